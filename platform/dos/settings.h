@@ -1,0 +1,15 @@
+// The installation's settings file: "key=value" lines, '#' comments. It holds
+// secrets (the password seeds), so it is created with mode 0600 and its values
+// are never logged.
+#pragma once
+#include <cstdint>
+
+constexpr const char* kSettingsFile = "STOREDOC.INI";
+
+// Loads the settings file; false when it cannot be read. Applies the drive map
+// ("drive_A=dir") to the DOS path translation.
+bool settings_load(const char* path);
+// Copies a setting into out (bounded, NUL included); false when it is not set.
+bool settings_get(const char* key, char* out, uint32_t out_size);
+void settings_set(const char* key, const char* value);
+void settings_clear();

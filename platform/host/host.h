@@ -1,0 +1,34 @@
+// The host: presents the emulated display (SDL2 window or nothing), records the
+// run (animated GIF, PNG screenshots) and delivers operator keys from the window.
+// It reads the display memory only when presenting; nothing keeps a screen copy
+// between frames except the recorder's last frame for change detection.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct HostConfig {
+  bool headless = true;
+  int scale = 0;                 // window scale factor, 0 = pick one that fits the desktop
+  std::string record_gif;        // animated GIF of the whole run; empty = none
+  std::string final_png;         // PNG of the last screen; empty = none
+  std::string screenshots_dir;   // one PNG per key read; empty = none
+  std::string window_title;      // UTF-8
+};
+
+// Opens the window (unless headless) and starts the recorders. Returns false when a
+// window was asked for and cannot be opened.
+bool host_start(const HostConfig& config);
+// Presents the current display at time now_ms (called at every wait); records a GIF
+// frame when the image changed, pumps window events.
+void host_present(uint64_t now_ms);
+// The system is about to receive key number n (0-based): writes key-NNNN.png when
+// screenshots were asked for.
+void host_key_delivered(uint32_t n);
+// True once the user closed the window.
+bool host_quit_requested();
+// Flushes the recorders (the GIF's last frame gets its duration up to now_ms) and
+// writes the final PNG, closes the window.
+void host_stop(uint64_t now_ms);
+
+// Writes a palette-index image (640 x 480) as PNG. Returns false on failure.
+bool host_write_png(const char* path, const uint8_t* indexes, int width, int height);
