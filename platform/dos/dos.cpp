@@ -69,7 +69,8 @@ bool dos_translate_path(const char* dos_path, char* out, uint32_t out_size) {
 
 namespace {
 DosExitHook g_exit_hook = nullptr;
-bool g_stop_after_script = false;
+uint32_t g_grace = kDosNeverStop;
+uint32_t g_used_up_reads = 0;
 }  // namespace
 
 void dos_set_exit_hook(DosExitHook hook) { g_exit_hook = hook; }
@@ -82,8 +83,12 @@ void dos_exit(int code) {
   std::exit(code);
 }
 
-void dos_set_stop_after_script(bool on) { g_stop_after_script = on; }
+void dos_set_stop_after_script(uint32_t grace_keys) {
+  g_grace = grace_keys;
+  g_used_up_reads = 0;
+}
 
 void dos_script_used_up() {
-  if (g_stop_after_script) dos_exit(kDosScriptDoneExit);
+  if (g_grace == kDosNeverStop) return;
+  if (g_used_up_reads++ >= g_grace) dos_exit(kDosScriptDoneExit);
 }

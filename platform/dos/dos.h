@@ -33,9 +33,12 @@ using DosExitHook = void (*)(int code);
 void dos_set_exit_hook(DosExitHook hook);
 [[noreturn]] void dos_exit(int code);
 
-// A headless run may end once the key script is used up (host option); the key
-// source calls this when its script has no more keys.
-void dos_set_stop_after_script(bool on);
+// A run may end once the key script is used up: the key source calls
+// dos_script_used_up at every read past the end of its script, and the run ends
+// (exit code kDosScriptDoneExit) when more than grace_keys such reads happened.
+// kDosNeverStop keeps the run going, as a windowed run does.
+constexpr uint32_t kDosNeverStop = 0xFFFFFFFFu;
+void dos_set_stop_after_script(uint32_t grace_keys);
 void dos_script_used_up();
 // Exit code of a run ended that way.
 constexpr int kDosScriptDoneExit = 3;

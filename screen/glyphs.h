@@ -1,0 +1,15 @@
+// The two glyph sources: the 8x16 table in the program for single bytes and the
+// glyph file "DOT" for 16x16 GB2312 characters.
+#pragma once
+#include <cstdint>
+
+// 16 rows of c; codes 0x80..0xFF have no glyph of their own and give a blank cell.
+const uint8_t* ascii_glyph(char c);
+// Reads the glyph of code (low byte = first byte) from "DOT" into a buffer that
+// the next call overwrites. The file is opened, read and closed on every call;
+// when it cannot be read the buffer keeps its previous glyph.
+const uint8_t* hanzi_glyph(uint16_t code);
+// Byte offset of a character's glyph in "DOT" (negative for codes outside the table).
+int32_t hanzi_glyph_offset(uint16_t code);
+
+constexpr const char* kGlyphFile = "DOT";

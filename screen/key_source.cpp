@@ -1,0 +1,124 @@
+#include "screen/key_source.h"
+
+#include <cstring>
+
+#include "platform/bios/keyboard.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_file.h"
+#include "platform/host/host.h"
+#include "screen/window.h"
+
+namespace {
+
+uint8_t g_script[kKeyScriptSize];
+uint32_t g_loaded = 0;  // bytes that came from the file
+uint16_t g_position = 0;
+uint32_t g_keys_read = 0;
+CalculatorRunner g_calculator = nullptr;
+HelpRunner g_help = nullptr;
+
+// Bytes past the buffer read as 0, like the zero-filled rest of it.
+uint8_t script_byte(uint32_t at) { return at < kKeyScriptSize ? g_script[at] : 0; }
+
+uint16_t advance(uint16_t by) {
+  // The position only grows; it stops short of wrapping around.
+  if (g_position <= 0xFFFF - by) g_position = static_cast<uint16_t>(g_position + by);
+  return g_position;
+}
+
+KeyCode decode_key() {
+  if (script_byte(g_position) == kCaptionStart) {
+    advance(2);
+    char caption[256];
+    uint32_t n = 0;
+    while (script_byte(g_position) != kCaptionEnd && g_position < kKeyScriptSize) {
+      if (n + 1 < sizeof caption) caption[n++] = static_cast<char>(script_byte(g_position));
+      advance(1);
+    }
+    caption[n] = '\0';
+    show_caption(caption);
+  }
+  uint8_t lo = script_byte(g_position);
+  uint8_t hi = script_byte(g_position + 1u);
+  advance(2);
+  if (hi == 0x0A) {
+    hi = script_byte(g_position);
+    advance(1);
+  }
+  return static_cast<KeyCode>(lo | (hi << 8));
+}
+
+}  // namespace
+
+void load_key_script() {
+  std::memset(g_script, 0, sizeof g_script);
+  g_loaded = 0;
+  g_position = 0;
+  DosFile file(kKeyScriptFile, kDosRead, false);
+  if (!file.ok()) return;
+  dos_seek(file.handle(), 0);
+  int32_t n = dos_read(file.handle(), g_script, kKeyScriptSize);
+  g_loaded = n > 0 ? static_cast<uint32_t>(n) : 0;
+}
+
+void key_script_set_bytes(const uint8_t* bytes, uint32_t size) {
+  std::memset(g_script, 0, sizeof g_script);
+  if (size > kKeyScriptSize) size = kKeyScriptSize;
+  std::memcpy(g_script, bytes, size);
+  g_loaded = size;
+  g_position = 0;
+  g_keys_read = 0;
+}
+
+uint16_t key_script_position() { return g_position; }
+uint32_t key_script_keys_read() { return g_keys_read; }
+
+KeyCode next_script_key() {
+  KeyCode key;
+  if (bios_keyboard_interactive()) {
+    dos_delay_ms(0);  // present the screen before waiting for the person
+    key = bios_read_key();
+  } else {
+    if (g_position >= g_loaded) dos_script_used_up();
+    dos_delay_ms(kKeyPauseMs);
+    key = decode_key();
+  }
+  host_key_delivered(g_keys_read++);
+  return key;
+}
+
+KeyCode read_key() {
+  KeyCode key = next_script_key();
+  while (key == kKeyF2) {
+    if (g_calculator) g_calculator();
+    key = next_script_key();
+  }
+  return key;
+}
+
+KeyCode read_key_help(int16_t topic) {
+  KeyCode key = read_key();
+  while (key == kKeyF1 && topic != 0) {
+    if (g_help) g_help(static_cast<int16_t>(topic - 1));
+    key = read_key();
+  }
+  return key;
+}
+
+void set_calculator_runner(CalculatorRunner runner) { g_calculator = runner; }
+void set_help_runner(HelpRunner runner) { g_help = runner; }
+
+void show_caption(const char* text) {
+  ScopedWindow box(8, 216, 272, 144, 3, 0x83);
+  box.open();
+  uint32_t length = static_cast<uint32_t>(std::strlen(text));
+  for (uint32_t i = 0; i <= length / 30; ++i) {
+    char piece[31] = {};
+    uint32_t start = i * 30;
+    uint32_t n = length > start ? length - start : 0;
+    if (n > 30) n = 30;
+    std::memcpy(piece, text + start, n);
+    window_text_field(box.get(), 16, static_cast<int16_t>(18 * i), piece, 10, 3, 30);
+  }
+  dos_delay_ms(kCaptionMs);
+}

@@ -1,0 +1,77 @@
+#include "screen/prompts.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/dos/dos.h"
+#include "platform/speaker/speaker.h"
+#include "screen/cursor.h"
+#include "screen/draw.h"
+#include "screen/fixed_text.h"
+#include "screen/key_source.h"
+#include "screen/window.h"
+
+int16_t ask_yes_no(const char* message, bool default_yes) {
+  FixedText<80> text(message);
+  text.append(" [Y/N]?");
+  text.append(default_yes ? " Y" : " N");
+  ScopedWindow box(160, 248, 432, 72, 7, 0x81);
+  box.open();
+  window_text(box.get(), 16, 18, text.c_str(), 12);
+  cursor_set_shape(0x10);
+  cursor_move(15, static_cast<uint8_t>((text.length() + 22) % 256));
+  int16_t result;
+  for (;;) {
+    KeyCode key = read_key_help(3);
+    int letter = std::toupper(key & 0xFF);
+    if (letter == 'Y') { result = 1; break; }
+    if (letter == 'N') { result = 0; break; }
+    if (key == kKeyEsc || key == kKeyEnter) { result = 2; break; }
+    beep();
+  }
+  cursor_set_shape(0);
+  return result;
+}
+
+void beep() {
+  static const uint16_t kTones[12][2] = {{1318, 30}, {659, 30}, {1318, 30}, {659, 30}, {1318, 30}, {659, 30},
+                                         {1318, 30}, {659, 30}, {0, 0},      {0, 0},    {0, 0},      {0, 0}};
+  for (const auto& tone : kTones) {
+    speaker_on(tone[0]);
+    dos_delay_ms(tone[1]);
+    speaker_off();
+  }
+}
+
+void show_hint(const char* text) {
+  uint32_t length = static_cast<uint32_t>(std::strlen(text));
+  for (uint32_t i = 0; i <= length / 16; ++i) {
+    char piece[17] = {};
+    uint32_t start = i * 16;
+    uint32_t n = length > start ? length - start : 0;
+    if (n > 16) n = 16;
+    std::memcpy(piece, text + start, n);
+    draw_text_field(8, static_cast<uint16_t>(146 + 18 * i), piece, 9, 7, 16);
+  }
+}
+
+void show_key_hint(const char* text) {
+  FixedText<80> line(" F1帮助 F2计算器 ‖");
+  line.append(text);
+  draw_text_field(8, 426, line.c_str(), 1, 7, 70);
+}
+
+void show_status_section(const char* label) {
+  draw_text_field(8, 80, "★", 12, 7, 2);
+  draw_text_field(24, 80, label, 9, 7, 14);
+}
+
+void show_status_item(const char* label) {
+  draw_text_field(24, 96, "●", 12, 7, 2);
+  draw_text_field(40, 96, label, 9, 7, 12);
+}
+
+void clear_status_path() {
+  show_status_section("                ");
+  show_status_item("                ");
+}

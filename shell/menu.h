@@ -1,0 +1,53 @@
+// Menus: the bar across the top and the pull-downs below it, their items, the
+// highlight and the hot keys.
+#pragma once
+#include <cstdint>
+
+#include "screen/key_code.h"
+#include "screen/window.h"
+
+struct Menu;
+using MenuAction = int16_t (*)();
+
+struct MenuItem {
+  char label[20];
+  char hot_key;
+  int16_t x;
+  int16_t y;
+  char hint[80];
+  Menu* submenu;
+  MenuAction action;
+  int16_t disabled;
+};
+
+enum MenuStyle : char { kMenuBar = 0, kMenuPullDown = 1, kMenuNested = 2 };
+
+struct Menu {
+  char style;
+  MenuItem** items;
+  uint16_t count;
+  uint16_t current;
+  const char* activation_keys;
+  char prev_key;
+  char next_key;
+  char left_key;
+  char right_key;
+  Window* window;
+};
+
+MenuItem make_menu_item(const char* label, char hot_key, int16_t x, int16_t y, const char* hint, Menu* submenu,
+                        MenuAction action, int16_t disabled);
+int16_t item_has_action(const MenuItem* item);
+// 0 disabled (or nothing to do), 1 submenu opened, 2 action returned 0, 3 action returned non-zero.
+int16_t item_activate(MenuItem* item);
+
+Menu make_menu(MenuItem** items, uint16_t count, Window* window, char style);
+int16_t menu_open(Menu* menu);
+void menu_close(Menu* menu);
+void menu_highlight(Menu* menu, uint16_t i);
+void menu_unhighlight(Menu* menu, uint16_t i);
+void menu_select(Menu* menu, uint16_t i);
+void menu_prev(Menu* menu);
+void menu_next(Menu* menu);
+int16_t menu_is_activation_key(const Menu* menu, KeyCode key);
+int16_t menu_find_hot_key(const Menu* menu, KeyCode key);
