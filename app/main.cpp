@@ -1,1 +1,129 @@
-int main() { return 0; }
+// The program binary: host options first, then the system's own start-up.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/host_options.h"
+#include "platform/bios/keyboard.h"
+#include "platform/bios/printer.h"
+#include "platform/clock/clock.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/settings.h"
+#include "platform/engine/engine.h"
+#include "platform/host/host.h"
+#include "shell/startup.h"
+
+namespace {
+
+constexpr int kBadOptionsExit = 2;
+// Past the end of its script a headless run still gets keys of value 0, but it
+// ends after this many so that it never runs on without anyone watching.
+constexpr uint32_t kHeadlessGraceKeys = 256;
+
+HostOptions g_options;
+bool g_headless = true;
+
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+void on_wait(uint64_t now_ms, uint32_t /*wait_ms*/) {
+  host_present(now_ms);
+  // Closing the window ends the program; every table change is already stored.
+  if (host_quit_requested()) dos_exit(0);
+}
+
+void report_outputs();
+
+void on_exit(int /*code*/) {
+  engine_exit();
+  host_stop(clock_now_ms());
+  if (g_headless) report_outputs();
+}
+
+void report_outputs() {
+  if (!g_options.record_gif.empty()) std::fprintf(stderr, u8"recording: %s\n", g_options.record_gif.c_str());
+  if (!g_options.screenshot_png.empty())
+    std::fprintf(stderr, u8"last screen: %s\n", g_options.screenshot_png.c_str());
+  if (!g_options.screenshots_dir.empty())
+    std::fprintf(stderr, u8"screens per key: %s\n", g_options.screenshots_dir.c_str());
+}
+
+bool display_available() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  if (!parse_host_options(argc, argv, &g_options, &error)) {
+    std::fprintf(stderr, u8"storedoc: %s\n%s", error.c_str(), host_options_usage());
+    return kBadOptionsExit;
+  }
+  if (g_options.help) {
+    std::fputs(host_options_usage(), stdout);
+    return 0;
+  }
+  HostOptions& o = g_options;
+  o.record_gif = absolute(o.record_gif);
+  o.screenshot_png = absolute(o.screenshot_png);
+  o.screenshots_dir = absolute(o.screenshots_dir);
+  o.operator_keys = absolute(o.operator_keys);
+  o.printer = absolute(o.printer);
+  if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
+    std::fprintf(stderr, u8"storedoc: cannot enter the installation directory %s\n", o.dir.c_str());
+    return kBadOptionsExit;
+  }
+
+  settings_load(kSettingsFile);
+  char spool[256];
+  if (!o.printer.empty()) {
+    bios_printer_set_target(o.printer.c_str());
+  } else if (settings_get("printer_spool", spool, sizeof spool)) {
+    bios_printer_set_target(spool);
+  }
+  clock_use_virtual(o.virtual_clock);
+  dos_set_fixed_date(o.date);
+  if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
+    std::fprintf(stderr, u8"storedoc: cannot read the operator keys %s\n", o.operator_keys.c_str());
+    return kBadOptionsExit;
+  }
+  bios_keyboard_set_interactive(o.keyboard);
+
+  HostConfig host;
+  host.headless = o.headless || (!o.windowed && !display_available());
+  host.scale = o.scale;
+  host.record_gif = o.record_gif;
+  host.final_png = o.screenshot_png;
+  host.screenshots_dir = o.screenshots_dir;
+  host.window_title = u8"青禾商务管理系统【库存管理子系统】";
+  if (!host_start(host)) {
+    std::fprintf(stderr, u8"storedoc: no window could be opened; running headless\n");
+    host.headless = true;
+    if (!host_start(host)) return kBadOptionsExit;
+  }
+  g_headless = host.headless;
+  if (o.stop_after_script) {
+    dos_set_stop_after_script(0);
+  } else if (host.headless && !o.keyboard) {
+    dos_set_stop_after_script(kHeadlessGraceKeys);
+  }
+  clock_set_wait_hook(on_wait);
+  dos_set_exit_hook(on_exit);
+
+  int code = inventory_main();
+
+  dos_set_exit_hook(nullptr);
+  host_stop(clock_now_ms());
+  if (host.headless) report_outputs();
+  return code;
+}

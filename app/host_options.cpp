@@ -1,0 +1,99 @@
+#include "app/host_options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parse_date(const char* text, DosDate* date) {
+  int y, m, d;
+  char tail;
+  if (std::sscanf(text, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
+  if (y < 1900 || y > 2099 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  *date = DosDate{y, m, d};
+  return true;
+}
+
+}  // namespace
+
+const char* host_options_usage() {
+  return u8"usage: storedoc [options]\n"
+         u8"  --dir DIR             installation directory (default: the current one)\n"
+         u8"  --headless            no window (default when no display is available)\n"
+         u8"  --window              a window even if the display looks absent\n"
+         u8"  --scale N             window scale factor (default: the largest that fits)\n"
+         u8"  --virtual-clock       waits advance a counter instead of sleeping\n"
+         u8"  --date YYYY-MM-DD     fixed date instead of today's\n"
+         u8"  --record FILE.gif     animated GIF of the whole run, with its real timing\n"
+         u8"  --screenshot FILE.png PNG of the last screen\n"
+         u8"  --screenshots DIR     one PNG per key read: DIR/key-0000.png, ...\n"
+         u8"  --operator-keys FILE  operator keys (key-script byte format) for the keyboard service\n"
+         u8"  --keyboard            interactive: every key from the operator keyboard, no pause\n"
+         u8"  --stop-after-script   end once the key script is used up, with exit code 3\n"
+         u8"  --printer FILE        printer output file (default: the installation's setting)\n"
+         u8"  --help                this text\n"
+         u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed or the engine did not\n"
+         u8"shut down cleanly, 2 bad options or no installation, 3 the key script was used up.\n";
+}
+
+bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = a + u8" needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--dir") {
+      if (!value(&o->dir)) return false;
+    } else if (a == "--headless") {
+      o->headless = true;
+    } else if (a == "--window") {
+      o->windowed = true;
+    } else if (a == "--scale") {
+      if (!value(&v)) return false;
+      o->scale = std::atoi(v.c_str());
+      if (o->scale < 1 || o->scale > 8) {
+        *error = u8"--scale takes 1 to 8";
+        return false;
+      }
+    } else if (a == "--virtual-clock") {
+      o->virtual_clock = true;
+    } else if (a == "--date") {
+      if (!value(&v)) return false;
+      if (!parse_date(v.c_str(), &o->date)) {
+        *error = u8"--date takes YYYY-MM-DD";
+        return false;
+      }
+    } else if (a == "--record") {
+      if (!value(&o->record_gif)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(&o->screenshot_png)) return false;
+    } else if (a == "--screenshots") {
+      if (!value(&o->screenshots_dir)) return false;
+    } else if (a == "--operator-keys") {
+      if (!value(&o->operator_keys)) return false;
+    } else if (a == "--printer") {
+      if (!value(&o->printer)) return false;
+    } else if (a == "--keyboard") {
+      o->keyboard = true;
+    } else if (a == "--stop-after-script") {
+      o->stop_after_script = true;
+    } else if (a == "--help" || a == "-h") {
+      o->help = true;
+    } else {
+      *error = u8"unknown option " + a;
+      return false;
+    }
+  }
+  if (o->headless && o->windowed) {
+    *error = u8"--headless and --window exclude each other";
+    return false;
+  }
+  return true;
+}

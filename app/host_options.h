@@ -1,0 +1,27 @@
+// Host options of the program binary. They change how the platform behaves
+// (window, recording, clock, date, keyboard), never what the system does.
+#pragma once
+#include <string>
+
+#include "platform/dos/dos.h"
+
+struct HostOptions {
+  std::string dir;             // installation directory; empty = current
+  bool headless = false;
+  bool windowed = false;       // asked for explicitly
+  bool virtual_clock = false;
+  DosDate date = {0, 0, 0};
+  std::string record_gif;
+  std::string screenshot_png;
+  std::string screenshots_dir;
+  std::string operator_keys;
+  std::string printer;
+  bool keyboard = false;
+  bool stop_after_script = false;
+  int scale = 0;
+  bool help = false;
+};
+
+// Returns false with a message in *error when the options are bad.
+bool parse_host_options(int argc, char** argv, HostOptions* options, std::string* error);
+const char* host_options_usage();

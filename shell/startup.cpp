@@ -1,0 +1,50 @@
+#include "shell/startup.h"
+
+#include "platform/bgi/graphics.h"
+#include "platform/engine/engine.h"
+#include "screen/cursor.h"
+#include "screen/desktop.h"
+#include "screen/draw.h"
+#include "screen/key_source.h"
+#include "shell/menu_runner.h"
+#include "shell/menu_tree.h"
+#include "tables/error_code.h"
+#include "tables/table_directory.h"
+
+namespace {
+
+bool start_graphics() {
+  if (bgi_register_linked_driver() < 0) return false;
+  int driver = kBgiDetect;
+  int mode = 0;
+  bgi_init_graph(&driver, &mode, "");
+  return bgi_graph_result() == kGrOk;
+}
+
+}  // namespace
+
+int inventory_main() {
+  if (show_error(engine_init()) != 0) return 1;
+  if (!start_graphics()) {
+    show_error(kErrGraphics);
+    engine_exit();
+    return 1;
+  }
+  static MenuTree tree;  // lives for the whole run, as the menus point into it
+  build_menu_tree(&tree);
+  load_configuration();
+  cursor_set_shape(0);
+  load_key_script();
+  draw_desktop();
+  draw_text(128, 5, "青禾商务管理系统【库存管理子系统】", 0);
+  char today[24];
+  format_today(today);
+  draw_text_opaque(432, 5, today, 12, 7);
+
+  MenuRunner runner = make_menu_runner(tree.root);
+  runner_run(&runner);
+
+  bgi_close_graph();
+  if (show_error(engine_exit()) != 0) return 1;
+  return 0;
+}

@@ -1,0 +1,22 @@
+#include <cstdio>
+
+#include "screen/key_source.h"
+#include "screen/prompts.h"
+#include "screen/window.h"
+#include "tables/error_code.h"
+
+ErrorCode show_error(ErrorCode code) {
+  if (code == 0) return 0;
+  ScopedWindow box(160, 324, 448, 72, 7, 0x81);
+  box.open();
+  char number[8];
+  std::snprintf(number, sizeof number, "%d", code);
+  window_text(box.get(), 16, 18, "错误 ", 12);
+  window_text(box.get(), 56, 18, number, 12);
+  window_text(box.get(), 80, 18, " :", 12);
+  window_text(box.get(), 112, 18, error_message(code), 12);
+  window_text(box.get(), 16, 36, "请按任一键继续...", 12);
+  beep();
+  (void)read_key();
+  return code;
+}

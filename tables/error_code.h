@@ -1,0 +1,43 @@
+// Failures are reported by number: 0 success, 1..139 the table engine's codes,
+// 140..169 the system's own.
+#pragma once
+#include <cstdint>
+
+using ErrorCode = int16_t;
+
+enum : ErrorCode {
+  kErrNone = 0,
+  kErrEngineNotFound = 89,
+  kErrEndOfTable = 101,
+  kErrStartOfTable = 102,
+  kErrNoMemory = 140,
+  kErrCannotCreateText = 141,
+  kErrCannotOpenText = 142,
+  kErrCannotCloseText = 143,
+  kErrCannotDeleteText = 144,
+  kErrHeaderTooLong = 145,
+  kErrTooManyColumns = 146,
+  kErrTooManyRelations = 147,
+  kErrDateOrder = 148,
+  kErrAlreadyChosen = 149,
+  kErrNoSavedQuery = 150,
+  kErrNoSavedStatistics = 151,
+  kErrPieAngle = 152,
+  kErrCannotGroupBy = 153,
+  kErrCannotSum = 154,
+  kErrTextSearch = 155,
+  kErrResultTooLarge = 156,
+  kErrChooser = 157,
+  kErrSavedQueryWalk = 158,
+  kErrSavedStatisticsWalk = 159,
+  kErrGraphics = 160,
+  kErrTooLittleData = 161,
+  kErrNoSuchGoods = 162,
+  kErrTooManyConditions = 163,
+  kErrTooManyStatistics = 168,
+};
+
+// The message of a code, "" when it has none (also outside 1..169).
+const char* error_message(ErrorCode code);
+// Shows the error box for a non-zero code, waits for one key, returns the code.
+ErrorCode show_error(ErrorCode code);

@@ -1,0 +1,87 @@
+#include "tables/table_directory.h"
+
+#include <cstring>
+
+#include "platform/dos/settings.h"
+#include "platform/engine/engine.h"
+#include "screen/fixed_text.h"
+#include "tables/error_code.h"
+#include "tables/table_password.h"
+
+namespace {
+
+const char* const kBuiltIn[kTableCount] = {
+    "3GOODS",     "3CLIENT",    "3STAFF",     "3GOODSALE",  "3INCOGOOD",  "3SALECNTC",  "3SUPLCNTC",
+    "3STORE",     "3INCOSTOR",  "3OUPTSTOR",  "3LACKGOOD",  "3LOSTSTOR",  "3MARKET",    "3DOCUMENT",
+    "3NAMECARD",  "3MANDAILY",  "1CODETRAN",  "2NATIZONE",  "2NATIXZQH",  "2CLITRMCL",  "2CLITCLAF",
+    "2PROFESON",  "2CNTCSTYL",  "2GGODSWAY",  "2PAYMWAYS",  "2LOSTSTYL",  "2MARKFLAG",  "2DOCUCLAF",
+    "3SALENAME",  "3SUPLNAME",  "3SALEWNAM",  "3SUPLWNAM",  "3SALEWORK",  "3SUPLWORK",  "1ENGCH",
+    "1SEACOND",   "1SSEACOND",  "1STACOND",   "USER",       "ORGANIZE",   "1CHANFLAG",  "TMPTABLE",
+    "RLTTABLE",
+};
+
+char g_directory[kTableCount][kTableEntrySize];
+bool g_loaded_once = false;
+
+void ensure_built_in() {
+  if (g_loaded_once) return;
+  reset_table_directory();
+}
+
+// Builds a password from its seed and registers it; the password lives only here.
+void register_password(const char* seed_key) {
+  char seed[32] = {};
+  if (!settings_get(seed_key, seed, sizeof seed)) return;
+  char password[32] = {};
+  make_table_password(seed, password, sizeof password);
+  (void)password_add(password);
+  std::memset(password, 0, sizeof password);
+  std::memset(seed, 0, sizeof seed);
+}
+
+// Reads field 2 of CONFIG records 3, 4 and 5; false after the first failure (shown).
+bool read_directories(char slots[3][kTableEntrySize]) {
+  TableHandle config;
+  if (show_error(table_open("CONFIG", &config, 0, 0))) return false;
+  RecordHandle record;
+  if (show_error(recbuf_open(config, &record))) {
+    table_close(config);
+    return false;
+  }
+  bool ok = true;
+  for (int i = 0; i < 3 && ok; ++i) {
+    ok = show_error(record_goto(config, 3 + i)) == 0 && show_error(record_get(config, record)) == 0 &&
+         show_error(get_alpha(record, 2, 25, slots[i])) == 0;
+  }
+  recbuf_close(record);
+  table_close(config);
+  return ok;
+}
+
+}  // namespace
+
+void reset_table_directory() {
+  for (int i = 0; i < kTableCount; ++i) copy_text(g_directory[i], kTableEntrySize, kBuiltIn[i]);
+  g_loaded_once = true;
+}
+
+const char* table_name(TableId id) {
+  ensure_built_in();
+  if (id < 0 || id >= kTableCount) return "";
+  return g_directory[id];
+}
+
+void load_configuration() {
+  ensure_built_in();
+  register_password("password_seed_1");
+  register_password("password_seed_2");
+  char slots[3][kTableEntrySize] = {};
+  if (!read_directories(slots)) return;
+  for (int i = 0; i <= kChangeFlags; ++i) {
+    char digit = g_directory[i][0];
+    if (digit < '1' || digit > '3') continue;
+    FixedText<kTableEntrySize> entry(slots[digit - '1']);
+    entry.append(g_directory[i] + 1);
+    copy_text(g_directory[i], kTableEntrySize, entry.c_str());
+  }
+}
