@@ -2,9 +2,14 @@
 // run (animated GIF, PNG screenshots) and delivers operator keys from the window.
 // It reads the display memory only when presenting; nothing keeps a screen copy
 // between frames except the recorder's last frame for change detection.
+//
+// Recordings hold the display memory exactly; the text cursor is drawn only in
+// the window. In the window F11 toggles fullscreen and F12 writes
+// screenshot-NNNN.png into the current directory; the system never sees either key.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct HostConfig {
   bool headless = true;
@@ -15,8 +20,11 @@ struct HostConfig {
   std::string window_title;      // UTF-8
 };
 
-// Opens the window (unless headless) and starts the recorders. Returns false when a
-// window was asked for and cannot be opened.
+// Opens the window (unless headless) and starts the recorders. Returns false, with
+// a message on stderr, when a window was asked for and cannot be opened, or a
+// recording cannot be created (the GIF file, the screenshots directory).
+// Headless runs never touch the display system. The GIF's time starts at the first
+// host_present.
 bool host_start(const HostConfig& config);
 // Presents the current display at time now_ms (called at every wait); records a GIF
 // frame when the image changed, pumps window events.
@@ -27,8 +35,16 @@ void host_key_delivered(uint32_t n);
 // True once the user closed the window.
 bool host_quit_requested();
 // Flushes the recorders (the GIF's last frame gets its duration up to now_ms) and
-// writes the final PNG, closes the window.
-void host_stop(uint64_t now_ms);
+// writes the final PNG, closes the window. False when a recording could not be written.
+bool host_stop(uint64_t now_ms);
 
-// Writes a palette-index image (640 x 480) as PNG. Returns false on failure.
+// Where the image's top-left pixel is on the desktop and the window's current
+// scale factor; false in headless runs.
+bool host_window_image_position(int* x, int* y, int* factor);
+
+// Writes a palette-index image (indexes 0..15) as a 4-bit paletted PNG with the 16
+// default colours. Returns false on failure.
 bool host_write_png(const char* path, const uint8_t* indexes, int width, int height);
+// Reads a PNG whose colours are all default palette colours back into palette
+// indexes. Returns false when the file cannot be read or holds another colour.
+bool host_read_png(const char* path, std::vector<uint8_t>* indexes, int* width, int* height);
