@@ -32,28 +32,34 @@ TEST(HostKeymap, KeysWithoutTextBecomeSystemCodes) {
   }
 }
 
+// u8 literals stay UTF-8 (plain literals are GB2312 in this build), whatever type
+// the compiler gives them.
+template <typename Char>
+const char* utf8(const Char* text) {
+  return reinterpret_cast<const char*>(text);
+}
+
 struct TextCase {
-  const char8_t* utf8;  // u8 literals: the narrow ones are GB2312 in this build
+  const char* text;
   std::vector<uint16_t> codes;
 };
 
 TEST(HostKeymap, TextInputBecomesAsciiOrGb2312Codes) {
   const TextCase cases[] = {
-      {u8"a", {'a'}},
-      {u8"Z9 ;", {'Z', '9', ' ', ';'}},
-      {u8"入", {0xEBC8}},                 // GB2312 C8 EB: first byte low, second byte high
-      {u8"库存", {0xE2BF, 0xE6B4}},       // BF E2, B4 E6
-      {u8"a入b", {'a', 0xEBC8, 'b'}},
-      {u8"😀", {}},                       // no GB2312 form: dropped
-      {u8"a\xC3", {'a'}},                 // a cut sequence is dropped
-      {u8"\x80x", {'x'}},                 // a stray continuation byte is skipped
-      {u8"ß入", {0xEBC8}},                // ß has no GB2312 form
+      {utf8(u8"a"), {'a'}},
+      {utf8(u8"Z9 ;"), {'Z', '9', ' ', ';'}},
+      {utf8(u8"入"), {0xEBC8}},  // GB2312 C8 EB: first byte low, second byte high
+      {utf8(u8"库存"), {0xE2BF, 0xE6B4}},  // BF E2, B4 E6
+      {utf8(u8"a入b"), {'a', 0xEBC8, 'b'}},
+      {utf8(u8"😀"), {}},  // no GB2312 form: dropped
+      {utf8(u8"a\xC3"), {'a'}},  // a cut sequence is dropped
+      {utf8(u8"\x80x"), {'x'}},  // a stray continuation byte is skipped
+      {utf8(u8"ß入"), {0xEBC8}},  // ß has no GB2312 form
   };
   for (const TextCase& c : cases) {
     uint16_t out[16] = {};
-    const char* text = reinterpret_cast<const char*>(c.utf8);
-    const size_t n = host_keys_for_text(text, out, 16);
-    EXPECT_EQ(std::vector<uint16_t>(out, out + n), c.codes) << text;
+    const size_t n = host_keys_for_text(c.text, out, 16);
+    EXPECT_EQ(std::vector<uint16_t>(out, out + n), c.codes) << c.text;
   }
 }
 
