@@ -1,0 +1,44 @@
+// Test fixtures: a fresh graphics mode, the virtual clock, a temporary working
+// directory holding the built glyph file, and key scripts from bytes.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A temporary directory, removed with everything in it when the holder goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Replaces the key script with these key codes (lo, hi pairs).
+  void script_keys(const std::vector<uint16_t>& keys);
+  void script_bytes(const std::vector<uint8_t>& bytes);
+
+  TempDir dir_;
+  std::string old_cwd_;
+};
+
+// Writes bytes to a file; false on failure.
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> read_file_bytes(const std::string& path);
+// Runs a command, returns its exit status (-1 when it could not run).
+int run_command(const std::string& command);
+// Path of a built program (STOREDOC_BIN/name).
+std::string bin_path(const std::string& name);
+// Path in the source tree (STOREDOC_SOURCE/relative).
+std::string source_path(const std::string& relative);

@@ -1,0 +1,202 @@
+// storedoc-install DIR [--tour NAME] [--data DIR]: builds a runnable installation:
+// the settings file, the tables with the demo data, the glyph file and a key script.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tables/table_password.h"
+#include "tools/install/install_tables.h"
+#include "tools/keyscript/keyscript.h"
+
+#ifndef STOREDOC_DATA_DIR
+#define STOREDOC_DATA_DIR "data"
+#endif
+
+namespace {
+
+const char* const kSettingsName = "STOREDOC.INI";
+
+bool read_file(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool write_file(const std::string& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  return static_cast<bool>(out);
+}
+
+bool is_dir(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The directory of this program, to find the glyph file built next to it.
+std::string program_dir() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return ".";
+  self[n] = '\0';
+  std::string s = self;
+  return s.substr(0, s.rfind('/'));
+}
+
+// A random seed of printable letters and digits.
+bool random_seed(size_t length, std::string* out) {
+  static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  std::ifstream urandom("/dev/urandom", std::ios::binary);
+  if (!urandom) return false;
+  out->clear();
+  while (out->size() < length) {
+    unsigned char c;
+    if (!urandom.read(reinterpret_cast<char*>(&c), 1)) return false;
+    if (c >= 256 - 256 % (sizeof kAlphabet - 1)) continue;  // no bias
+    *out += kAlphabet[c % (sizeof kAlphabet - 1)];
+  }
+  return true;
+}
+
+// The settings file holds the password seeds: only its owner may read it.
+bool write_settings(const std::string& dir, const std::string& seed1, const std::string& seed2) {
+  std::string path = dir + "/" + kSettingsName;
+  std::string text =
+      "# Settings of this installation. It holds the table password seeds: keep it private (mode 0600).\n"
+      "password_seed_1=" + seed1 + "\n"
+      "password_seed_2=" + seed2 + "\n"
+      "# Drive letters typed in the program (A:\\IN9701) and the directories they stand for.\n"
+      "drive_A=FLOPPY/\n"
+      "drive_B=FLOPPY/\n"
+      "drive_C=./\n"
+      "# Where the printer's bytes go.\n"
+      "printer_spool=PRINTER.PRN\n";
+  ::unlink(path.c_str());
+  mode_t old = umask(077);
+  bool ok = write_file(path, text.data(), text.size());
+  umask(old);
+  return ok && chmod(path.c_str(), 0600) == 0;
+}
+
+int usage() {
+  std::fputs("usage: storedoc-install DIR [--tour menus|stock|...] [--data DIR]\n"
+             "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir, tour = "menus", data = STOREDOC_DATA_DIR;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--tour" && i + 1 < argc) {
+      tour = argv[++i];
+    } else if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
+    } else if (!a.empty() && a[0] != '-' && dir.empty()) {
+      dir = a;
+    } else {
+      return usage();
+    }
+  }
+  if (dir.empty()) return usage();
+  if (tour.find('/') != std::string::npos || tour.find("..") != std::string::npos) {
+    std::fprintf(stderr, "storedoc-install: bad tour name %s\n", tour.c_str());
+    return 2;
+  }
+
+  std::string tour_source;
+  if (!read_file(data + "/tours/" + tour + ".txt", &tour_source)) {
+    std::fprintf(stderr, "storedoc-install: no tour %s in %s/tours\n", tour.c_str(), data.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> script;
+  std::string error;
+  if (!compile_key_script(tour_source, &script, &error)) {
+    std::fprintf(stderr, "storedoc-install: tour %s: %s\n", tour.c_str(), error.c_str());
+    return 1;
+  }
+  std::string dot;
+  std::string dot_path = program_dir() + "/../share/DOT";
+  if (!read_file(dot_path, &dot)) {
+    std::fprintf(stderr, "storedoc-install: no glyph file at %s (build the project first)\n", dot_path.c_str());
+    return 1;
+  }
+
+  if (exists(dir)) {
+    if (!is_dir(dir)) {
+      std::fprintf(stderr, "storedoc-install: %s is not a directory\n", dir.c_str());
+      return 1;
+    }
+    bool ours = exists(dir + "/" + kSettingsName);
+    bool empty = true;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+      }
+      closedir(d);
+    }
+    if (!ours && !empty) {
+      std::fprintf(stderr, "storedoc-install: %s holds other files; give an empty or new directory\n",
+                   dir.c_str());
+      return 1;
+    }
+    if (ours) {
+      std::string wipe = "rm -rf -- '" + dir + "'";
+      if (dir.find('\'') != std::string::npos || std::system(wipe.c_str()) != 0) {
+        std::fprintf(stderr, "storedoc-install: cannot replace %s\n", dir.c_str());
+        return 1;
+      }
+    }
+  }
+  if (!exists(dir) && mkdir(dir.c_str(), 0755) != 0) {
+    std::fprintf(stderr, "storedoc-install: cannot create %s\n", dir.c_str());
+    return 1;
+  }
+
+  std::string seed1, seed2;
+  if (!random_seed(8, &seed1) || !random_seed(9, &seed2) || !write_settings(dir, seed1, seed2)) {
+    std::fprintf(stderr, "storedoc-install: cannot write the settings file\n");
+    return 1;
+  }
+  char password1[16], password2[16];
+  make_table_password(seed1.c_str(), password1, sizeof password1);
+  make_table_password(seed2.c_str(), password2, sizeof password2);
+  bool tables_ok = install_tables(data, dir, password1, password2, &error);
+  std::memset(password1, 0, sizeof password1);
+  std::memset(password2, 0, sizeof password2);
+  if (!tables_ok) {
+    std::fprintf(stderr, "storedoc-install: %s\n", error.c_str());
+    return 1;
+  }
+  std::string help;
+  if (read_file(data + "/help/SWHELP.DOC", &help) && !write_file(dir + "/SWHELP.DOC", help.data(), help.size())) {
+    std::fprintf(stderr, "storedoc-install: cannot write the help file\n");
+    return 1;
+  }
+  if (!write_file(dir + "/DOT", dot.data(), dot.size()) ||
+      !write_file(dir + "/STOREDOC.TUR", script.data(), script.size())) {
+    std::fprintf(stderr, "storedoc-install: cannot write into %s\n", dir.c_str());
+    return 1;
+  }
+  std::printf("installation in %s (tour %s, %zu of %zu script bytes)\n", dir.c_str(), tour.c_str(),
+              script.size(), kKeyScriptLimit);
+  return 0;
+}
