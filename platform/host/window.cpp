@@ -20,19 +20,30 @@ constexpr int kDecorationAllowance = 40;
 int fitting_scale() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  const int by_width = usable.w / kVgaWidth;
-  const int by_height = (usable.h - kDecorationAllowance) / kVgaHeight;
-  return std::max(1, std::min(by_width, by_height));
+  return host_fitting_scale(usable.w, usable.h);
 }
 
-// The image's place in an output of the given size: the largest whole factor, centred.
 SDL_Rect image_rect(int output_width, int output_height) {
-  const int factor = std::max(1, std::min(output_width / kVgaWidth, output_height / kVgaHeight));
-  const int w = kVgaWidth * factor, h = kVgaHeight * factor;
-  return SDL_Rect{(output_width - w) / 2, (output_height - h) / 2, w, h};
+  const ImagePlacement p = host_image_placement(output_width, output_height);
+  return SDL_Rect{p.x, p.y, kVgaWidth * p.factor, kVgaHeight * p.factor};
 }
 
 }  // namespace
+
+int host_fitting_scale(int usable_width, int usable_height) {
+  const int by_width = usable_width / kVgaWidth;
+  const int by_height = (usable_height - kDecorationAllowance) / kVgaHeight;
+  return std::max(1, std::min(by_width, by_height));
+}
+
+ImagePlacement host_image_placement(int output_width, int output_height) {
+  ImagePlacement p;
+  p.factor = std::max(1, std::min(output_width / kVgaWidth, output_height / kVgaHeight));
+  // A window smaller than the image (never at the minimum size) shows its top-left part.
+  p.x = std::max(0, (output_width - kVgaWidth * p.factor) / 2);
+  p.y = std::max(0, (output_height - kVgaHeight * p.factor) / 2);
+  return p;
+}
 
 CursorOverlay host_cursor_overlay(uint8_t row, uint8_t column, uint8_t shape) {
   CursorOverlay c;

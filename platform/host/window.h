@@ -27,6 +27,19 @@ CursorOverlay host_cursor_overlay(uint8_t row, uint8_t column, uint8_t shape);
 // each pixel's colour inverted so it shows on any background), clipped to the image.
 void host_draw_cursor(uint8_t* indexes, const CursorOverlay& cursor);
 
+// The largest whole scale factor at which a window with its title bar fits the
+// desktop's usable area; at least 1.
+int host_fitting_scale(int usable_width, int usable_height);
+// Where the image goes in an output (window or screen) of the given size: the
+// largest whole factor that fits, centred; black around it.
+struct ImagePlacement {
+  int x = 0;
+  int y = 0;
+  int factor = 1;
+  bool operator==(const ImagePlacement&) const = default;
+};
+ImagePlacement host_image_placement(int output_width, int output_height);
+
 class HostWindow {
  public:
   // Video must be initialised. scale 0 picks the largest factor that fits the
