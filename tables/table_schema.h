@@ -1,0 +1,52 @@
+// A table opened by its number with what its fields are: English names and type
+// strings from the engine, and from ENGCH the kind letter, number, letter code
+// and Chinese label of each. The base of the queries, statistics and reports.
+#pragma once
+#include <cstdint>
+
+#include "platform/engine/engine.h"
+#include "tables/table_directory.h"
+
+constexpr int kSchemaMaxFields = 35;
+
+struct FieldInfo {
+  char name[25];
+  char type[5];
+  char kind;
+  int16_t number;
+  char label[9];
+  char code[7];
+};
+
+class TableSchema {
+ public:
+  explicit TableSchema(TableId table_id);
+  virtual ~TableSchema();
+  TableSchema(const TableSchema&) = delete;
+  TableSchema& operator=(const TableSchema&) = delete;
+
+  // Opens the table and reads every ENGCH attribute of its fields (exact names).
+  // 0, or 1 after an error was shown.
+  int16_t schema_open_full();
+  // Opens the table and reads only the labels (names matched without their last character).
+  int16_t schema_open();
+  // 0, or 1 when closing failed (the table then stays open).
+  int16_t schema_close();
+  void schema_field(int i, FieldInfo* out) const;
+
+  TableId table_id;
+  TableHandle table;
+  RecordHandle record;
+  FieldInfo fields[kSchemaMaxFields];
+  int16_t field_count;
+  int32_t record_count;
+  int16_t open;
+
+ private:
+  int16_t open_and_read_fields();
+  int16_t read_attributes();
+  int16_t read_labels();
+};
+
+// The decimal number after the first character of a type string (20 for "A20", 0 for "N").
+int32_t type_width(const char* type);
