@@ -94,7 +94,9 @@ TEST_F(KeySourceTest, CaptionLinesAreThirtyBytes) {
     std::string second = text.substr(30, 30);
     second.resize(30, ' ');
     EXPECT_EQ(second, g_shots[0].line1);
-    if (length == 60) EXPECT_EQ(std::string(30, ' '), g_shots[0].line2);  // the third line is blank
+    if (length == 60) {
+      EXPECT_EQ(std::string(30, ' '), g_shots[0].line2);  // the third line is blank
+    }
   }
 }
 

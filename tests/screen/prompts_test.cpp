@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/bios/cursor.h"
+#include "platform/clock/clock.h"
+#include "screen/key_code.h"
 #include "platform/dos/dos.h"
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
@@ -81,7 +83,7 @@ TEST_F(PromptsTest, HintPanelCutsEverySixteenBytes) {
 
 TEST_F(PromptsTest, KeyHintLineHasItsPrefix) {
   show_key_hint("  录入商品入库单信息");
-  EXPECT_EQ(" F1帮助 F2计算器 ‖  录入商品入库单信息", screen_text(8, 426, 38, 1));
+  EXPECT_EQ(" F1帮助 F2计算器 ‖  录入商品入库单信息", screen_text(8, 426, 39, 1));
 }
 
 TEST_F(PromptsTest, StatusPanelMarksStayWhenCleared) {

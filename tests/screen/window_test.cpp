@@ -100,6 +100,7 @@ TEST_F(WindowTest, NoSaveWindowClosesToARaisedPanel) {
 }
 
 TEST_F(WindowTest, FramesAndShadow) {
+  fill_rect(0, 0, 640, 480, 1);
   Window w = window_make(100, 100, 100, 60, 3, 0x83);
   ASSERT_EQ(0, window_open(&w));
   // Ridge: innermost top line (k = 0) black and colour, outermost (k = 3) white and colour.

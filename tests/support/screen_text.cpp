@@ -29,8 +29,9 @@ std::vector<uint8_t> cell_bits(int x, int y, int width, uint8_t fg) {
 
 // Glyph index in the file back to the character code.
 uint16_t code_of_index(int index) {
+  // From glyph 1114 on the file holds the character rows, 296 slots early.
   int row, column;
-  if (index < 15 * 94) {
+  if (index < 15 * 94 - 296) {
     row = index / 94 + 1;
     column = index % 94 + 1;
   } else {
