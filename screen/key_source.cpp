@@ -64,7 +64,7 @@ void load_key_script() {
 void key_script_set_bytes(const uint8_t* bytes, uint32_t size) {
   std::memset(g_script, 0, sizeof g_script);
   if (size > kKeyScriptSize) size = kKeyScriptSize;
-  std::memcpy(g_script, bytes, size);
+  if (size > 0) std::memcpy(g_script, bytes, size);
   g_loaded = size;
   g_position = 0;
   g_keys_read = 0;
