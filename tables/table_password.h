@@ -1,0 +1,6 @@
+// The suite's table passwords are built from the installation's two seeds:
+// character i of the seed becomes its code + i (within a byte).
+#pragma once
+
+// Writes the password of seed into out (at most out_size - 1 characters and a NUL).
+void make_table_password(const char* seed, char* out, unsigned out_size);

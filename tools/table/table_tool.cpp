@@ -1,0 +1,427 @@
+#include "tools/table/table_tool.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos/encoding.h"
+#include "platform/dos/settings.h"
+#include "platform/engine/engine.h"
+#include "tables/error_code.h"
+#include "tables/table_password.h"
+#include "tools/table/cell_value.h"
+#include "tools/table/csv.h"
+
+namespace {
+
+constexpr short kKeyViolation = 97;
+
+class EngineSession {
+ public:
+  EngineSession() : ok_(engine_init() == 0) {}
+  ~EngineSession() {
+    if (ok_) engine_exit();
+  }
+  EngineSession(const EngineSession&) = delete;
+  EngineSession& operator=(const EngineSession&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+class OpenTable {
+ public:
+  explicit OpenTable(const std::string& name) { code_ = table_open(name.c_str(), &handle_, 0, 0); }
+  ~OpenTable() { close(); }
+  OpenTable(const OpenTable&) = delete;
+  OpenTable& operator=(const OpenTable&) = delete;
+  short code() const { return code_; }
+  TableHandle handle() const { return handle_; }
+  short close() {
+    short rc = 0;
+    if (code_ == 0 && !closed_) rc = table_close(handle_);
+    closed_ = true;
+    return rc;
+  }
+
+ private:
+  TableHandle handle_ = 0;
+  short code_ = 0;
+  bool closed_ = false;
+};
+
+class RecordBuffer {
+ public:
+  explicit RecordBuffer(const OpenTable& table) { code_ = table.code() ? table.code() : recbuf_open(table.handle(), &handle_); }
+  ~RecordBuffer() {
+    if (code_ == 0) recbuf_close(handle_);
+  }
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+  short code() const { return code_; }
+  RecordHandle handle() const { return handle_; }
+
+ private:
+  RecordHandle handle_ = 0;
+  short code_ = 0;
+};
+
+std::string engine_text(short code) {
+  std::string text = "engine code " + std::to_string(code);
+  const char* message = error_message(code);
+  std::string utf8;
+  if (message && *message && gb2312_to_utf8(message, &utf8)) text += " (" + utf8 + ")";
+  return text;
+}
+
+std::string directory_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The settings file of the installation a directory belongs to: the nearest
+// STOREDOC.INI in the directory or above it.
+std::string find_settings(const std::string& start) {
+  char resolved[PATH_MAX];
+  if (!realpath(start.c_str(), resolved)) return "";
+  std::string dir = resolved;
+  for (;;) {
+    std::string candidate = (dir == "/" ? "" : dir) + "/" + kSettingsFile;
+    if (file_exists(candidate)) return candidate;
+    if (dir == "/" || dir.empty()) return "";
+    dir = directory_of(dir);
+  }
+}
+
+// Builds the two passwords from the seeds and registers them; they live only
+// in these buffers, which are wiped at once.
+void register_passwords(const std::string& settings_path) {
+  settings_clear();
+  if (!settings_load(settings_path.c_str())) return;
+  for (const char* key : {"password_seed_1", "password_seed_2"}) {
+    char seed[64] = {};
+    char password[64] = {};
+    if (settings_get(key, seed, sizeof seed)) {
+      make_table_password(seed, password, sizeof password);
+      (void)password_add(password);
+    }
+    std::memset(seed, 0, sizeof seed);
+    std::memset(password, 0, sizeof password);
+  }
+}
+
+std::string strip_db(std::string name) {
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".DB") == 0) name.resize(name.size() - 3);
+  return name;
+}
+
+struct FieldList {
+  std::vector<std::string> names;  // as stored (ASCII in practice)
+  std::vector<std::string> types;
+};
+
+short read_fields(const OpenTable& table, FieldList* fields) {
+  short count = 0;
+  short rc = table_field_count(table.handle(), &count);
+  for (short n = 1; rc == 0 && n <= count; ++n) {
+    char name[32] = {}, type[8] = {};
+    rc = field_name(table.handle(), n, 25, name);
+    if (rc == 0) rc = field_type(table.handle(), n, 5, type);
+    std::string utf8;
+    gb2312_to_utf8(name, &utf8);
+    fields->names.push_back(utf8);
+    fields->types.push_back(type);
+  }
+  return rc;
+}
+
+int cmd_list(const std::string& dir, FILE* out, FILE* err) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) {
+    std::fprintf(err, "storedoc-table: cannot read directory %s\n", dir.c_str());
+    return 1;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    std::string file = e->d_name;
+    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  int failures = 0;
+  for (const std::string& name : names) {
+    OpenTable table(dir + "/" + name);
+    RecordNumber records = 0;
+    short rc = table.code() ? table.code() : table_record_count(table.handle(), &records);
+    if (rc) {
+      std::fprintf(out, "%-12s %s\n", name.c_str(), engine_text(rc).c_str());
+      ++failures;
+    } else {
+      std::fprintf(out, "%-12s %6ld\n", name.c_str(), static_cast<long>(records));
+    }
+  }
+  return failures ? 1 : 0;
+}
+
+int cmd_fields(const std::string& name, FILE* out, FILE* err) {
+  FieldList fields;
+  {
+    OpenTable table(name);
+    short rc = table.code() ? table.code() : read_fields(table, &fields);
+    if (rc) {
+      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
+      return 1;
+    }
+  }
+  int keyed = fields.names.empty() ? 0 : table_key_flag(name);
+  for (size_t i = 0; i < fields.names.size(); ++i) {
+    const char* key = (i == 0 && keyed == 1) ? "key" : (i == 0 && keyed < 0) ? "key?" : "";
+    std::fprintf(out, "%3zu  %-24s %-5s %s\n", i + 1, fields.names[i].c_str(), fields.types[i].c_str(), key);
+  }
+  return 0;
+}
+
+int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) {
+  OpenTable table(name);
+  RecordBuffer record(table);
+  FieldList fields;
+  short rc = record.code() ? record.code() : read_fields(table, &fields);
+  RecordNumber count = 0;
+  if (rc == 0) rc = table_record_count(table.handle(), &count);
+  if (rc) {
+    std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
+    return 1;
+  }
+  std::string text = csv_line(fields.names);
+  for (RecordNumber n = 1; n <= count && rc == 0; ++n) {
+    rc = record_goto(table.handle(), n);
+    if (rc == 0) rc = record_get(table.handle(), record.handle());
+    CsvRow row;
+    for (size_t f = 0; rc == 0 && f < fields.types.size(); ++f) {
+      std::string cell;
+      rc = get_cell(record.handle(), static_cast<FieldHandle>(f + 1), fields.types[f].c_str(), &cell);
+      row.push_back(cell);
+    }
+    if (rc == 0) text += csv_line(row);
+    else std::fprintf(err, "storedoc-table: %s record %ld: %s\n", name.c_str(), static_cast<long>(n), engine_text(rc).c_str());
+  }
+  if (rc) return 1;
+  FILE* target = file ? std::fopen(file, "wb") : out;
+  if (!target) {
+    std::fprintf(err, "storedoc-table: cannot write %s\n", file);
+    return 1;
+  }
+  bool written = std::fwrite(text.data(), 1, text.size(), target) == text.size();
+  if (file) written = (std::fclose(target) == 0) && written;
+  if (!written) {
+    std::fprintf(err, "storedoc-table: writing %s failed\n", file ? file : "the output");
+    return 1;
+  }
+  return 0;
+}
+
+bool read_text_file(const char* path, std::string* text) {
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+// Appends every row to table; the number of the row that failed, or 0.
+size_t append_rows(const std::string& table_name, const std::vector<std::vector<CellValue>>& rows, short* code) {
+  OpenTable table(table_name);
+  RecordBuffer record(table);
+  *code = record.code();
+  if (*code) return 1;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    *code = recbuf_empty(record.handle());
+    for (size_t f = 0; *code == 0 && f < rows[r].size(); ++f)
+      *code = put_cell(record.handle(), static_cast<FieldHandle>(f + 1), rows[r][f]);
+    if (*code == 0) *code = record_append(table.handle(), record.handle());
+    if (*code) return r + 1;
+  }
+  *code = table.close();
+  return *code ? rows.size() : 0;
+}
+
+int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) {
+  std::string text;
+  if (!read_text_file(file, &text)) {
+    std::fprintf(err, "storedoc-table: cannot read %s\n", file);
+    return 1;
+  }
+  std::vector<CsvRecord> records;
+  std::string why;
+  if (!csv_parse(text, &records, &why)) {
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", file, why.c_str());
+    return 1;
+  }
+  FieldList fields;
+  {
+    OpenTable table(name);
+    short rc = table.code() ? table.code() : read_fields(table, &fields);
+    if (rc) {
+      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
+      return 1;
+    }
+  }
+  if (records.empty() || records[0].cells != fields.names) {
+    std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s",
+                 file, name.c_str(), csv_line(fields.names).c_str());
+    return 1;
+  }
+  // Every row is checked before anything is written.
+  std::vector<std::vector<CellValue>> rows;
+  for (size_t r = 1; r < records.size(); ++r) {
+    const CsvRecord& rec = records[r];
+    if (rec.cells.size() != fields.names.size()) {
+      std::fprintf(err, "storedoc-table: %s row %zu (line %d): %zu cells, the table has %zu fields; nothing imported\n",
+                   file, r, rec.line, rec.cells.size(), fields.names.size());
+      return 1;
+    }
+    std::vector<CellValue> values(rec.cells.size());
+    for (size_t f = 0; f < rec.cells.size(); ++f) {
+      if (!parse_cell(fields.types[f].c_str(), rec.cells[f], &values[f], &why)) {
+        std::fprintf(err, "storedoc-table: %s row %zu (line %d), field %s: %s; nothing imported\n", file, r, rec.line,
+                     fields.names[f].c_str(), why.c_str());
+        return 1;
+      }
+    }
+    rows.push_back(std::move(values));
+  }
+  // The rows go into a copy first, so that a row the table refuses (a key that
+  // is already there) leaves the table as it was; the copy then takes its place.
+  std::string trial = directory_of(name) + "/IMP_" + base_of(name);
+  short exists = 0;
+  if (table_exists(trial.c_str(), &exists) == 0 && exists) table_delete(trial.c_str());
+  short rc = table_copy(name.c_str(), trial.c_str());
+  if (rc) {
+    std::fprintf(err, "storedoc-table: cannot copy %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
+    return 1;
+  }
+  size_t failed_row = append_rows(trial, rows, &rc);
+  if (failed_row) {
+    table_delete(trial.c_str());
+    std::fprintf(err, "storedoc-table: %s row %zu (line %d): the table refused it: %s; nothing imported\n", file,
+                 failed_row, failed_row < records.size() ? records[failed_row].line : 0, engine_text(rc).c_str());
+    return 1;
+  }
+  rc = table_delete(name.c_str());
+  if (rc == 0) rc = table_copy(trial.c_str(), name.c_str());
+  if (rc) {
+    std::fprintf(err, "storedoc-table: replacing %s failed: %s; the imported table is kept as %s\n", name.c_str(),
+                 engine_text(rc).c_str(), trial.c_str());
+    return 1;
+  }
+  table_delete(trial.c_str());
+  std::fprintf(out, "%zu rows imported into %s\n", rows.size(), name.c_str());
+  return 0;
+}
+
+int usage(FILE* err) {
+  std::fprintf(err,
+               "usage: storedoc-table [--settings FILE] list DIR\n"
+               "       storedoc-table [--settings FILE] fields TABLE\n"
+               "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
+               "       storedoc-table [--settings FILE] import TABLE FILE\n"
+               "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
+  return 2;
+}
+
+}  // namespace
+
+int table_key_flag(const std::string& table) {
+  char pattern[] = "/tmp/storedoc-key-XXXXXX";
+  if (!mkdtemp(pattern)) return -1;
+  std::string probe = std::string(pattern) + "/PROBE";
+  int result = -1;
+  if (table_copy(table.c_str(), probe.c_str()) == 0) {
+    {
+      OpenTable copy(probe);
+      RecordBuffer record(copy);
+      RecordNumber count = 0;
+      char type[8] = {};
+      short rc = record.code();
+      if (rc == 0) rc = table_record_count(copy.handle(), &count);
+      if (rc == 0) rc = field_type(copy.handle(), 1, 5, type);
+      if (rc == 0 && count > 0) {
+        rc = record_first(copy.handle());
+        if (rc == 0) rc = record_get(copy.handle(), record.handle());
+      } else if (rc == 0) {
+        CellValue value;
+        std::string why;
+        const char* sample = type[0] == 'D' ? "2000-01-01" : type[0] == 'A' ? "K" : "1";
+        if (!parse_cell(type, sample, &value, &why)) rc = 31;
+        if (rc == 0) rc = recbuf_empty(record.handle());
+        if (rc == 0) rc = put_cell(record.handle(), 1, value);
+        if (rc == 0) rc = record_append(copy.handle(), record.handle());
+      }
+      if (rc == 0) {
+        short again = record_append(copy.handle(), record.handle());
+        result = again == 0 ? 0 : again == kKeyViolation ? 1 : -1;
+      }
+    }
+    table_delete(probe.c_str());
+  }
+  rmdir(pattern);
+  return result;
+}
+
+int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
+  std::string settings;
+  int i = 0;
+  if (argc >= 2 && std::strcmp(argv[0], "--settings") == 0) {
+    settings = argv[1];
+    i = 2;
+  }
+  if (argc - i < 2) return usage(err);
+  std::string command = argv[i];
+  std::string target = argv[i + 1];
+  int extra = argc - i - 2;
+  bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
+               (command == "export" && extra <= 1) || (command == "import" && extra == 1);
+  if (!known) return usage(err);
+  if (command != "list") target = strip_db(target);
+
+  EngineSession engine;
+  if (!engine.ok()) {
+    std::fprintf(err, "storedoc-table: the table engine did not start\n");
+    return 1;
+  }
+  if (settings.empty()) settings = find_settings(command == "list" ? target : directory_of(target));
+  if (!settings.empty()) {
+    if (!file_exists(settings)) {
+      std::fprintf(err, "storedoc-table: cannot read %s\n", settings.c_str());
+      return 1;
+    }
+    register_passwords(settings);
+  }
+  if (command == "list") return cmd_list(target, out, err);
+  if (command == "fields") return cmd_fields(target, out, err);
+  if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, out, err);
+  return cmd_import(target, argv[i + 2], out, err);
+}
