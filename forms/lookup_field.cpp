@@ -1,0 +1,504 @@
+#include "forms/lookup_field.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "forms/text_to_long.h"
+#include "forms/value_text.h"
+#include "screen/fixed_text.h"
+#include "screen/key_source.h"
+#include "screen/prompts.h"
+#include "tables/error_code.h"
+#include "tables/table_directory.h"
+#include "tables/table_schema.h"
+
+namespace {
+
+constexpr int16_t kLookupHelpTopic = 19;
+constexpr int16_t kListX = 136;
+constexpr int16_t kListY = 101;
+constexpr uint8_t kLookupStyle = 0x83;  // shadow, ridge
+
+const char kLookupHint[] =
+    "请输入(上)或选择(下)，Tab 键或Enter 键切换，↑、↓移动，PageUp、PageDn上下翻页，Home到头，End 到尾，Enter "
+    "完成，Esc 退出";
+
+void clear_hint() {
+  char blanks[225];
+  std::memset(blanks, ' ', 224);
+  blanks[224] = '\0';
+  show_hint(blanks);
+}
+
+uint8_t display_width(const char* type) {
+  switch (type[0]) {
+    case 'A': {
+      int32_t w = type_width(type);
+      return static_cast<uint8_t>(w < 1 ? 1 : (w > 255 ? 255 : w));
+    }
+    case 'S':
+      return 6;
+    default:  // "N", "$", "D"
+      return 10;
+  }
+}
+
+Window* open_window(int16_t x, int16_t y, int16_t width, int16_t height) {
+  Window* w = window_create(x, y, width, height, 7, kLookupStyle);
+  if (w) window_open(w);
+  return w;
+}
+
+// "1997.3.8" or "1997.03.08" back to a date value.
+short date_from_text(const char* text, DateValue* out) {
+  const char* month = std::strchr(text, '.');
+  const char* day = month ? std::strchr(month + 1, '.') : nullptr;
+  if (!day) return 73;
+  return date_encode(static_cast<short>(text_to_long(month + 1)), static_cast<short>(text_to_long(day + 1)),
+                     static_cast<short>(text_to_long(text)), out);
+}
+
+}  // namespace
+
+LookupField::LookupField(int16_t rows, const char* table_name, const char* columns, const char* title)
+    : rows_(rows < 1 ? 1 : (rows > kLookupMaxRows ? kLookupMaxRows : rows)), view_(static_cast<int16_t>(2 * rows_)) {
+  copy_text(table_name_, sizeof table_name_, table_name);
+  const unsigned char* list = reinterpret_cast<const unsigned char*>(columns ? columns : "");
+  while (column_count_ < kLookupMaxColumns && list[column_count_]) {
+    columns_[column_count_].field_number = list[column_count_];
+    ++column_count_;
+  }
+  if (column_count_ == 0) {  // no key column named: the first field
+    columns_[0].field_number = 1;
+    column_count_ = 1;
+  }
+  copy_text(columns_[0].label, sizeof columns_[0].label, title);
+
+  if (!check(table_open(table_name_, &table_, 0, 0))) return;
+  table_open_ = true;
+  if (!check(recbuf_open(table_, &record_))) return;
+  record_open_ = true;
+  if (!check(table_record_count(table_, &count_))) return;
+
+  for (int c = 0; c < column_count_; ++c) {
+    LookupColumn& col = columns_[c];
+    char type[5] = {};
+    if (!check(field_name(table_, col.field_number, 25, col.field_name))) return;
+    if (!check(field_type(table_, col.field_number, 5, type))) return;
+    col.type = type[0];
+    col.width = display_width(type);
+    if (col.width > widest_) widest_ = col.width;
+    col.cells.reset(new (std::nothrow) char[static_cast<size_t>(view_) * (col.width + 1u)]());
+    if (!col.cells && !check(kErrNoMemory)) return;
+  }
+  detail_width_ = static_cast<uint16_t>(widest_ + 10);
+
+  // Labels from ENGCH; a title "A" asks for the key field's own label too.
+  TableHandle engch = 0;
+  RecordHandle engch_record = 0;
+  if (!check(table_open(::table_name(kEngch), &engch, 0, 0))) return;
+  if (check(recbuf_open(engch, &engch_record))) {
+    for (int c = (title && title[0] == 'A') ? 0 : 1; c < column_count_; ++c) {
+      if (!check(put_alpha(engch_record, 1, columns_[c].field_name))) break;
+      if (!check(search_field(engch, engch_record, 1, 0))) break;
+      if (!check(record_get(engch, engch_record))) break;
+      if (!check(get_alpha(engch_record, 5, 9, columns_[c].label))) break;
+    }
+    recbuf_close(engch_record);
+  }
+  table_close(engch);
+  if (!failed_) build_screen();
+}
+
+LookupField::~LookupField() {
+  if (text_field_) delete text_field_;
+  window_destroy(detail_window_);
+  window_destroy(list_window_);
+  if (record_open_) recbuf_close(record_);
+  if (table_open_) table_close(table_);
+}
+
+bool LookupField::check(short code) {
+  if (code == 0) return true;
+  show_error(code);
+  failed_ = true;
+  return false;
+}
+
+void LookupField::build_screen() {
+  const uint16_t k = key_width();
+  const int16_t s = static_cast<int16_t>(k >= 4 ? 2 * k : 8);
+  right_offset_ = static_cast<uint16_t>(k * 8 + 10);
+  list_window_ = open_window(kListX, kListY, static_cast<int16_t>(8 * s + 48), static_cast<int16_t>(18 * rows_ + 52));
+  const int16_t detail_w = static_cast<int16_t>(column_count_ == 1 ? 8 * (s + 2) + 32 : 8 * detail_width_ + 32);
+  detail_window_ = open_window(kListX, static_cast<int16_t>(18 * rows_ + 149), detail_w,
+                               static_cast<int16_t>(18 * column_count_));
+  window_fill(list_window_, 4, 36, static_cast<int16_t>(8 * k + 8), static_cast<int16_t>(18 * rows_),
+              static_cast<uint8_t>(pane_bg_), 0);
+  window_fill(list_window_, static_cast<int16_t>(8 * k + 14), 36, static_cast<int16_t>(8 * k + 8),
+              static_cast<int16_t>(18 * rows_), static_cast<uint8_t>(pane_bg_), 0);
+  window_text(list_window_, 8, 0, columns_[0].label, 12);
+  for (int i = 1; i < column_count_; ++i) {
+    window_text(detail_window_, 4, static_cast<int16_t>(18 * (i - 1)), columns_[i].label, 12);
+    window_text(detail_window_, 68, static_cast<int16_t>(18 * (i - 1)), ":", 12);
+  }
+  draw_search_text();
+  fill_view();
+  text_field_ = new (std::nothrow) TextField(static_cast<uint16_t>(kListX + 16), static_cast<uint16_t>(kListY + 36),
+                                             k, 14, 1);
+  if (!text_field_) {
+    check(kErrNoMemory);
+    return;
+  }
+  text_field_->activate();
+}
+
+void LookupField::draw_search_text() {
+  window_text_field(list_window_, static_cast<int16_t>(8 * key_width() + 16), 18, search_, 12,
+                    static_cast<uint8_t>(high_bg_), key_width());
+  drawn_length_ = search_length_;
+}
+
+int16_t LookupField::cell_x(int row, int inset) const {
+  return static_cast<int16_t>((row < rows_ ? 0 : right_offset_) + inset);
+}
+
+void LookupField::format_row(int row) {
+  if (!check(record_goto(table_, top_ + row + 1))) return;
+  if (!check(record_get(table_, record_))) return;
+  for (int c = 0; c < column_count_; ++c) {
+    LookupColumn& col = columns_[c];
+    char* cell = col.cell(row);
+    char text[40] = {};
+    short blank = 0;
+    if (col.type == 'A') {
+      if (!check(get_alpha(record_, col.field_number, static_cast<short>(col.width + 1), cell))) return;
+      continue;
+    }
+    if (!check(field_is_blank(record_, col.field_number, &blank))) return;
+    if (!blank) {
+      if (col.type == 'S') {
+        short v = 0;
+        if (!check(get_short(record_, col.field_number, &v))) return;
+        std::snprintf(text, sizeof text, "%d", v);
+      } else if (col.type == 'D') {
+        DateValue date = 0;
+        short month = 0, day = 0, year = 0;
+        if (!check(get_date(record_, col.field_number, &date))) return;
+        if (!check(date_decode(date, &month, &day, &year))) return;
+        format_date_plain(year, month, day, text, sizeof text);
+      } else {
+        double v = 0;
+        if (!check(get_double(record_, col.field_number, &v))) return;
+        format_number(v, text, sizeof text);
+      }
+    }
+    copy_text(cell, col.width + 1u, text);
+  }
+}
+
+void LookupField::fill_view() {
+  const int16_t y0 = 36;
+  for (int i = 0; i < view_; ++i) {
+    const int16_t y = static_cast<int16_t>(y0 + 18 * (i % rows_));
+    if (top_ + i < count_) {
+      format_row(i);
+      if (failed_) return;
+      window_text_field(list_window_, cell_x(i, 8), y, columns_[0].cell(i), static_cast<uint8_t>(normal_fg_),
+                        static_cast<uint8_t>(pane_bg_), key_width());
+    } else {
+      window_text_field(list_window_, cell_x(i, 4), y, "", static_cast<uint8_t>(normal_fg_),
+                        static_cast<uint8_t>(pane_bg_), static_cast<uint16_t>(key_width() + 1));
+    }
+  }
+}
+
+// An empty table has no entry to highlight: its panes stay blank.
+void LookupField::highlight_on() {
+  if (count_ <= 0) return;
+  const int16_t y = static_cast<int16_t>(36 + 18 * (row_ % rows_));
+  window_text_field(list_window_, cell_x(row_, 8), y, columns_[0].cell(row_), static_cast<uint8_t>(high_fg_),
+                    static_cast<uint8_t>(high_bg_), key_width());
+  for (int i = 1; i < column_count_; ++i) {
+    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), columns_[i].cell(row_), 14,
+                      static_cast<uint8_t>(high_bg_), columns_[i].width);
+  }
+}
+
+void LookupField::highlight_off() {
+  if (count_ <= 0) return;
+  const int16_t y = static_cast<int16_t>(36 + 18 * (row_ % rows_));
+  window_text_field(list_window_, cell_x(row_, 8), y, columns_[0].cell(row_), static_cast<uint8_t>(normal_fg_),
+                    static_cast<uint8_t>(pane_bg_), key_width());
+  for (int i = 1; i < column_count_; ++i) {
+    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), "", 14,
+                      static_cast<uint8_t>(high_bg_), columns_[i].width);
+  }
+}
+
+void LookupField::refill() {
+  fill_view();
+  if (!failed_) highlight_on();
+}
+
+void LookupField::to_choosing() {
+  mode_ = 1;
+  if (text_field_) text_field_->deactivate();
+  highlight_on();
+}
+
+void LookupField::to_typing() {
+  search_[0] = '\0';
+  search_length_ = 0;
+  draw_search_text();
+  mode_ = 0;
+  highlight_off();
+  if (text_field_) text_field_->activate();
+}
+
+int16_t LookupField::lookup_run() {
+  if (failed_) return 0;
+  if (mode_ == 0 && text_field_) text_field_->activate();
+  show_hint(kLookupHint);
+  for (;;) {
+    const KeyCode key = read_key_help(kLookupHelpTopic);
+    int16_t done = 0;
+    if (key == kKeyTab) {
+      if (mode_ == 0) to_choosing();
+      else to_typing();
+    } else if (key == kKeyEsc) {
+      if (text_field_) text_field_->deactivate();
+      clear_hint();
+      return 0;
+    } else if (mode_ == 1) {
+      done = choosing_key(key);
+    } else if (key == kKeyEnter) {
+      const char* typed = text_field_ ? text_field_->get_value() : "";
+      if (typed[0] == '\0') {
+        to_choosing();
+      } else {
+        search_typed_value();
+        if (text_field_) text_field_->deactivate();
+        done = 1;
+      }
+    } else if (text_field_) {
+      text_field_->handle_key(key);
+    }
+    if (failed_) {
+      clear_hint();
+      return 0;
+    }
+    if (done == 1) {
+      clear_hint();
+      return 1;
+    }
+  }
+}
+
+int16_t LookupField::choosing_key(KeyCode key) {
+  const int32_t N = count_, P = rows_, V = view_;
+  int32_t& T = top_;
+  int32_t& R = row_;
+  switch (key) {
+    case kKeyUp: case kKeyDown: case kKeyLeft: case kKeyRight:
+    case kKeyPgUp: case kKeyPgDn: case kKeyHome: case kKeyEnd:
+      search_[0] = '\0';
+      search_length_ = 0;
+      break;
+    default:
+      break;
+  }
+  switch (key) {
+    case kKeyEnter:
+      return 1;
+    case kKeyUp:
+      if (T == 0 && R == 0) { beep(); break; }
+      highlight_off();
+      if (R > 0) { --R; highlight_on(); }
+      else { --T; refill(); }
+      break;
+    case kKeyDown:
+      if (T + R >= N - 1) { beep(); break; }
+      highlight_off();
+      if (R < V - 1) { ++R; highlight_on(); }
+      else { ++T; refill(); }
+      break;
+    case kKeyLeft:
+      if (T == 0 && R < P) { beep(); break; }
+      highlight_off();
+      if (R >= P) { R -= P; highlight_on(); }
+      else { T = T - P < 0 ? 0 : T - P; refill(); }
+      break;
+    case kKeyRight:
+      if ((T + V >= N && R >= P) || T + P >= N) { beep(); break; }
+      highlight_off();
+      if (R < P) R += P;
+      else { T += P; fill_view(); if (failed_) break; }
+      if (T + R > N - 1) R = N - T - 1;
+      highlight_on();
+      break;
+    case kKeyPgUp:
+      if (T == 0 && R == 0) { beep(); break; }
+      highlight_off();
+      if (T == 0) { R = 0; highlight_on(); break; }
+      T = T - V < 0 ? 0 : T - V;
+      if (T + R > N - 1) R = N - T - 1;
+      refill();
+      break;
+    case kKeyPgDn:
+      if (T + R >= N - 1) { beep(); break; }
+      highlight_off();
+      if (T + V >= N) { R = N - T - 1; highlight_on(); break; }
+      T += V;
+      if (T + R > N - 1) R = N - T - 1;
+      refill();
+      break;
+    case kKeyHome:
+      if (T == 0 && R == 0) { beep(); break; }
+      highlight_off();
+      if (T > 0) { T = 0; fill_view(); if (failed_) break; }
+      R = 0;
+      highlight_on();
+      break;
+    case kKeyEnd:
+      if (T + R >= N - 1) { beep(); break; }
+      highlight_off();
+      if (T + V >= N) { R = N - T - 1; highlight_on(); break; }
+      T = N - V;
+      R = V - 1;
+      refill();
+      break;
+    case kKeyDel:
+      if (N == 0) break;
+      highlight_off();
+      lookup_delete_entry();
+      if (failed_) break;
+      if (T + R == count_) {  // the highlighted entry was the last one
+        if (T > 0) --T;
+        else if (R > 0) --R;
+      }
+      refill();
+      break;
+    default:
+      // Control keys and the other extended keys (function keys, Ins) do not search.
+      if (key >= 32 && (key < 128 || key >= 256)) incremental_search(key);
+      break;
+  }
+  if (!failed_ && search_length_ != drawn_length_) draw_search_text();
+  return 0;
+}
+
+void LookupField::incremental_search(KeyCode key) {
+  if (count_ <= 0) return;
+  const uint16_t limit = key_width() < 39 ? key_width() : 39;
+  const uint16_t n = key >= 256 ? 2 : 1;
+  if (search_length_ + n > limit) return;
+  const uint16_t before = search_length_;
+  search_[search_length_++] = static_cast<char>(key & 0xFF);
+  if (n == 2) search_[search_length_++] = static_cast<char>(key >> 8);
+  search_[search_length_] = '\0';
+
+  const FieldHandle key_field = columns_[0].field_number;
+  char found_key[256] = {};
+  RecordNumber number = 0;
+  short result = put_alpha(record_, key_field, search_);
+  if (result == 0) result = search_field(table_, record_, key_field, 2);
+  if ((result == 0 || result == kErrEngineNotFound) && record_get(table_, record_) == 0 &&
+      get_alpha(record_, key_field, static_cast<short>(key_width() + 1), found_key) == 0 &&
+      std::strncmp(found_key, search_, search_length_) == 0 && record_number(table_, &number) == 0 &&
+      number >= 1 && number <= count_) {
+    highlight_off();
+    if (top_ < number && number < top_ + view_) {
+      row_ = number - top_ - 1;
+    } else {
+      row_ = 0;
+      top_ = number - 1;
+      fill_view();
+      if (failed_) return;
+    }
+    highlight_on();
+    return;
+  }
+  // No key goes on with these letters: the last one is dropped again.
+  search_length_ = before;
+  search_[search_length_] = '\0';
+}
+
+short LookupField::put_key(const char* text) {
+  const FieldHandle f = columns_[0].field_number;
+  switch (columns_[0].type) {
+    case 'A':
+      return put_alpha(record_, f, text);
+    case 'S':
+      return put_short(record_, f, static_cast<short>(text_to_long(text)));
+    case 'D': {
+      DateValue date = 0;
+      short code = date_from_text(text, &date);
+      return code ? code : put_date(record_, f, date);
+    }
+    default:
+      return put_double(record_, f, std::strtod(text, nullptr));
+  }
+}
+
+void LookupField::search_typed_value() {
+  found_ = -1;
+  const char* typed = text_field_ ? text_field_->get_value() : "";
+  // A text that cannot be put into the key field is in no record.
+  if (put_key(typed) != 0) return;
+  short result = search_field(table_, record_, columns_[0].field_number, 0);
+  if (result == kErrEngineNotFound) return;
+  if (!check(result)) return;
+  RecordNumber number = 0;
+  if (!check(record_number(table_, &number))) return;
+  found_ = number - 1;
+}
+
+int32_t LookupField::lookup_result_position() {
+  if (mode_ == 1) return count_ > 0 ? top_ + row_ : -1;
+  if (failed_) return -1;
+  search_typed_value();
+  return found_;
+}
+
+const char* LookupField::lookup_result_text() {
+  if (mode_ == 1) return count_ > 0 ? columns_[0].cell(row_) : "";
+  return text_field_ ? text_field_->get_value() : "";
+}
+
+int16_t LookupField::lookup_delete_entry() {
+  if (failed_) return 0;
+  bool confirmed = false;
+  {
+    ScopedWindow question(150, 200, 300, 100, 4, kLookupStyle);
+    question.open();
+    window_text(question.get(), 30, 40, "是否决定删除[y/n] ? ", 15);
+    for (;;) {
+      const KeyCode key = read_key_help(kLookupHelpTopic);
+      if (key == 'y' || key == 'Y') {
+        confirmed = true;
+        break;
+      }
+      if (key == 'n' || key == 'N' || key == kKeyEsc) break;
+    }
+  }
+  if (!confirmed) return 0;
+  if (mode_ == 1 && count_ <= 0) return 0;
+
+  char key_text[256];
+  copy_text(key_text, sizeof key_text, mode_ == 1 ? columns_[0].cell(row_) : lookup_result_text());
+  // The key goes in by the key field's own type, so number and date keys can be deleted too.
+  short result = put_key(key_text);
+  if (result == 0) result = search_field(table_, record_, columns_[0].field_number, 0);
+  else result = kErrEngineNotFound;
+  if (result == kErrEngineNotFound) {
+    show_error(kErrEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
+    return 0;
+  }
+  if (!check(result)) return 0;
+  if (!check(record_delete(table_))) return 0;
+  --count_;
+  return 1;
+}

@@ -1,0 +1,103 @@
+// The lookup pop-up: the user types a key ("上", the input line) or chooses an
+// entry of a table from a list of two panes ("下"), with up to five further
+// fields of the highlighted entry in a detail window below.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "forms/text_field.h"
+#include "platform/engine/engine.h"
+#include "screen/key_code.h"
+#include "screen/window.h"
+
+constexpr int kLookupMaxColumns = 6;
+constexpr int kLookupMaxRows = 10;
+constexpr int kLookupMaxView = 2 * kLookupMaxRows;
+
+struct LookupColumn {
+  int16_t field_number = 0;
+  char field_name[25] = {};
+  char label[9] = {};
+  char type = 'A';
+  uint8_t width = 0;
+  // view size cells of width + 1 bytes, one after another
+  std::unique_ptr<char[]> cells;
+  char* cell(int row) { return cells.get() + static_cast<size_t>(row) * (width + 1u); }
+};
+
+class LookupField {
+ public:
+  // columns: 1 to 6 bytes of 1-based field numbers, the first the key column.
+  // A title beginning with "A" gives way to the key field's own label.
+  LookupField(int16_t rows, const char* table_name, const char* columns, const char* title);
+  ~LookupField();
+  LookupField(const LookupField&) = delete;
+  LookupField& operator=(const LookupField&) = delete;
+
+  // 1 after a choice or a typed value completed with Enter; 0 on Esc or a table error.
+  int16_t lookup_run();
+  // 0-based position of the result in the table, or -1.
+  int32_t lookup_result_position();
+  // The key of the result (owned by the lookup).
+  const char* lookup_result_text();
+  // Deletes the entry that would be the result, after confirmation; 1 when deleted.
+  int16_t lookup_delete_entry();
+
+  bool failed() const { return failed_; }
+  uint8_t mode() const { return mode_; }
+  int32_t record_count() const { return count_; }
+  int32_t top() const { return top_; }
+  int32_t highlight() const { return row_; }
+  const char* search_text() const { return search_; }
+  const LookupColumn& column(int i) const { return columns_[i]; }
+  int16_t column_count() const { return column_count_; }
+  const Window* list_window() const { return list_window_; }
+  const Window* detail_window() const { return detail_window_; }
+
+ private:
+  bool check(short code);
+  void build_screen();
+  void draw_search_text();
+  void fill_view();
+  void format_row(int row);
+  void highlight_on();
+  void highlight_off();
+  void refill();
+  void to_choosing();
+  void to_typing();
+  int16_t choosing_key(KeyCode key);
+  void incremental_search(KeyCode key);
+  void search_typed_value();
+  short put_key(const char* text);
+  uint16_t key_width() const { return columns_[0].width; }
+  int16_t cell_x(int row, int inset) const;
+
+  Window* list_window_ = nullptr;
+  Window* detail_window_ = nullptr;
+  uint16_t detail_width_ = 0;
+  int16_t rows_;
+  int16_t normal_fg_ = 8;
+  int16_t pane_bg_ = 3;
+  int16_t high_fg_ = 15;
+  int16_t high_bg_ = 2;
+  int16_t view_;
+  uint8_t mode_ = 0;
+  uint16_t right_offset_ = 0;
+  char search_[40] = {};
+  uint16_t search_length_ = 0;
+  uint16_t drawn_length_ = 0;
+  char table_name_[36] = {};
+  int32_t count_ = 0;
+  int32_t top_ = 0;
+  int32_t row_ = 0;
+  int32_t found_ = -1;
+  uint16_t widest_ = 0;
+  LookupColumn columns_[kLookupMaxColumns];
+  TableHandle table_ = 0;
+  RecordHandle record_ = 0;
+  bool table_open_ = false;
+  bool record_open_ = false;
+  int16_t column_count_ = 0;
+  TextField* text_field_ = nullptr;
+  bool failed_ = false;
+};
