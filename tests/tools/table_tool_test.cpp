@@ -1,0 +1,164 @@
+// storedoc-table on a small installation: fields, export, import and the
+// all-or-nothing refusal of a bad import.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "tables/table_password.h"
+#include "tests/support/fixture.h"
+#include "tools/install/install_tables.h"
+#include "tools/table/table_tool.h"
+
+namespace {
+
+// UTF-8, as the data sources and the CSV files are.
+const char kSource[] =
+    u8"# a code table and a note table of a test installation\n"
+    u8"table ITEMS\ncategory 3\nkey 1\n"
+    u8"field ITEMNO A8\nfield ITEMNAME A24\nfield QTY N\nfield BOXES S\nfield GOTDATE D\n"
+    u8"rows\n"
+    u8"ITEMNO,ITEMNAME,QTY,BOXES,GOTDATE\n"
+    u8"A001,\"钢笔, 英雄\",12.5,3,2026-03-05\n"
+    u8"A002,\"说 \"\"好\"\"\",,0,2026.12.15\n"
+    u8"A003,,-4,,\n";
+
+class TableTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(0, engine_init());
+    std::string data = dir_.file("data");
+    std::filesystem::create_directories(data);
+    std::ofstream(data + "/ITEMS.tbl") << kSource;
+    std::ofstream(dir_.file("STOREDOC.INI")) << "password_seed_1=abcdefgh\npassword_seed_2=ijklmnopq\n";
+    std::string error;
+    char p1[16], p2[16];
+    make_table_password("abcdefgh", p1, sizeof p1);
+    make_table_password("ijklmnopq", p2, sizeof p2);
+    ASSERT_TRUE(install_tables(data, dir_.path(), p1, p2, &error)) << error;
+    table_ = dir_.file("DATA/ITEMS");
+  }
+  void TearDown() override { engine_exit(); }
+
+  // Runs the tool in this process; its output and error text.
+  int run(std::vector<std::string> args, std::string* out, std::string* err = nullptr) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    FILE* o = std::tmpfile();
+    FILE* e = std::tmpfile();
+    int rc = table_tool_run(static_cast<int>(argv.size()), argv.data(), o, e);
+    *out = slurp(o);
+    std::string errors = slurp(e);
+    if (err) *err = errors;
+    return rc;
+  }
+  static std::string slurp(FILE* f) {
+    std::string text;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+  }
+  RecordNumber count(const std::string& table) {
+    TableHandle h;
+    RecordNumber n = -1;
+    if (table_open(table.c_str(), &h, 0, 0) == 0) {
+      table_record_count(h, &n);
+      table_close(h);
+    }
+    return n;
+  }
+
+  TempDir dir_;
+  std::string table_;
+};
+
+TEST_F(TableTool, FieldsNamesNumberTypeAndKey) {
+  std::string out;
+  ASSERT_EQ(0, run({"fields", table_}, &out));
+  std::istringstream lines(out);
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    rows.push_back(w);
+  }
+  ASSERT_EQ(5u, rows.size()) << out;
+  EXPECT_EQ((std::vector<std::string>{"1", "ITEMNO", "A8", "key"}), rows[0]);
+  EXPECT_EQ((std::vector<std::string>{"3", "QTY", "N"}), rows[2]);
+  EXPECT_EQ((std::vector<std::string>{"5", "GOTDATE", "D"}), rows[4]);
+}
+
+TEST_F(TableTool, ListsTheTablesOfADirectory) {
+  std::string out;
+  ASSERT_EQ(0, run({"list", dir_.file("DATA")}, &out));
+  EXPECT_NE(std::string::npos, out.find("ITEMS")) << out;
+  EXPECT_NE(std::string::npos, out.find(" 3\n")) << out;
+}
+
+TEST_F(TableTool, ExportThenImportIntoAnEmptyCopyRoundTrips) {
+  std::string exported;
+  ASSERT_EQ(0, run({"export", table_}, &exported));
+  EXPECT_EQ(
+      u8"ITEMNO,ITEMNAME,QTY,BOXES,GOTDATE\n"
+      u8"A001,\"钢笔, 英雄\",12.5,3,2026-03-05\n"
+      u8"A002,\"说 \"\"好\"\"\",,0,2026-12-15\n"
+      u8"A003,,-4,,\n",
+      exported);
+  std::string file = dir_.file("items.csv");
+  std::string out;
+  ASSERT_EQ(0, run({"export", table_, file}, &out));
+  std::string copy = dir_.file("DATA/COPY");
+  ASSERT_EQ(0, table_copy(table_.c_str(), copy.c_str()));
+  ASSERT_EQ(0, table_empty(copy.c_str()));
+  ASSERT_EQ(0, run({"import", copy, file}, &out));
+  std::string again;
+  ASSERT_EQ(0, run({"export", copy}, &again));
+  EXPECT_EQ(exported, again);
+}
+
+TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
+  struct Case {
+    const char* rows;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"B001,ok,1,1,2026-01-02\nB002,bad date,1,1,2026-02-30\n", "row 2"},
+      {"B001,ok,1,1,\nB002,too many,1,1,,9\n", "row 2"},
+      {"B001,ok,1,1,\nB002,ok,x,1,\n", "row 2"},
+      {"B001,ok,1,1,\nB002,ok,1,1,\nA002,already there,1,1,\n", "row 3"},
+      {"B001,ok,1,1,\nB001,twice,1,1,\n", "row 2"},
+      {u8"B001,名字太长名字太长名字太长名字太长,1,1,\n", "row 1"},
+  };
+  for (const Case& c : cases) {
+    std::string file = dir_.file("bad.csv");
+    std::ofstream(file) << "ITEMNO,ITEMNAME,QTY,BOXES,GOTDATE\n" << c.rows;
+    std::string before, out, err, after;
+    ASSERT_EQ(0, run({"export", table_}, &before));
+    EXPECT_EQ(1, run({"import", table_, file}, &out, &err)) << c.rows;
+    EXPECT_NE(std::string::npos, err.find(c.names)) << err;
+    ASSERT_EQ(0, run({"export", table_}, &after));
+    EXPECT_EQ(before, after) << c.rows;
+    EXPECT_EQ(3, count(table_));
+  }
+}
+
+TEST_F(TableTool, AHeaderThatDoesNotNameTheFieldsIsRefused) {
+  std::string file = dir_.file("bad.csv");
+  std::ofstream(file) << "ITEMNO,QTY\nB001,1\n";
+  std::string out, err;
+  EXPECT_EQ(1, run({"import", table_, file}, &out, &err));
+  EXPECT_NE(std::string::npos, err.find("header")) << err;
+  EXPECT_EQ(3, count(table_));
+  EXPECT_EQ(2, run({"frobnicate", table_}, &out, &err));
+}
+
+}  // namespace
