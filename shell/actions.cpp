@@ -1,12 +1,26 @@
 #include "shell/actions.h"
 
+#include "shell/inventory_tables.h"
+
 // Functions whose worker is not in this build yet return to the menus at once.
 namespace {
 int16_t not_built() { return 0; }
+
+// Every stock action: a dispatcher for one operation; its result is not looked at.
+template <typename Operation>
+int16_t with_inventory_tables(Operation operation) {
+  InventoryTables tables;
+  (void)operation(tables);
+  return 0;
+}
 }  // namespace
 
-int16_t action_stock_in_entry() { return not_built(); }
-int16_t action_stock_in_delete() { return not_built(); }
+int16_t action_stock_in_entry() {
+  return with_inventory_tables([](InventoryTables& t) { return t.stock_in_entry(); });
+}
+int16_t action_stock_in_delete() {
+  return with_inventory_tables([](InventoryTables& t) { return t.stock_in_deletion(); });
+}
 int16_t action_stock_in_single_query() { return not_built(); }
 int16_t action_stock_in_saved_query() { return not_built(); }
 int16_t action_stock_in_universal_query() { return not_built(); }
@@ -16,8 +30,12 @@ int16_t action_stock_in_backup() { return not_built(); }
 int16_t action_stock_in_restore() { return not_built(); }
 int16_t action_stock_in_clear() { return not_built(); }
 
-int16_t action_stock_out_entry() { return not_built(); }
-int16_t action_stock_out_delete() { return not_built(); }
+int16_t action_stock_out_entry() {
+  return with_inventory_tables([](InventoryTables& t) { return t.stock_out_entry(); });
+}
+int16_t action_stock_out_delete() {
+  return with_inventory_tables([](InventoryTables& t) { return t.stock_out_deletion(); });
+}
 int16_t action_stock_out_single_query() { return not_built(); }
 int16_t action_stock_out_saved_query() { return not_built(); }
 int16_t action_stock_out_universal_query() { return not_built(); }
@@ -27,10 +45,18 @@ int16_t action_stock_out_backup() { return not_built(); }
 int16_t action_stock_out_restore() { return not_built(); }
 int16_t action_stock_out_clear() { return not_built(); }
 
-int16_t action_stock_settings() { return not_built(); }
-int16_t action_reorganise_monthly() { return not_built(); }
-int16_t action_reorganise_quarterly() { return not_built(); }
-int16_t action_reorganise_yearly() { return not_built(); }
+int16_t action_stock_settings() {
+  return with_inventory_tables([](InventoryTables& t) { return t.settings(); });
+}
+int16_t action_reorganise_monthly() {
+  return with_inventory_tables([](InventoryTables& t) { return t.reorganise(0); });
+}
+int16_t action_reorganise_quarterly() {
+  return with_inventory_tables([](InventoryTables& t) { return t.reorganise(1); });
+}
+int16_t action_reorganise_yearly() {
+  return with_inventory_tables([](InventoryTables& t) { return t.reorganise(2); });
+}
 
 int16_t action_store_single_query() { return not_built(); }
 int16_t action_store_saved_query() { return not_built(); }
@@ -43,9 +69,15 @@ int16_t action_store_universal_statistics() { return not_built(); }
 int16_t action_shortage_saved_statistics() { return not_built(); }
 int16_t action_shortage_universal_statistics() { return not_built(); }
 
-int16_t action_loss_entry() { return not_built(); }
-int16_t action_loss_modify() { return not_built(); }
-int16_t action_loss_delete() { return not_built(); }
+int16_t action_loss_entry() {
+  return with_inventory_tables([](InventoryTables& t) { return t.loss_entry(); });
+}
+int16_t action_loss_modify() {
+  return with_inventory_tables([](InventoryTables& t) { return t.loss_modify(); });
+}
+int16_t action_loss_delete() {
+  return with_inventory_tables([](InventoryTables& t) { return t.loss_deletion(); });
+}
 int16_t action_loss_single_query() { return not_built(); }
 int16_t action_loss_saved_query() { return not_built(); }
 int16_t action_loss_universal_query() { return not_built(); }

@@ -1,0 +1,74 @@
+#include "shell/inventory_tables.h"
+
+#include <new>
+
+#include "shell/reorganise.h"
+#include "stock/note_deletion.h"
+#include "stock/note_entry.h"
+#include "stock/stock_settings.h"
+#include "tables/error_code.h"
+
+namespace {
+
+// Mode byte, the pick-list columns, 0.
+const char kStockInEntry[] = {2, 1, 3, 4, 5, 6, 9, 0};
+const char kStockOutEntry[] = {3, 1, 3, 4, 5, 6, 9, 0};
+const char kLossEntry[] = {0, 1, 2, 3, 4, 7, 8, 0};
+const char kLossModify[] = {1, 1, 2, 3, 4, 7, 8, 0};
+const char kStockInDeletion[] = {1, 1, 3, 4, 5, 6, 9, 0};
+const char kStockOutDeletion[] = {2, 1, 3, 4, 5, 6, 9, 0};
+const char kLossDeletion[] = {0, 1, 2, 3, 4, 7, 8, 0};
+
+bool g_fail_allocations = false;
+
+template <typename Worker, typename... Args>
+Worker* make_worker(Args... args) {
+  if (g_fail_allocations) return nullptr;
+  return new (std::nothrow) Worker(args...);
+}
+
+int16_t no_memory() {
+  show_error(kErrNoMemory);
+  return 1;
+}
+
+}  // namespace
+
+void inventory_tables_fail_allocations(bool fail) { g_fail_allocations = fail; }
+
+InventoryTables::InventoryTables()
+    : store(kStore), stock_in(kStockIn), stock_out(kStockOut), shortage(kShortage), loss(kLoss) {}
+
+int16_t InventoryTables::run_note_entry(TableId table, const char* control) {
+  NoteEntry* worker = make_worker<NoteEntry>(table, control);
+  if (!worker) return no_memory();
+  worker->note_entry_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::run_note_deletion(TableId table, const char* control) {
+  NoteDeletion* worker = make_worker<NoteDeletion>(table, control);
+  if (!worker) return no_memory();
+  worker->note_deletion_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::stock_in_entry() { return run_note_entry(stock_in, kStockInEntry); }
+int16_t InventoryTables::stock_out_entry() { return run_note_entry(stock_out, kStockOutEntry); }
+int16_t InventoryTables::loss_entry() { return run_note_entry(loss, kLossEntry); }
+int16_t InventoryTables::loss_modify() { return run_note_entry(loss, kLossModify); }
+int16_t InventoryTables::stock_in_deletion() { return run_note_deletion(stock_in, kStockInDeletion); }
+int16_t InventoryTables::stock_out_deletion() { return run_note_deletion(stock_out, kStockOutDeletion); }
+int16_t InventoryTables::loss_deletion() { return run_note_deletion(loss, kLossDeletion); }
+
+int16_t InventoryTables::settings() {
+  StockSettings* worker = make_worker<StockSettings>();
+  if (!worker) return no_memory();
+  worker->stock_settings_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::reorganise(int16_t period) { return ::reorganise(store, period); }

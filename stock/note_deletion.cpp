@@ -1,0 +1,67 @@
+#include "stock/note_deletion.h"
+
+#include "forms/lookup_field.h"
+#include "screen/fixed_text.h"
+#include "stock/open_table.h"
+#include "stock/stock_fields.h"
+#include "stock/stock_messages.h"
+
+NoteDeletion::NoteDeletion(TableId table_id_, const char* control)
+    : chosen_position(0), table_id(table_id_), mode(0), table{}, columns{}, key{}, note{}, failed(0) {
+  if (control && control[0]) {
+    mode = static_cast<uint8_t>(control[0]);
+    copy_text(columns, sizeof columns, control + 1);
+  }
+  copy_text(table, sizeof table, table_name(table_id));
+}
+
+ErrorCode NoteDeletion::check(void* self, ErrorCode code) {
+  NoteDeletion* d = static_cast<NoteDeletion*>(self);
+  if (code) {
+    show_error(code);
+    d->failed = 1;
+  }
+  return code;
+}
+
+bool NoteDeletion::ok(ErrorCode code) {
+  if (failed) return false;
+  return check(this, code) == 0;
+}
+
+int NoteDeletion::choose() {
+  LookupField lookup(10, table, columns, "A");
+  if (lookup.lookup_run() != 1) return 0;
+  chosen_position = lookup.lookup_result_position();
+  if (chosen_position == -1) {
+    show_error(kErrEngineNotFound);
+    return 0;
+  }
+  copy_text(key, sizeof key, lookup.lookup_result_text());
+  if (mode == kLoss) {
+    (void)lookup.lookup_delete_entry();
+    return 0;
+  }
+  return confirm_deletion() ? 1 : 0;
+}
+
+bool NoteDeletion::delete_note() {
+  OpenTable notes;
+  if (!ok(notes.open(table))) return false;
+  TableHandle t = notes.table();
+  RecordHandle r = notes.record();
+  return ok(recbuf_empty(r)) && ok(put_alpha(r, note_field::kNumber, key)) &&
+         ok(search_field(t, r, note_field::kNumber, 0)) && ok(record_get(t, r)) &&
+         ok(get_alpha(r, note_field::kGoodsNumber, 15, note.goods)) && ok(get_double(r, note_field::kPrice, &note.price)) &&
+         ok(get_double(r, note_field::kQuantity, &note.quantity)) &&
+         ok(get_double(r, note_field::kCovered, &note.covered)) && ok(get_date(r, note_field::kDate, &note.date)) &&
+         ok(record_delete(t));
+}
+
+void NoteDeletion::note_deletion_run() {
+  if (choose() != 1) return;
+  if (!delete_note()) return;
+  StockUpdate stock(&NoteDeletion::check, this);
+  if (mode == kStockIn) stock.take_back_stock_in(note);
+  if (mode == kStockOut) stock.take_back_stock_out(note);
+}

@@ -1,0 +1,116 @@
+#include "stock/note_entry.h"
+
+#include "forms/value_text.h"
+#include "screen/fixed_text.h"
+#include "stock/stock_fields.h"
+#include "stock/stock_messages.h"
+
+NoteEntry::NoteEntry(TableId table, const char* control)
+    : chosen_position(1), lookup_columns{}, stock_kind(kNoStock), table_id(table), shortage_table(0),
+      shortage_record(0) {
+  uint8_t mode = control ? static_cast<uint8_t>(control[0]) : static_cast<uint8_t>(kNewRecord);
+  if (control && control[0]) copy_text(lookup_columns, sizeof lookup_columns, control + 1);
+  if (mode != kChange) chosen_position = 0;
+  if (mode > kChange) stock_kind = static_cast<uint8_t>(mode - 1);
+  x = 144;
+  y = 64;
+  width = 496;
+  height = 356;
+  max_lines = 19;
+  form_open(table, false);
+}
+
+NoteEntry::~NoteEntry() { redraw_work_area(); }
+
+ErrorCode NoteEntry::check(void* self, ErrorCode code) { return static_cast<NoteEntry*>(self)->form_check(code); }
+
+FormField* NoteEntry::field_of(FieldHandle number) {
+  for (int i = 0; i < field_count; ++i)
+    if (fields[i].field_number == number) return &fields[i];
+  return nullptr;
+}
+
+NoteValues NoteEntry::note_values() {
+  NoteValues values;
+  if (FormField* f = field_of(note_field::kGoodsNumber)) copy_text(values.goods, sizeof values.goods, f->text.get());
+  if (FormField* f = field_of(note_field::kPrice)) values.price = f->number;
+  if (FormField* f = field_of(note_field::kQuantity)) values.quantity = f->number;
+  if (FormField* f = field_of(note_field::kDate)) values.date = f->date;
+  return values;
+}
+
+// The delivered quantity and field 7 go back into the note before it is stored.
+void NoteEntry::take_note_values(const NoteValues& values) {
+  if (FormField* f = field_of(note_field::kQuantity)) {
+    f->number = values.quantity;
+    format_number(values.quantity, f->text.get(), f->width + 1u);
+  }
+  if (FormField* f = field_of(note_field::kCovered)) {
+    f->number = values.covered;
+    f->blank = false;
+    format_number(values.covered, f->text.get(), f->width + 1u);
+  }
+}
+
+bool NoteEntry::duplicate_number() {
+  if (failed || field_count == 0) return false;
+  if (form_check(put_alpha(record, 1, fields[0].text.get()))) return false;
+  if (search_field(table, record, 1, 0) != 0) return false;
+  show_duplicate_key(fields[0].label);
+  return true;
+}
+
+void NoteEntry::new_record() {
+  form_clear(true);
+  int16_t answer;
+  do {
+    answer = form_edit();
+  } while (answer == 1 && duplicate_number());
+  if (answer != 1 || failed) return;
+  if (stock_kind != kNoStock) {
+    NoteValues values = note_values();
+    StockUpdate stock(&NoteEntry::check, this);
+    if (stock_kind == kStockIn) {
+      stock.stock_in(&values);
+    } else {
+      stock.stock_out(&values);
+    }
+    if (stock.failed() || failed) return;
+    take_note_values(values);
+  }
+  if (form_check(recbuf_empty(record))) return;
+  if (form_store() != 0 || failed) return;
+  if (form_check(record_append(table, record))) return;
+  form_mark_changed(table_id);
+}
+
+void NoteEntry::change() {
+  const char* name = table_name(table_id);
+  // The pick list keeps the table open for itself while it runs.
+  recbuf_close(record);
+  table_close(table);
+  {
+    LookupField lookup(10, name, lookup_columns, fields[0].label);
+    if (lookup.lookup_run() != 1) {
+      // Reopened so that the form closes what it holds as it always does.
+      if (!form_check(table_open(name, &table, 0, 0))) form_check(recbuf_open(table, &record));
+      return;
+    }
+    chosen_position = lookup.lookup_result_position();
+  }
+  if (form_check(table_open(name, &table, 0, 0)) || form_check(recbuf_open(table, &record))) return;
+  if (form_goto(chosen_position) || form_load()) return;
+  if (form_edit() != 1 || failed) return;
+  if (form_store() || form_goto(chosen_position)) return;
+  if (form_check(record_update(table, record))) return;
+  form_mark_changed(table_id);
+}
+
+void NoteEntry::note_entry_run() {
+  if (failed) return;
+  if (chosen_position != 0) {
+    change();
+  } else {
+    new_record();
+  }
+}

@@ -1,0 +1,38 @@
+// Entering a stock-in note, a stock-out note or a loss, and changing a loss: the
+// record form of the movement table, with the stock and shortages following
+// every note as it is stored.
+#pragma once
+#include <cstdint>
+
+#include "forms/record_form.h"
+#include "stock/stock_update.h"
+
+class NoteEntry : public RecordForm {
+ public:
+  enum Mode : uint8_t { kNewRecord = 0, kChange = 1, kNewStockIn = 2, kNewStockOut = 3 };
+  enum StockKind : uint8_t { kNoStock = 0, kStockIn = 1, kStockOut = 2 };
+
+  // control: the mode byte, then the pick list's field numbers up to a 0.
+  NoteEntry(TableId table, const char* control);
+  ~NoteEntry() override;
+
+  void note_entry_run();
+
+  int32_t chosen_position;
+  char lookup_columns[8];
+  uint8_t stock_kind;
+  TableId table_id;
+  TableHandle shortage_table;
+  RecordHandle shortage_record;
+
+ private:
+  void new_record();
+  void change();
+  // true when the number in the first field is already in the table.
+  bool duplicate_number();
+  // The form's field that holds table field number, or null.
+  FormField* field_of(FieldHandle number);
+  NoteValues note_values();
+  void take_note_values(const NoteValues& values);
+  static ErrorCode check(void* self, ErrorCode code);
+};

@@ -1,0 +1,190 @@
+#include "stock/stock_settings.h"
+
+#include <cstdlib>
+
+#include "forms/lookup_field.h"
+#include "forms/number_field.h"
+#include "forms/text_field.h"
+#include "screen/draw.h"
+#include "screen/fixed_text.h"
+#include "screen/key_source.h"
+#include "screen/prompts.h"
+#include "screen/window.h"
+#include "forms/value_text.h"
+#include "stock/stock_fields.h"
+#include "stock/stock_messages.h"
+#include "tables/error_code.h"
+#include "tables/table_directory.h"
+
+namespace {
+
+constexpr int kLines = 6;
+constexpr uint16_t kLabelX = 160, kValueX = 256;
+const char* const kLabels[kLines] = {"实际库存：", "库存金额：", "最高限量：", "最低限量：", "月估销量：", "存放地点："};
+const char kGoodsColumns[] = {1, 2, 3, 5, 9, 10, 0};
+
+uint16_t line_y(int line) { return static_cast<uint16_t>(90 + 18 * line); }
+
+}  // namespace
+
+StockSettings::StockSettings()
+    : numbers{{store_field::kStock, 0, 0},
+              {store_field::kAmount, 0, 0},
+              {store_field::kHighest, 0, 0},
+              {store_field::kLowest, 0, 0},
+              {store_field::kMonthlySales, 0, 0}},
+      name{}, specification{}, origin{}, unit{}, maker{}, price(0), place_edited{}, place_stored{}, goods{},
+      new_goods(0), record_number_(0) {}
+
+bool StockSettings::ok(ErrorCode code) {
+  if (failed_) return false;
+  if (code == 0) return true;
+  show_error(code);
+  failed_ = true;
+  return false;
+}
+
+bool StockSettings::choose_goods() {
+  LookupField lookup(10, table_name(kGoods), kGoodsColumns, "商品编号");
+  if (lookup.lookup_run() != 1) return false;
+  if (lookup.lookup_result_position() == -1) {
+    show_error(kErrNoSuchGoods);
+    return false;
+  }
+  copy_text(goods, sizeof goods, lookup.lookup_result_text());
+  return true;
+}
+
+bool StockSettings::read_goods() {
+  using namespace goods_field;
+  OpenTable source;
+  if (!ok(source.open(table_name(::kGoods)))) return false;
+  RecordHandle r = source.record();
+  return ok(put_alpha(r, kGoodsNumber, goods)) && ok(search_field(source.table(), r, kGoodsNumber, 0)) &&
+         ok(record_get(source.table(), r)) && ok(get_alpha(r, kName, sizeof name, name)) &&
+         ok(get_alpha(r, kSpecification, sizeof specification, specification)) &&
+         ok(get_alpha(r, kOrigin, sizeof origin, origin)) && ok(get_alpha(r, kUnit, sizeof unit, unit)) &&
+         ok(get_alpha(r, kMaker, sizeof maker, maker)) && ok(get_double(r, kPrice, &price));
+}
+
+bool StockSettings::load() {
+  TableHandle t = store_.table();
+  RecordHandle r = store_.record();
+  if (!ok(put_alpha(r, store_field::kGoodsNumber, goods))) return false;
+  ErrorCode code = search_field(t, r, store_field::kGoodsNumber, 0);
+  if (code == kErrEngineNotFound) {
+    new_goods = 1;
+    return read_goods();
+  }
+  if (!ok(code) || !ok(record_number(t, &record_number_)) || !ok(record_goto(t, record_number_)) ||
+      !ok(record_get(t, r)))
+    return false;
+  for (NumberSetting& n : numbers) {
+    if (!ok(get_double(r, n.field, &n.stored))) return false;
+    n.edited = n.stored;
+  }
+  if (!ok(get_alpha(r, store_field::kPlace, sizeof place_stored, place_stored))) return false;
+  copy_text(place_edited, sizeof place_edited, place_stored);
+  return true;
+}
+
+bool StockSettings::edit_number(int line) {
+  uint16_t y = line_y(line);
+  double start = new_goods ? numbers[line].edited : numbers[line].stored;
+  if (new_goods && line == 1) start = price * numbers[0].edited;
+  char text[32];
+  format_number(start, text, sizeof text);
+  NumberField field(kValueX, static_cast<uint16_t>(y + 10), 10, 15, 1);
+  field.set_value(text);
+  field.activate();
+  for (;;) {
+    KeyCode key = read_key();
+    if (key == kKeyEsc) return false;
+    if (field.handle_key(key) == 1) break;
+  }
+  FixedText<16> typed(field.get_value());
+  numbers[line].edited = std::strtod(typed.c_str(), nullptr);
+  field.deactivate();
+  draw_text_right(kValueX, y, typed.c_str(), 14, 3, 10);
+  return true;
+}
+
+bool StockSettings::edit_place() {
+  uint16_t y = line_y(5);
+  TextField field(kValueX, static_cast<uint16_t>(y + 8), 16, 15, 1);
+  field.set_value(new_goods ? "" : place_stored);
+  field.activate();
+  for (;;) {
+    KeyCode key = read_key();
+    if (key == kKeyEsc) return false;
+    if (field.handle_key(key) == 1) break;
+  }
+  copy_text(place_edited, sizeof place_edited, field.get_value());
+  field.deactivate();
+  draw_text_right(kValueX, y, place_edited, 14, 3, 16);
+  return true;
+}
+
+int16_t StockSettings::ask_save() {
+  ScopedWindow box(150, 200, 300, 100, 4, 131);
+  box.open();
+  window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
+  window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
+  for (;;) {
+    KeyCode key = read_key();
+    if (key == 'y' || key == 'Y') return 1;
+    if (key == 'n' || key == 'N' || key == kKeyEsc) return 0;
+    if (key == kKeyEnter) return 2;
+  }
+}
+
+bool StockSettings::dialogue() {
+  show_hint("请输入库存设置信息，每输入完一项后按Enter 键完成");
+  draw_frame(kFrameSunken, 148, 68, 488, 348, 3);
+  for (int i = 0; i < kLines; ++i) draw_text(kLabelX, line_y(i), kLabels[i], 0);
+  draw_text(200, 270, new_goods ? "向库存新设置的商品，请输入设置信息" : "修改库存商品的设置，请输入设置信息", 12);
+  int16_t answer;
+  do {
+    for (int i = 0; i < kLines; ++i) {
+      if (!(i < 5 ? edit_number(i) : edit_place())) break;
+    }
+    answer = ask_save();
+  } while (answer == 2);
+  clear_hint_panel();
+  redraw_work_area();
+  return answer == 1;
+}
+
+void StockSettings::write() {
+  using namespace store_field;
+  TableHandle t = store_.table();
+  RecordHandle r = store_.record();
+  if (new_goods) {
+    if (!ok(recbuf_empty(r))) return;
+  } else if (!ok(record_goto(t, record_number_)) || !ok(record_get(t, r))) {
+    return;
+  }
+  bool put = ok(put_alpha(r, kGoodsNumber, goods)) && ok(put_alpha(r, kName, name)) &&
+             ok(put_alpha(r, kSpecification, specification)) && ok(put_alpha(r, kOrigin, origin)) &&
+             ok(put_alpha(r, kUnit, unit)) && ok(put_alpha(r, kMaker, maker)) && ok(put_double(r, kPrice, price));
+  for (const NumberSetting& n : numbers) put = put && ok(put_double(r, n.field, n.edited));
+  put = put && ok(put_alpha(r, kPlace, place_edited));
+  if (!put) return;
+  if (!new_goods) {
+    ok(record_update(t, r));
+    return;
+  }
+  for (FieldHandle f : {kYearStart, kQuarterStart, kMonthStart}) put = put && ok(put_double(r, f, numbers[0].edited));
+  for (FieldHandle f = kYearIn; f <= kMonthOut; ++f) put = put && ok(put_double(r, f, 0));
+  if (put) ok(record_append(t, r));
+}
+
+void StockSettings::stock_settings_run() {
+  if (!choose_goods()) return;
+  if (!ok(store_.open(table_name(kStore)))) return;
+  if (!load()) return;
+  if (!dialogue()) return;
+  if (!read_goods()) return;
+  write();
+  store_.close();
+}
