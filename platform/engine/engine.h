@@ -1,8 +1,104 @@
 // The table engine: named tables of typed fields with a cursor per open table,
 // stored one SQLite database per table. Every operation returns 0 or one of the
 // engine's codes 1..139 (see engine_codes.h).
+//
+// Tables and files
+//   A table name may carry a directory ("DATA/GOODS") or be written as a DOS
+//   user writes it ("A:\IN9701", through the drive map of platform/dos). The
+//   table is the file <directory>/<NAME>.DB, the final component upper-cased
+//   (DOS names ignore case), plus SQLite's -wal and -shm companions. A final
+//   component that is empty, longer than 64 bytes or holds '.', blanks, control
+//   characters or one of / \ : * ? " < > | is a bad name (99). The file holds
+//   the tables "data" (one row per record, columns named after the fields, an
+//   explicit INTEGER PRIMARY KEY "__seq__" in insertion order), "fields" and
+//   "meta"; it can be read with the sqlite3 tool.
+//   Missing table: 120. Missing directory on create or copy: 2. Delete, empty,
+//   copy onto, create over or protect a table this program has open: 83.
+//   Create and copy build the new file beside the target and move it into place,
+//   so an interrupted run leaves the old table or the complete new one.
+//
+// Durability and other programs
+//   Every change is committed when its call returns (WAL, synchronous NORMAL,
+//   each write in BEGIN IMMEDIATE). A lock held by another program is waited
+//   for up to the busy timeout (3 s unless engine_set_busy_timeout changed it),
+//   then the record operations give 118 (table busy) and the whole-table ones
+//   (open, create, delete, empty, copy, protect) give 3 (file busy). Changes made
+//   by another program are seen at the next call (the keyset is rebuilt when
+//   PRAGMA data_version moved); if the current record was deleted there, the
+//   cursor stands as after a delete of our own.
+//
+// Order and record numbers
+//   Keyed tables (key = field 1) are in key order: alpha keys by their bytes,
+//   numbers by value, a blank key first. A second record with the same key,
+//   blank included, is refused with 97 on append and update. Unkeyed tables are
+//   in insertion order. Records are numbered 1..N in that order; moving to any
+//   number costs the same at every position.
+//
+// The current record
+//   - After table_open the current record is record 1.
+//   - After record_append and record_update the record written is current (in a
+//     keyed table at the place its key gives it).
+//   - record_next after the last record gives 101, record_prev before the first
+//     102; the cursor stays where it was.
+//   - record_goto outside 1..N gives 31 and leaves the cursor.
+//   - After record_delete the record that followed the deleted one is current
+//     and has its number, but the cursor stands before it: record_get (and
+//     record_update, record_delete, record_number) act on it, and the next
+//     record_next lands on it without moving. A walk "record_get ...
+//     record_delete or record_update ... record_next" thus visits every record
+//     once. record_prev goes to the record before the deleted one (102 if there
+//     is none). When the deleted record was the last, the new last record is
+//     current and record_next gives 101.
+//   - On an empty table record_first, record_goto, record_get, record_number,
+//     record_update and record_delete give 105; record_next gives 101 and
+//     record_prev 102, so a walk ends normally; search_field gives 89.
+//
+// Searching (search_field)
+//   The value of the field in the buffer is compared with the records' values
+//   (alpha by exact bytes; a blank value finds blank fields).
+//   mode 0: the first record in table order with that value.
+//   mode bit 0 (1): the first such record after the current one (right after a
+//     delete, the record the cursor stands before is searched too).
+//   mode bit 1 (2, 3 with bit 0): closest match. An equal value gives 0; else the
+//     first record (after the current one with bit 0) whose value is greater
+//     becomes current and the result is 89; when no record has a greater value
+//     the last record becomes current and the result is 89.
+//   Without the closest bit a failed search (89) leaves the cursor.
+//   On the key field of a keyed table the search costs the same as a goto.
+//
+// Values
+//   Alpha values are exact bytes; put_alpha cuts them to the field width.
+//   get_alpha's size counts the terminating NUL; longer values are cut to
+//   size - 1 bytes. A field is blank (field_is_blank) until a value is put
+//   into it; blank differs from 0 and from an empty alpha value. Reading a
+//   blank field gives 0 and the blank value of its type: kEngineBlankShort,
+//   kEngineBlankDouble (NaN), kEngineBlankDate, or an empty text for alpha;
+//   putting that value makes the field blank again. Get and put of a type the
+//   field does not have give 30; a bad field number 75, a bad buffer 104, a
+//   buffer of another table 104.
+//
+// Dates
+//   A date is a day number: 1 is 1 January of year 1 (proleptic Gregorian
+//   calendar), kEngineLastDay is 31 December 9999. date_encode adds 1900 to a
+//   year under 100 and gives 73 for a day that does not exist (30 February, 29
+//   February outside leap years, month 13, year above 9999, negative years).
+//   date_decode gives 73 for a day number outside 1..kEngineLastDay, and put_date
+//   refuses those (73) except the blank date.
+//
+// Passwords
+//   table_protect marks a table protected by a password; the file keeps only a
+//   random salt and an iterated salted SHA-256 of it. A protected table opens
+//   (and can be copied, emptied, deleted, replaced) only after password_add has
+//   registered a matching password; until then the result is 12.
+//
+// Bulk work
+//   engine_begin_bulk / engine_end_bulk put every change of a table between them
+//   into one transaction, committed by engine_end_bulk. Other programs cannot
+//   write the table meanwhile. A crash, or table_close before engine_end_bulk,
+//   discards the whole bulk work, so a half-filled result table is never kept.
 #pragma once
 #include <cstdint>
+#include <limits>
 
 using TableHandle = short;
 using RecordHandle = short;
@@ -10,16 +106,32 @@ using FieldHandle = short;   // 1-based field number
 using RecordNumber = int32_t;
 using DateValue = int32_t;   // day number
 
+// Blank values of the types, as get_* returns them for a blank field.
+constexpr short kEngineBlankShort = std::numeric_limits<short>::min();
+constexpr double kEngineBlankDouble = std::numeric_limits<double>::quiet_NaN();
+constexpr DateValue kEngineBlankDate = std::numeric_limits<DateValue>::min();
+constexpr short kEngineLastYear = 9999;
+constexpr DateValue kEngineLastDay = 3652059;  // 9999-12-31
+constexpr unsigned kEngineFieldNameMax = 24;  // bytes, without the NUL
+constexpr unsigned kEnginePasswordMax = 255;
+
 short engine_init();
+// Closes every open table (unfinished bulk work is discarded) and forgets the passwords.
 short engine_exit();
+// How long a lock of another program is waited for before the busy codes.
+short engine_set_busy_timeout(int milliseconds);
 
 short password_add(const char* password);
+// Protects an existing, closed table with password (for the installation builder).
+short table_protect(const char* name, const char* password);
 
 // index must be 0; save_every_change is accepted and ignored (every change is durable).
 short table_open(const char* name, TableHandle* out, short index, short save_every_change);
+// Also closes the table's record buffers.
 short table_close(TableHandle table);
 short table_exists(const char* name, short* flag);
-// types: "A1".."A255", "N", "$", "S", "D". Creates an unkeyed table.
+// types: "A1".."A255", "N", "$", "S", "D". Creates an unkeyed table; an existing
+// table of that name is replaced. Field names: 1..24 bytes, distinct ignoring case.
 short table_create(const char* name, short field_count, const char* const* names,
                    const char* const* types);
 // As table_create; key_fields 1 makes the first field the primary key (0 = unkeyed).
@@ -27,15 +139,20 @@ short table_create_keyed(const char* name, short field_count, const char* const*
                          const char* const* types, short key_fields);
 short table_delete(const char* name);
 short table_empty(const char* name);
+// A consistent copy through SQLite's backup; the target may lie in another directory
+// and is replaced when it exists. A protected table's copy keeps its protection.
 short table_copy(const char* source, const char* target);
 short table_record_count(TableHandle table, RecordNumber* count);
 short table_field_count(TableHandle table, short* count);
+// The name is cut to size - 1 bytes; a type that does not fit gives 117.
 short field_name(TableHandle table, FieldHandle field, short size, char* out);
 short field_type(TableHandle table, FieldHandle field, short size, char* out);
 
+// A new buffer has every field blank.
 short recbuf_open(TableHandle table, RecordHandle* out);
 short recbuf_close(RecordHandle record);
 short recbuf_empty(RecordHandle record);
+// Buffers of tables with the same field types; else 81.
 short recbuf_copy(RecordHandle source, RecordHandle target);
 
 short record_get(TableHandle table, RecordHandle record);
@@ -65,3 +182,7 @@ short field_is_blank(RecordHandle record, FieldHandle field, short* blank);
 
 short date_encode(short month, short day, short year, DateValue* out);
 short date_decode(DateValue date, short* month, short* day, short* year);
+
+// Bulk work sharing one commit (see above).
+short engine_begin_bulk(TableHandle table);
+short engine_end_bulk(TableHandle table);

@@ -1,0 +1,407 @@
+// The cursor of an open table: moving, reading, writing and searching records.
+// Positions come from the table's keyset, which follows the table's own changes
+// and is rebuilt when another connection changed the file.
+#include <cmath>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/engine_state.h"
+
+namespace {
+
+bool ready() { return engine_state().initialised; }
+
+bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Starts a write (unless a bulk transaction is open) and brings the keyset up to date.
+short write_begin(Table& t) {
+  if (!t.bulk) {
+    int rc = t.begin.step();
+    if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
+  }
+  short code = sync_table(t);
+  if (code && !t.bulk) t.rollback.step();
+  return code;
+}
+
+short write_end(Table& t, int rc) {
+  if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    if (!t.bulk) t.rollback.step();
+    return is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
+  }
+  if (t.bulk) return kEngineOk;
+  int c = t.commit.step();
+  if (c != SQLITE_DONE) {
+    t.rollback.step();
+    return code_of(c, kEngineTableBusy);
+  }
+  return kEngineOk;
+}
+
+short check_table(TableHandle table, Table** out) {
+  if (!ready()) return kEngineNotInitialised;
+  *out = table_of(table);
+  return *out ? kEngineOk : kEngineBadTableHandle;
+}
+
+short check_pair(TableHandle table, RecordHandle record, Table** t, Recbuf** r) {
+  short code = check_table(table, t);
+  if (code) return code;
+  *r = recbuf_of(record);
+  if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
+  return kEngineOk;
+}
+
+KeyEntry entry_of(const Table& t, const Recbuf& r, int64_t rowid) {
+  KeyEntry e;
+  if (t.schema.keyed) e.key = key_of(t.schema.fields[0], r.values[0]);
+  e.rowid = rowid;
+  return e;
+}
+
+// A blank key is a value like any other: a second blank key is a key violation.
+bool blank_key_taken(const Table& t, const Recbuf& r, int64_t except_rowid) {
+  if (!t.schema.keyed || !r.values[0].blank) return false;
+  size_t rank = t.keys.lower_bound_key(KeyValue{});
+  return rank < t.keys.size() && t.keys.at(rank).key.kind == KeyValue::kBlank && t.keys.at(rank).rowid != except_rowid;
+}
+
+void bind_record(Table& t, const Recbuf& r, sqlite3_stmt* st) {
+  for (size_t i = 0; i < t.schema.fields.size(); ++i)
+    bind_value(st, static_cast<int>(i + 1), t.schema.fields[i], r.values[i]);
+}
+
+void place_on(Table& t, size_t rank) {
+  t.pos = rank + 1;
+  t.before = false;
+}
+
+}  // namespace
+
+KeyValue key_of(const FieldDef& f, const FieldValue& v) {
+  KeyValue k;
+  if (v.blank) return k;
+  switch (f.kind) {
+    case 'A': k.kind = KeyValue::kBytes; k.bytes = v.bytes; break;
+    case 'N':
+    case '$': k.kind = KeyValue::kReal; k.real = v.real; break;
+    default: k.kind = KeyValue::kInteger; k.integer = v.integer; break;
+  }
+  return k;
+}
+
+void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue& v) {
+  if (v.blank) {
+    sqlite3_bind_null(st, index);
+    return;
+  }
+  switch (f.kind) {
+    case 'A': sqlite3_bind_blob(st, index, v.bytes.c_str(), static_cast<int>(v.bytes.size()), SQLITE_STATIC); break;
+    case 'N':
+    case '$': sqlite3_bind_double(st, index, v.real); break;
+    default: sqlite3_bind_int64(st, index, v.integer); break;
+  }
+}
+
+void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v) {
+  if (sqlite3_column_type(st, column) == SQLITE_NULL) {
+    *v = FieldValue{};
+    return;
+  }
+  v->blank = false;
+  switch (f.kind) {
+    case 'A': {
+      const void* p = sqlite3_column_blob(st, column);
+      size_t n = static_cast<size_t>(sqlite3_column_bytes(st, column));
+      v->bytes.assign(p ? static_cast<const char*>(p) : "", p ? n : 0);
+      break;
+    }
+    case 'N':
+    case '$': v->real = sqlite3_column_double(st, column); break;
+    default: v->integer = sqlite3_column_int64(st, column); break;
+  }
+}
+
+short rebuild_keys(Table& t) {
+  Statement st;
+  std::string sql = t.schema.keyed
+                        ? "SELECT __seq__, " + quote_identifier(t.schema.fields[0].name) + " FROM data ORDER BY " +
+                              quote_identifier(t.schema.fields[0].name) + ", __seq__"
+                        : "SELECT __seq__ FROM data ORDER BY __seq__";
+  int rc = st.prepare(t.db.get(), sql);
+  if (rc != SQLITE_OK) return code_of(rc, kEngineTableBusy);
+  std::vector<KeyEntry> entries;
+  FieldValue v;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    KeyEntry e;
+    e.rowid = sqlite3_column_int64(st.get(), 0);
+    if (t.schema.keyed) {
+      read_value(st.get(), 1, t.schema.fields[0], &v);
+      e.key = key_of(t.schema.fields[0], v);
+    }
+    entries.push_back(std::move(e));
+  }
+  if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
+  t.keys.assign(std::move(entries));
+  return kEngineOk;
+}
+
+short sync_table(Table& t) {
+  int rc = t.data_version.step();
+  if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
+  int64_t version = sqlite3_column_int64(t.data_version.get(), 0);
+  t.data_version.reset();
+  if (version == t.version) return kEngineOk;
+  // Another program changed the table: rebuild, and keep the current record
+  // when it still exists; else stand before the record that took its place.
+  KeyEntry current;
+  bool had = t.pos >= 1 && t.pos <= t.keys.size();
+  if (had) current = t.keys.at(t.pos - 1);
+  short code = rebuild_keys(t);
+  if (code) return code;
+  t.version = version;
+  size_t n = t.keys.size();
+  if (n == 0) {
+    t.pos = 0;
+    t.before = false;
+  } else if (!had) {
+    t.pos = 1;
+    t.before = false;
+  } else {
+    int64_t same = t.keys.find(current);
+    if (same >= 0) {
+      t.pos = static_cast<size_t>(same) + 1;
+    } else {
+      size_t r = t.keys.lower_bound(current);
+      if (r < n) {
+        t.pos = r + 1;
+        t.before = true;
+      } else {
+        t.pos = n;
+        t.before = false;
+      }
+    }
+  }
+  return kEngineOk;
+}
+
+short record_first(TableHandle table) {
+  Table* t;
+  short code = check_table(table, &t);
+  if (!code) code = sync_table(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) return kEngineEmptyTable;
+  place_on(*t, 0);
+  return kEngineOk;
+}
+
+short record_next(TableHandle table) {
+  Table* t;
+  short code = check_table(table, &t);
+  if (!code) code = sync_table(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) return kEngineEndOfTable;
+  if (t->before) {
+    t->before = false;
+    return kEngineOk;
+  }
+  if (t->pos >= t->keys.size()) return kEngineEndOfTable;
+  ++t->pos;
+  return kEngineOk;
+}
+
+short record_prev(TableHandle table) {
+  Table* t;
+  short code = check_table(table, &t);
+  if (!code) code = sync_table(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) return kEngineStartOfTable;
+  t->before = false;
+  if (t->pos <= 1) return kEngineStartOfTable;
+  --t->pos;
+  return kEngineOk;
+}
+
+short record_goto(TableHandle table, RecordNumber number) {
+  Table* t;
+  short code = check_table(table, &t);
+  if (!code) code = sync_table(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) return kEngineEmptyTable;
+  if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
+  place_on(*t, static_cast<size_t>(number) - 1);
+  return kEngineOk;
+}
+
+short record_number(TableHandle table, RecordNumber* out) {
+  Table* t;
+  short code = check_table(table, &t);
+  if (!code && !out) code = kEngineInvalidArgument;
+  if (!code) code = sync_table(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) return kEngineEmptyTable;
+  *out = static_cast<RecordNumber>(t->pos);
+  return kEngineOk;
+}
+
+short record_get(TableHandle table, RecordHandle record) {
+  Table* t;
+  Recbuf* r;
+  short code = check_pair(table, record, &t, &r);
+  if (!code) code = sync_table(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) return kEngineEmptyTable;
+  sqlite3_stmt* st = t->select_row.get();
+  sqlite3_bind_int64(st, 1, t->keys.at(t->pos - 1).rowid);
+  int rc = t->select_row.step();
+  if (rc == SQLITE_ROW) {
+    for (size_t i = 0; i < t->schema.fields.size(); ++i)
+      read_value(st, static_cast<int>(i), t->schema.fields[i], &r->values[i]);
+    t->select_row.reset();
+    return kEngineOk;
+  }
+  return rc == SQLITE_DONE ? kEngineNotFound : code_of(rc, kEngineTableBusy);
+}
+
+short record_append(TableHandle table, RecordHandle record) {
+  Table* t;
+  Recbuf* r;
+  short code = check_pair(table, record, &t, &r);
+  if (!code) code = write_begin(*t);
+  if (code) return code;
+  if (blank_key_taken(*t, *r, -1)) {
+    write_end(*t, SQLITE_CONSTRAINT);
+    return kEngineKeyViolation;
+  }
+  bind_record(*t, *r, t->insert_row.get());
+  int rc = t->insert_row.step();
+  t->insert_row.reset();
+  int64_t rowid = sqlite3_last_insert_rowid(t->db.get());
+  code = write_end(*t, rc);
+  if (code) return code;
+  place_on(*t, t->keys.insert(entry_of(*t, *r, rowid)));
+  return kEngineOk;
+}
+
+short record_update(TableHandle table, RecordHandle record) {
+  Table* t;
+  Recbuf* r;
+  short code = check_pair(table, record, &t, &r);
+  if (!code) code = write_begin(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) {
+    write_end(*t, SQLITE_EMPTY);
+    return kEngineEmptyTable;
+  }
+  size_t rank = t->pos - 1;
+  int64_t rowid = t->keys.at(rank).rowid;
+  if (blank_key_taken(*t, *r, rowid)) {
+    write_end(*t, SQLITE_CONSTRAINT);
+    return kEngineKeyViolation;
+  }
+  bind_record(*t, *r, t->update_row.get());
+  sqlite3_bind_int64(t->update_row.get(), static_cast<int>(t->schema.fields.size() + 1), rowid);
+  int rc = t->update_row.step();
+  t->update_row.reset();
+  code = write_end(*t, rc);
+  if (code) return code;
+  if (t->schema.keyed) {
+    t->keys.erase(rank);
+    rank = t->keys.insert(entry_of(*t, *r, rowid));
+  }
+  place_on(*t, rank);
+  return kEngineOk;
+}
+
+short record_delete(TableHandle table) {
+  Table* t;
+  short code = check_table(table, &t);
+  if (!code) code = write_begin(*t);
+  if (code) return code;
+  if (t->keys.size() == 0) {
+    write_end(*t, SQLITE_EMPTY);
+    return kEngineEmptyTable;
+  }
+  size_t rank = t->pos - 1;
+  sqlite3_bind_int64(t->delete_row.get(), 1, t->keys.at(rank).rowid);
+  int rc = t->delete_row.step();
+  t->delete_row.reset();
+  code = write_end(*t, rc);
+  if (code) return code;
+  t->keys.erase(rank);
+  size_t n = t->keys.size();
+  if (n == 0) {
+    t->pos = 0;
+    t->before = false;
+  } else if (rank < n) {
+    t->pos = rank + 1;  // the following record now has the deleted one's number
+    t->before = true;
+  } else {
+    t->pos = n;
+    t->before = false;
+  }
+  return kEngineOk;
+}
+
+short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
+  Table* t;
+  Recbuf* r;
+  short code = check_pair(table, record, &t, &r);
+  if (code) return code;
+  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
+  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
+  code = sync_table(*t);
+  if (code) return code;
+  size_t n = t->keys.size();
+  if (n == 0) return kEngineNotFound;
+  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
+  const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
+  bool closest = mode & 2;
+  // Searching after the current record starts behind it; right after a delete
+  // the current record has not been visited yet and is searched too.
+  size_t start = (mode & 1) ? (t->before ? t->pos - 1 : t->pos) : 0;
+  if (start >= n) {
+    if (closest) place_on(*t, n - 1);
+    return kEngineNotFound;
+  }
+
+  if (t->schema.keyed && field == 1) {
+    size_t rank = std::max(t->keys.lower_bound_key(key_of(f, value)), start);
+    if (rank < n && compare_keys(t->keys.at(rank).key, key_of(f, value)) == 0) {
+      place_on(*t, rank);
+      return kEngineOk;
+    }
+    if (closest) place_on(*t, rank < n ? rank : n - 1);
+    return kEngineNotFound;
+  }
+
+  // Any other field: ask SQLite for the matching rows, take the first in table order.
+  std::string col = quote_identifier(f.name);
+  std::string key = t->schema.keyed ? quote_identifier(t->schema.fields[0].name) : std::string("NULL");
+  size_t exact = n, above = n;
+  for (int pass = 0; pass < (closest ? 2 : 1); ++pass) {
+    Statement st;
+    std::string cond = pass == 0 ? col + " IS ?1" : value.blank ? std::string("1") : col + " > ?1";
+    int rc = st.prepare(t->db.get(), "SELECT __seq__, " + key + ", " + col + " FROM data WHERE " + cond);
+    if (rc != SQLITE_OK) return code_of(rc, kEngineTableBusy);
+    bind_value(st.get(), 1, f, value);
+    size_t& best = pass == 0 ? exact : above;
+    while ((rc = st.step()) == SQLITE_ROW) {
+      KeyEntry e;
+      e.rowid = sqlite3_column_int64(st.get(), 0);
+      if (t->schema.keyed) {
+        FieldValue k;
+        read_value(st.get(), 1, t->schema.fields[0], &k);
+        e.key = key_of(t->schema.fields[0], k);
+      }
+      int64_t rank = t->keys.find(e);
+      if (rank >= static_cast<int64_t>(start) && static_cast<size_t>(rank) < best) best = static_cast<size_t>(rank);
+    }
+    if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
+  }
+  if (exact < n) {
+    place_on(*t, exact);
+    return kEngineOk;
+  }
+  if (closest) place_on(*t, above < n ? above : n - 1);
+  return kEngineNotFound;
+}

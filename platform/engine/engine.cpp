@@ -1,0 +1,220 @@
+// Engine start and end, handles, passwords, and the SQLite plumbing shared by
+// the other parts of the engine.
+#include <cstring>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/engine_state.h"
+#include "platform/engine/sha256.h"
+
+int Statement::prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  return sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+}
+
+int Statement::step() {
+  int rc = sqlite3_step(stmt_);
+  if (rc != SQLITE_ROW) sqlite3_reset(stmt_);
+  return rc;
+}
+
+int Connection::open(const std::string& path, int flags) {
+  close();
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc != SQLITE_OK) close();
+  return rc;
+}
+
+void Connection::close() {
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+EngineState& engine_state() {
+  static EngineState state;
+  return state;
+}
+
+Table* table_of(TableHandle handle) {
+  auto& s = engine_state();
+  if (handle < 1 || static_cast<size_t>(handle) > s.tables.size()) return nullptr;
+  return s.tables[static_cast<size_t>(handle) - 1].get();
+}
+
+Recbuf* recbuf_of(RecordHandle handle) {
+  auto& s = engine_state();
+  if (handle < 1 || static_cast<size_t>(handle) > s.recbufs.size()) return nullptr;
+  return s.recbufs[static_cast<size_t>(handle) - 1].get();
+}
+
+short code_of(int rc, short busy) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE: return kEngineOk;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return busy;
+    case SQLITE_CONSTRAINT: return kEngineKeyViolation;
+    case SQLITE_NOMEM: return kEngineNoMemory;
+    case SQLITE_FULL: return kEngineDiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return kEngineWriteProtected;
+    case SQLITE_CANTOPEN: return kEngineFileNotFound;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA: return kEngineTableCorrupt;
+    default: return kEngineHardwareError;
+  }
+}
+
+std::string quote_identifier(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+int configure_connection(sqlite3* db) {
+  sqlite3_busy_timeout(db, engine_state().busy_ms);
+  sqlite3_extended_result_codes(db, 0);
+  int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  return rc;
+}
+
+namespace {
+
+bool parse_type(const std::string& type, FieldDef* f) {
+  f->type = type;
+  if (type == "N" || type == "$" || type == "S" || type == "D") {
+    f->kind = type[0];
+    f->width = 0;
+    return true;
+  }
+  if (type.size() < 2 || type.size() > 4 || type[0] != 'A' || type[1] == '0') return false;
+  int width = 0;
+  for (size_t i = 1; i < type.size(); ++i) {
+    if (type[i] < '0' || type[i] > '9') return false;
+    width = width * 10 + (type[i] - '0');
+  }
+  if (width < 1 || width > 255) return false;
+  f->kind = 'A';
+  f->width = width;
+  return true;
+}
+
+std::string column_text(sqlite3_stmt* st, int col) {
+  const void* p = sqlite3_column_blob(st, col);
+  int n = sqlite3_column_bytes(st, col);
+  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+bool field_type_valid(const char* type, FieldDef* f) { return type && parse_type(type, f); }
+
+short read_schema(sqlite3* db, Schema* schema) {
+  *schema = Schema{};
+  Statement st;
+  if (st.prepare(db, "SELECT name, type FROM fields ORDER BY pos") != SQLITE_OK) return kEngineTableCorrupt;
+  int rc;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    FieldDef f;
+    f.name = column_text(st.get(), 0);
+    if (!parse_type(column_text(st.get(), 1), &f)) return kEngineTableCorrupt;
+    schema->fields.push_back(std::move(f));
+  }
+  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
+  if (schema->fields.empty()) return kEngineTableCorrupt;
+  Statement meta;
+  if (meta.prepare(db, "SELECT name, value FROM meta") != SQLITE_OK) return kEngineTableCorrupt;
+  while ((rc = meta.step()) == SQLITE_ROW) {
+    std::string name = column_text(meta.get(), 0);
+    if (name == "keyed") schema->keyed = sqlite3_column_int(meta.get(), 1) != 0;
+    else if (name == "salt") schema->salt = column_text(meta.get(), 1);
+    else if (name == "hash") schema->hash = column_text(meta.get(), 1);
+  }
+  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
+  return kEngineOk;
+}
+
+std::string password_hash(const std::string& salt, const std::string& password) {
+  uint8_t digest[32];
+  Sha256 first;
+  first.update(salt.data(), salt.size());
+  first.update(password.data(), password.size());
+  first.finish(digest);
+  for (int i = 1; i < kHashRounds; ++i) {
+    Sha256 round;
+    round.update(digest, sizeof digest);
+    round.update(salt.data(), salt.size());
+    round.update(password.data(), password.size());
+    round.finish(digest);
+  }
+  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+short check_password(const Schema& schema) {
+  if (schema.hash.empty()) return kEngineOk;
+  for (auto& p : engine_state().passwords) {
+    const std::string* hash = nullptr;
+    for (auto& c : p.cache)
+      if (c.first == schema.salt) hash = &c.second;
+    if (!hash) {
+      p.cache.emplace_back(schema.salt, password_hash(schema.salt, p.text));
+      hash = &p.cache.back().second;
+    }
+    // Constant-time comparison of the two digests.
+    if (hash->size() == schema.hash.size()) {
+      unsigned diff = 0;
+      for (size_t i = 0; i < hash->size(); ++i) diff |= static_cast<unsigned char>((*hash)[i] ^ schema.hash[i]);
+      if (diff == 0) return kEngineOk;
+    }
+  }
+  return kEngineNoAccess;
+}
+
+short engine_init() {
+  auto& s = engine_state();
+  if (s.initialised) return kEngineAlreadyInitialised;
+  s.initialised = true;
+  return kEngineOk;
+}
+
+short engine_exit() {
+  auto& s = engine_state();
+  if (!s.initialised) return kEngineNotInitialised;
+  for (size_t i = 0; i < s.tables.size(); ++i)
+    if (s.tables[i]) table_close(static_cast<TableHandle>(i + 1));
+  s.tables.clear();
+  s.recbufs.clear();
+  for (auto& p : s.passwords) {
+    volatile char* c = p.text.data();
+    for (size_t i = 0; i < p.text.size(); ++i) c[i] = 0;
+  }
+  s.passwords.clear();
+  s.initialised = false;
+  return kEngineOk;
+}
+
+short engine_set_busy_timeout(int milliseconds) {
+  if (milliseconds < 0) return kEngineOutOfRange;
+  engine_state().busy_ms = milliseconds;
+  for (auto& t : engine_state().tables)
+    if (t) sqlite3_busy_timeout(t->db.get(), milliseconds);
+  return kEngineOk;
+}
+
+short password_add(const char* password) {
+  auto& s = engine_state();
+  if (!s.initialised) return kEngineNotInitialised;
+  if (!password || !*password || std::strlen(password) > kEnginePasswordMax) return kEngineInvalidArgument;
+  for (auto& p : s.passwords)
+    if (p.text == password) return kEngineOk;
+  if (s.passwords.size() >= 64) return kEngineOutOfRange;
+  s.passwords.push_back(Password{password, {}});
+  return kEngineOk;
+}

@@ -1,0 +1,137 @@
+// Inner state of the engine: open tables with their connection, cursor and
+// keyset, record buffers, registered passwords. Not for callers of the engine.
+#pragma once
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/keyset.h"
+
+// One prepared statement, finalized with its owner.
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  int prepare(sqlite3* db, const std::string& sql);
+  sqlite3_stmt* get() const { return stmt_; }
+  // Steps once; resets when the statement is done (not on SQLITE_ROW).
+  int step();
+  void reset() { sqlite3_reset(stmt_); sqlite3_clear_bindings(stmt_); }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A connection, closed with its owner.
+class Connection {
+ public:
+  Connection() = default;
+  ~Connection() { close(); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  int open(const std::string& path, int flags);
+  void close();
+  sqlite3* get() const { return db_; }
+  int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+struct FieldDef {
+  std::string name;
+  std::string type;  // "A20", "N", "$", "S", "D"
+  char kind = 'A';
+  int width = 0;     // alpha width in bytes
+};
+
+struct FieldValue {
+  bool blank = true;
+  int64_t integer = 0;  // "S" and "D"
+  double real = 0;      // "N" and "$"
+  std::string bytes;    // "A"
+};
+
+struct Schema {
+  std::vector<FieldDef> fields;
+  bool keyed = false;
+  std::string salt;   // both empty: not protected
+  std::string hash;
+};
+
+struct Table {
+  Connection db;
+  std::string path;      // host path of the .DB file, as opened
+  std::string identity;  // canonical path, to tell whether a file is open
+  Schema schema;
+  Keyset keys;
+  size_t pos = 0;        // current record number, 0 on an empty table
+  bool before = false;   // after a delete: record_next lands on record pos
+  int64_t version = 0;   // PRAGMA data_version of the last look
+  bool bulk = false;
+  Statement select_row, insert_row, update_row, delete_row, data_version, begin, commit, rollback;
+};
+
+struct Recbuf {
+  TableHandle table = 0;
+  std::vector<FieldValue> values;
+};
+
+struct Password {
+  std::string text;
+  // Hashes already computed for a table salt: (salt, hash).
+  std::vector<std::pair<std::string, std::string>> cache;
+};
+
+struct EngineState {
+  bool initialised = false;
+  std::vector<std::unique_ptr<Table>> tables;    // handle = index + 1
+  std::vector<std::unique_ptr<Recbuf>> recbufs;  // handle = index + 1
+  std::vector<Password> passwords;
+  int busy_ms = 3000;
+};
+
+constexpr size_t kMaxTables = 64;
+constexpr size_t kMaxRecbufs = 256;
+constexpr int kHashRounds = 4096;
+
+EngineState& engine_state();
+Table* table_of(TableHandle handle);
+Recbuf* recbuf_of(RecordHandle handle);
+
+// Maps an SQLite result to an engine code; busy is the code for a lock that
+// did not come free within the busy timeout.
+short code_of(int sqlite_rc, short busy);
+std::string quote_identifier(const std::string& name);
+
+// Name of a table -> host path of its file and its canonical identity. 99 on a bad name.
+short table_path(const char* name, std::string* path, std::string* identity);
+bool file_exists(const std::string& path);
+bool directory_of_exists(const std::string& path);
+bool table_is_open(const std::string& identity);
+// Removes a table's file and its companions (-wal, -shm); false on failure.
+bool remove_table_files(const std::string& path);
+// Moves a freshly built table file over path, companions of the old one removed first.
+bool replace_table_file(const std::string& fresh, const std::string& path);
+
+// Connection settings for every table file: busy timeout, WAL, synchronous NORMAL.
+int configure_connection(sqlite3* db);
+short read_schema(sqlite3* db, Schema* schema);
+bool field_type_valid(const char* type, FieldDef* f);
+// 0 when the schema is not protected or a registered password matches it.
+short check_password(const Schema& schema);
+std::string password_hash(const std::string& salt, const std::string& password);
+
+// Cursor helpers shared by the record operations.
+short sync_table(Table& t);
+short rebuild_keys(Table& t);
+KeyValue key_of(const FieldDef& f, const FieldValue& v);
+void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue& v);
+void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v);

@@ -1,0 +1,418 @@
+// Whole-table operations: create, open, close, delete, empty, copy, protect,
+// and the questions about a table's structure.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/engine_state.h"
+
+namespace {
+
+constexpr int kOpenRw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+constexpr int kOpenNew = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+
+bool ready() { return engine_state().initialised; }
+
+bool same_name(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+short valid_field_name(const char* name) {
+  if (!name) return kEngineInvalidArgument;
+  size_t n = std::strlen(name);
+  if (n == 0 || n > kEngineFieldNameMax) return kEngineBadFieldName;
+  if (same_name(name, "__seq__")) return kEngineBadFieldName;
+  return kEngineOk;
+}
+
+std::string random_salt() {
+  std::string salt(16, '\0');
+  int fd = ::open("/dev/urandom", O_RDONLY);
+  ssize_t got = fd >= 0 ? ::read(fd, salt.data(), salt.size()) : -1;
+  if (fd >= 0) ::close(fd);
+  if (got != static_cast<ssize_t>(salt.size())) {
+    std::random_device rd;
+    for (char& c : salt) c = static_cast<char>(rd());
+  }
+  return salt;
+}
+
+// Opens an existing table file on a connection of its own and checks the password.
+short open_existing(const std::string& path, Connection* db, Schema* schema) {
+  if (!file_exists(path)) return kEngineTableNotFound;
+  int rc = db->open(path, kOpenRw);
+  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
+  rc = configure_connection(db->get());
+  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
+  short code = read_schema(db->get(), schema);
+  if (code) return code;
+  return check_password(*schema);
+}
+
+// A protected table that exists may only be replaced or removed with its password.
+short may_replace(const std::string& path) {
+  if (!file_exists(path)) return kEngineOk;
+  Connection db;
+  Schema schema;
+  short code = open_existing(path, &db, &schema);
+  if (code == kEngineNoAccess || code == kEngineFileBusy || code == kEngineTableBusy) return code;
+  return kEngineOk;  // a damaged file may always be replaced
+}
+
+std::string fresh_name(const std::string& path) { return path + ".new"; }
+
+void remove_fresh(const std::string& fresh) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+}
+
+// Finishes a freshly built file: WAL mode recorded in its header, closed, moved over path.
+short install_fresh(Connection* db, const std::string& fresh, const std::string& path) {
+  int rc = db->exec("PRAGMA journal_mode=WAL");
+  db->close();
+  if (rc != SQLITE_OK) {
+    remove_fresh(fresh);
+    return code_of(rc, kEngineFileBusy);
+  }
+  if (!replace_table_file(fresh, path)) {
+    remove_fresh(fresh);
+    return kEngineHardwareError;
+  }
+  return kEngineOk;
+}
+
+short prepare_table(Table& t) {
+  sqlite3* db = t.db.get();
+  const auto& fields = t.schema.fields;
+  std::string cols, params, sets;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string q = quote_identifier(fields[i].name);
+    std::string p = "?" + std::to_string(i + 1);
+    cols += (i ? ", " : "") + q;
+    params += (i ? ", " : "") + p;
+    sets += (i ? ", " : "") + q + " = " + p;
+  }
+  std::string seq = "?" + std::to_string(fields.size() + 1);
+  int rc = t.select_row.prepare(db, "SELECT " + cols + " FROM data WHERE __seq__ = ?1");
+  if (rc == SQLITE_OK) rc = t.insert_row.prepare(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
+  if (rc == SQLITE_OK) rc = t.update_row.prepare(db, "UPDATE data SET " + sets + " WHERE __seq__ = " + seq);
+  if (rc == SQLITE_OK) rc = t.delete_row.prepare(db, "DELETE FROM data WHERE __seq__ = ?1");
+  if (rc == SQLITE_OK) rc = t.data_version.prepare(db, "PRAGMA data_version");
+  if (rc == SQLITE_OK) rc = t.begin.prepare(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = t.commit.prepare(db, "COMMIT");
+  if (rc == SQLITE_OK) rc = t.rollback.prepare(db, "ROLLBACK");
+  return rc == SQLITE_OK ? kEngineOk : code_of(rc, kEngineFileBusy);
+}
+
+}  // namespace
+
+short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
+                         short key_fields) {
+  if (!ready()) return kEngineNotInitialised;
+  if (field_count < 1 || field_count > 255) return kEngineOutOfRange;
+  if (!names || !types || (key_fields != 0 && key_fields != 1)) return kEngineInvalidArgument;
+  std::vector<FieldDef> fields(static_cast<size_t>(field_count));
+  for (short i = 0; i < field_count; ++i) {
+    short code = valid_field_name(names[i]);
+    if (code) return code;
+    for (short j = 0; j < i; ++j)
+      if (same_name(names[i], names[j])) return kEngineBadFieldName;
+    if (!field_type_valid(types[i], &fields[static_cast<size_t>(i)])) return kEngineInvalidArgument;
+    fields[static_cast<size_t>(i)].name = names[i];
+  }
+  std::string path, identity;
+  short code = table_path(name, &path, &identity);
+  if (code) return code;
+  if (!directory_of_exists(path)) return kEngineDirNotFound;
+  if (table_is_open(identity)) return kEngineTableOpen;
+  code = may_replace(path);
+  if (code) return code;
+
+  std::string fresh = fresh_name(path);
+  remove_fresh(fresh);
+  Connection db;
+  int rc = db.open(fresh, kOpenNew);
+  std::string sql = "CREATE TABLE data (__seq__ INTEGER PRIMARY KEY";
+  for (auto& f : fields)
+    sql += ", " + quote_identifier(f.name) + (f.kind == 'A' ? " BLOB" : f.kind == 'N' || f.kind == '$' ? " REAL" : " INTEGER");
+  sql += ")";
+  if (rc == SQLITE_OK) rc = db.exec("PRAGMA synchronous=FULL");
+  if (rc == SQLITE_OK) rc = db.exec("BEGIN");
+  if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL)");
+  if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE meta (name TEXT PRIMARY KEY, value)");
+  if (rc == SQLITE_OK) rc = db.exec(sql.c_str());
+  if (rc == SQLITE_OK && key_fields)
+    rc = db.exec(("CREATE UNIQUE INDEX data_key ON data (" + quote_identifier(fields[0].name) + ")").c_str());
+  Statement put_field, put_meta;
+  if (rc == SQLITE_OK) rc = put_field.prepare(db.get(), "INSERT INTO fields (pos, name, type) VALUES (?1, ?2, ?3)");
+  for (size_t i = 0; rc == SQLITE_OK && i < fields.size(); ++i) {
+    sqlite3_bind_int(put_field.get(), 1, static_cast<int>(i + 1));
+    sqlite3_bind_text(put_field.get(), 2, fields[i].name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(put_field.get(), 3, fields[i].type.c_str(), -1, SQLITE_TRANSIENT);
+    rc = put_field.step();
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    put_field.reset();
+  }
+  if (rc == SQLITE_OK) rc = put_meta.prepare(db.get(), "INSERT INTO meta (name, value) VALUES ('keyed', ?1)");
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_int(put_meta.get(), 1, key_fields);
+    rc = put_meta.step();
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
+  if (rc != SQLITE_OK) {
+    db.close();
+    remove_fresh(fresh);
+    return code_of(rc, kEngineFileBusy);
+  }
+  return install_fresh(&db, fresh, path);
+}
+
+short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
+  return table_create_keyed(name, field_count, names, types, 0);
+}
+
+short table_exists(const char* name, short* flag) {
+  if (!ready()) return kEngineNotInitialised;
+  if (!flag) return kEngineInvalidArgument;
+  std::string path;
+  short code = table_path(name, &path, nullptr);
+  if (code) return code;
+  *flag = file_exists(path) ? 1 : 0;
+  return kEngineOk;
+}
+
+short table_delete(const char* name) {
+  if (!ready()) return kEngineNotInitialised;
+  std::string path, identity;
+  short code = table_path(name, &path, &identity);
+  if (code) return code;
+  if (!file_exists(path)) return kEngineTableNotFound;
+  if (table_is_open(identity)) return kEngineTableOpen;
+  code = may_replace(path);
+  if (code) return code;
+  {
+    // Wait for a writer of another program to finish before the files go.
+    Connection db;
+    if (db.open(path, kOpenRw) == SQLITE_OK) {
+      sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
+      int rc = db.exec("BEGIN IMMEDIATE");
+      if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return kEngineFileBusy;
+      if (rc == SQLITE_OK) db.exec("ROLLBACK");
+    }
+  }
+  return remove_table_files(path) ? kEngineOk : kEngineHardwareError;
+}
+
+short table_empty(const char* name) {
+  if (!ready()) return kEngineNotInitialised;
+  std::string path, identity;
+  short code = table_path(name, &path, &identity);
+  if (code) return code;
+  if (table_is_open(identity)) return kEngineTableOpen;
+  Connection db;
+  Schema schema;
+  code = open_existing(path, &db, &schema);
+  if (code) return code;
+  int rc = db.exec("BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = db.exec("DELETE FROM data");
+  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
+  else db.exec("ROLLBACK");
+  return code_of(rc, kEngineFileBusy);
+}
+
+short table_copy(const char* source, const char* target) {
+  if (!ready()) return kEngineNotInitialised;
+  std::string spath, sid, tpath, tid;
+  short code = table_path(source, &spath, &sid);
+  if (code) return code;
+  code = table_path(target, &tpath, &tid);
+  if (code) return code;
+  if (sid == tid) return kEngineInvalidArgument;
+  if (table_is_open(tid)) return kEngineTableOpen;
+  if (!directory_of_exists(tpath)) return kEngineDirNotFound;
+  Connection src;
+  Schema schema;
+  code = open_existing(spath, &src, &schema);
+  if (code) return code;
+  code = may_replace(tpath);
+  if (code) return code;
+
+  std::string fresh = fresh_name(tpath);
+  remove_fresh(fresh);
+  Connection dst;
+  int rc = dst.open(fresh, kOpenNew);
+  if (rc == SQLITE_OK) rc = dst.exec("PRAGMA synchronous=FULL");
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
+    if (!backup) {
+      rc = sqlite3_errcode(dst.get());
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      int fin = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? fin : rc;
+    }
+  }
+  if (rc != SQLITE_OK) {
+    dst.close();
+    remove_fresh(fresh);
+    return code_of(rc, kEngineFileBusy);
+  }
+  return install_fresh(&dst, fresh, tpath);
+}
+
+short table_protect(const char* name, const char* password) {
+  if (!ready()) return kEngineNotInitialised;
+  if (!password || !*password || std::strlen(password) > kEnginePasswordMax) return kEngineInvalidArgument;
+  std::string path, identity;
+  short code = table_path(name, &path, &identity);
+  if (code) return code;
+  if (table_is_open(identity)) return kEngineTableOpen;
+  Connection db;
+  Schema schema;
+  code = open_existing(path, &db, &schema);
+  if (code) return code;
+  std::string salt = random_salt();
+  std::string hash = password_hash(salt, password);
+  Statement put;
+  int rc = db.exec("BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) rc = put.prepare(db.get(), "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
+  for (auto& [key, value] : {std::pair<const char*, std::string*>{"salt", &salt}, {"hash", &hash}}) {
+    if (rc != SQLITE_OK) break;
+    sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    rc = put.step();
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    put.reset();
+  }
+  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
+  else db.exec("ROLLBACK");
+  return code_of(rc, kEngineFileBusy);
+}
+
+short table_open(const char* name, TableHandle* out, short index, short save_every_change) {
+  (void)save_every_change;
+  auto& s = engine_state();
+  if (!s.initialised) return kEngineNotInitialised;
+  if (!out || index != 0) return kEngineInvalidArgument;
+  auto t = std::make_unique<Table>();
+  short code = table_path(name, &t->path, &t->identity);
+  if (code) return code;
+  size_t slot = 0;
+  while (slot < s.tables.size() && s.tables[slot]) ++slot;
+  if (slot >= kMaxTables) return kEngineNoTableHandle;
+  code = open_existing(t->path, &t->db, &t->schema);
+  if (code) return code;
+  code = prepare_table(*t);
+  if (code) return code;
+  int rc = t->data_version.step();
+  if (rc != SQLITE_ROW) return code_of(rc, kEngineFileBusy);
+  t->version = sqlite3_column_int64(t->data_version.get(), 0);
+  t->data_version.reset();
+  code = rebuild_keys(*t);
+  if (code) return code == kEngineTableBusy ? kEngineFileBusy : code;
+  t->pos = t->keys.size() ? 1 : 0;
+  if (slot == s.tables.size()) s.tables.emplace_back();
+  s.tables[slot] = std::move(t);
+  *out = static_cast<TableHandle>(slot + 1);
+  return kEngineOk;
+}
+
+short table_close(TableHandle table) {
+  auto& s = engine_state();
+  if (!s.initialised) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
+  for (auto& r : s.recbufs)
+    if (r && r->table == table) r.reset();
+  s.tables[static_cast<size_t>(table) - 1].reset();
+  return kEngineOk;
+}
+
+short table_record_count(TableHandle table, RecordNumber* count) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (!count) return kEngineInvalidArgument;
+  short code = sync_table(*t);
+  if (code) return code;
+  *count = static_cast<RecordNumber>(t->keys.size());
+  return kEngineOk;
+}
+
+short table_field_count(TableHandle table, short* count) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (!count) return kEngineInvalidArgument;
+  *count = static_cast<short>(t->schema.fields.size());
+  return kEngineOk;
+}
+
+namespace {
+
+short field_text(TableHandle table, FieldHandle field, short size, char* out, bool type) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
+  if (!out || size < 1) return kEngineInvalidArgument;
+  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
+  const std::string& text = type ? f.type : f.name;
+  if (text.size() + 1 > static_cast<size_t>(size)) {
+    if (type) return kEngineBufferTooSmall;
+  }
+  size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return kEngineOk;
+}
+
+}  // namespace
+
+short field_name(TableHandle table, FieldHandle field, short size, char* out) {
+  return field_text(table, field, size, out, false);
+}
+
+short field_type(TableHandle table, FieldHandle field, short size, char* out) {
+  return field_text(table, field, size, out, true);
+}
+
+short engine_begin_bulk(TableHandle table) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (t->bulk) return kEngineInvalidArgument;
+  int rc = t->begin.step();
+  if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
+  short code = sync_table(*t);
+  if (code) {
+    t->rollback.step();
+    return code;
+  }
+  t->bulk = true;
+  return kEngineOk;
+}
+
+short engine_end_bulk(TableHandle table) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (!t->bulk) return kEngineInvalidArgument;
+  t->bulk = false;
+  int rc = t->commit.step();
+  if (rc == SQLITE_DONE) return kEngineOk;
+  t->rollback.step();
+  rebuild_keys(*t);
+  return code_of(rc, kEngineTableBusy);
+}
