@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/engine.h"
 #include "tables/table_password.h"
 #include "tools/install/install_tables.h"
 #include "tools/keyscript/keyscript.h"
@@ -179,7 +180,13 @@ int main(int argc, char** argv) {
   char password1[16], password2[16];
   make_table_password(seed1.c_str(), password1, sizeof password1);
   make_table_password(seed2.c_str(), password2, sizeof password2);
-  bool tables_ok = install_tables(data, dir, password1, password2, &error);
+  bool tables_ok = engine_init() == 0;
+  if (!tables_ok) error = "the table engine did not start";
+  if (tables_ok) tables_ok = install_tables(data + "/tables", dir, password1, password2, &error);
+  if (engine_exit() != 0 && tables_ok) {
+    tables_ok = false;
+    error = "the table engine did not shut down cleanly";
+  }
   std::memset(password1, 0, sizeof password1);
   std::memset(password2, 0, sizeof password2);
   if (!tables_ok) {
