@@ -1,0 +1,184 @@
+// Crashes and a second program: a writer killed at random moments leaves every
+// table intact with every reported append present; a second program waiting
+// for a lock gets the busy code and breaks nothing.
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <random>
+#include <set>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+double seconds_now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// Runs PRAGMA integrity_check on a table file directly.
+std::string integrity(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// The child: appends numbered notes to both tables, reporting each success.
+[[noreturn]] void append_notes(const std::string& keyed, const std::string& unkeyed, int first, int write_fd) {
+  engine_exit();
+  engine_init();
+  TableHandle tables[2];
+  RecordHandle records[2];
+  const std::string* names[2] = {&keyed, &unkeyed};
+  for (int i = 0; i < 2; ++i)
+    if (table_open(names[i]->c_str(), &tables[i], 0, 0) != 0 || recbuf_open(tables[i], &records[i]) != 0) _exit(2);
+  for (int n = first;; ++n) {
+    char code[16];
+    std::snprintf(code, sizeof code, "N%07d", n);
+    for (int i = 0; i < 2; ++i) {
+      recbuf_empty(records[i]);
+      put_alpha(records[i], 1, code);
+      put_short(records[i], 3, static_cast<short>(n % 1000));
+      put_double(records[i], 2, n * 0.5);
+      if (record_append(tables[i], records[i]) != 0) _exit(3);
+    }
+    // Now and then an update too, so that kills also cut rewrites of a record.
+    if (n % 7 == 0 && record_goto(tables[0], 1) == 0 && record_get(tables[0], records[0]) == 0)
+      record_update(tables[0], records[0]);
+    if (write(write_fd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) _exit(4);
+  }
+}
+
+}  // namespace
+
+TEST_F(EngineTest, KilledWriterLeavesTablesIntactWithEveryReportedAppend) {
+  make_table("CRASHK", true);
+  make_table("CRASHU", false);
+  std::mt19937 random(12345);
+  std::set<int> reported;
+  int next = 1;
+  for (int round = 0; round < 25; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      append_notes(name("CRASHK"), name("CRASHU"), next, fds[1]);
+    }
+    close(fds[1]);
+    usleep(std::uniform_int_distribution<int>(1000, 25000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself, status " << status;
+    int n;
+    while (read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) {
+      reported.insert(n);
+      next = n + 1;
+    }
+    close(fds[0]);
+    next += 1;  // an append may have been committed without its report
+
+    for (const char* table : {"CRASHK", "CRASHU"}) {
+      ASSERT_EQ(integrity(name(table) + ".DB"), "ok") << table << " round " << round;
+      TableHandle t;
+      RecordHandle r;
+      open(table, &t, &r);
+      std::set<int> present;
+      for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
+        char code[16];
+        ASSERT_EQ(record_get(t, r), 0);
+        ASSERT_EQ(get_alpha(r, 1, sizeof code, code), 0);
+        present.insert(std::atoi(code + 1));
+      }
+      for (int k : reported) ASSERT_TRUE(present.count(k)) << table << " lost note " << k << " in round " << round;
+      ASSERT_EQ(table_close(t), 0);
+    }
+  }
+  EXPECT_GT(reported.size(), 25u);
+}
+
+TEST_F(EngineTest, SecondProgramGetsBusyWhileTheFirstWrites) {
+  make_table("BUSY", true);
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The first program: holds the write lock in a bulk transaction.
+    engine_exit();
+    engine_init();
+    TableHandle t;
+    RecordHandle r;
+    char c = 0;
+    if (table_open(name("BUSY").c_str(), &t, 0, 0) || recbuf_open(t, &r) || engine_begin_bulk(t)) _exit(2);
+    if (append_code(t, r, "FIRST")) _exit(3);
+    if (write(ready[1], "x", 1) != 1) _exit(4);
+    if (read(done[0], &c, 1) != 1) _exit(5);
+    _exit(engine_end_bulk(t) == 0 ? 0 : 6);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(engine_set_busy_timeout(200), 0);
+  TableHandle t;
+  RecordHandle r;
+  open("BUSY", &t, &r);
+  double start = seconds_now();
+  EXPECT_EQ(append_code(t, r, "SECOND"), kEngineTableBusy);
+  double waited = seconds_now() - start;
+  EXPECT_GE(waited, 0.15);  // it waited for the lock first
+  EXPECT_EQ(table_empty(name("BUSY").c_str()), kEngineTableOpen);
+  ASSERT_EQ(table_close(t), 0);
+  EXPECT_EQ(table_empty(name("BUSY").c_str()), kEngineFileBusy);
+  EXPECT_EQ(table_delete(name("BUSY").c_str()), kEngineFileBusy);
+  // Reading goes on while the other program writes; its change is not seen yet.
+  open("BUSY", &t, &r);
+  RecordNumber n = -1;
+  ASSERT_EQ(table_record_count(t, &n), 0);
+  EXPECT_EQ(n, 0);
+
+  ASSERT_EQ(write(done[1], "x", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(append_code(t, r, "SECOND"), 0);
+  EXPECT_EQ(codes(t, r), (std::vector<std::string>{"FIRST", "SECOND"}));
+  ASSERT_EQ(table_close(t), 0);
+  EXPECT_EQ(integrity(name("BUSY") + ".DB"), "ok");
+}
+
+TEST_F(EngineTest, BulkWorkIsKeptOnlyWhenEnded) {
+  make_table("BULK", false);
+  TableHandle t;
+  RecordHandle r;
+  open("BULK", &t, &r);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  EXPECT_EQ(engine_begin_bulk(t), kEngineInvalidArgument);
+  for (const char* c : {"A", "B"}) ASSERT_EQ(append_code(t, r, c), 0);
+  ASSERT_EQ(table_close(t), 0);  // not ended: discarded
+  open("BULK", &t, &r);
+  RecordNumber n = -1;
+  ASSERT_EQ(table_record_count(t, &n), 0);
+  EXPECT_EQ(n, 0);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  for (const char* c : {"A", "B"}) ASSERT_EQ(append_code(t, r, c), 0);
+  ASSERT_EQ(engine_end_bulk(t), 0);
+  EXPECT_EQ(engine_end_bulk(t), kEngineInvalidArgument);
+  ASSERT_EQ(table_close(t), 0);
+  open("BULK", &t, &r);
+  EXPECT_EQ(codes(t, r), (std::vector<std::string>{"A", "B"}));
+}

@@ -1,0 +1,61 @@
+// A started engine and a fresh directory for the tables of one test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/engine-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(engine_init(), 0);
+  }
+  void TearDown() override {
+    engine_exit();
+    std::filesystem::remove_all(dir_);
+  }
+  std::string name(const std::string& table) const { return dir_ + "/" + table; }
+
+  // A table "GOODS"-like: A8 key or not, a number, a short and a date.
+  void make_table(const std::string& table, bool keyed) {
+    const char* names[] = {"Code", "Price", "Count", "Day"};
+    const char* types[] = {"A8", "N", "S", "D"};
+    ASSERT_EQ(table_create_keyed(name(table).c_str(), 4, names, types, keyed ? 1 : 0), 0);
+  }
+  void open(const std::string& table, TableHandle* t, RecordHandle* r) {
+    ASSERT_EQ(table_open(name(table).c_str(), t, 0, 0), 0);
+    ASSERT_EQ(recbuf_open(*t, r), 0);
+  }
+  static short append_code(TableHandle t, RecordHandle r, const char* code, short count = 0) {
+    short rc = recbuf_empty(r);
+    if (!rc) rc = put_alpha(r, 1, code);
+    if (!rc) rc = put_short(r, 3, count);
+    if (!rc) rc = record_append(t, r);
+    return rc;
+  }
+  // The codes of the table in cursor order, walked with first/next/get.
+  static std::vector<std::string> codes(TableHandle t, RecordHandle r) {
+    std::vector<std::string> out;
+    for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
+      char buf[16];
+      if (record_get(t, r) != 0 || get_alpha(r, 1, sizeof buf, buf) != 0) break;
+      out.push_back(buf);
+    }
+    return out;
+  }
+  static std::string current_code(TableHandle t, RecordHandle r) {
+    char buf[16] = "?";
+    if (record_get(t, r) != 0 || get_alpha(r, 1, sizeof buf, buf) != 0) return "<none>";
+    return buf;
+  }
+
+  std::string dir_;
+};

@@ -1,0 +1,125 @@
+// search_field: first match, search after the current record, closest match.
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+struct SearchCase {
+  const char* what;
+  RecordNumber start;  // current record before the search
+  FieldHandle field;
+  const char* code;    // searched value of field 1 (field 3 searches count)
+  short count;
+  short mode;
+  short result;
+  RecordNumber current;  // record number afterwards
+};
+
+}  // namespace
+
+// Keyed: B(1) D(2) F(3) H(4), counts 5 7 5 9. Unkeyed: the same records
+// appended as F H B D, so record numbers follow insertion.
+TEST_F(EngineTest, SearchModesOnKeyedTable) {
+  make_table("SRCHK", true);
+  TableHandle t;
+  RecordHandle r;
+  open("SRCHK", &t, &r);
+  ASSERT_EQ(append_code(t, r, "F", 5), 0);
+  ASSERT_EQ(append_code(t, r, "H", 9), 0);
+  ASSERT_EQ(append_code(t, r, "B", 5), 0);
+  ASSERT_EQ(append_code(t, r, "D", 7), 0);
+  const SearchCase cases[] = {
+      {"key found", 4, 1, "D", 0, 0, 0, 2},
+      {"key missing", 4, 1, "E", 0, 0, kEngineNotFound, 4},
+      {"key after current, is behind", 3, 1, "D", 0, 1, kEngineNotFound, 3},
+      {"key after current, is ahead", 1, 1, "F", 0, 1, 0, 3},
+      {"closest between two keys", 1, 1, "E", 0, 2, kEngineNotFound, 3},
+      {"closest exact", 1, 1, "F", 0, 2, 0, 3},
+      {"closest before the first", 3, 1, "A", 0, 2, kEngineNotFound, 1},
+      {"closest past the last", 1, 1, "Z", 0, 2, kEngineNotFound, 4},
+      {"closest after current", 3, 1, "C", 0, 3, kEngineNotFound, 4},
+      {"non-key first match", 4, 3, nullptr, 5, 0, 0, 1},
+      {"non-key after current", 1, 3, nullptr, 5, 1, 0, 3},
+      {"non-key after the last match", 3, 3, nullptr, 5, 1, kEngineNotFound, 3},
+      {"non-key closest", 1, 3, nullptr, 8, 2, kEngineNotFound, 4},
+      {"non-key missing", 2, 3, nullptr, 6, 0, kEngineNotFound, 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(record_goto(t, c.start), 0) << c.what;
+    ASSERT_EQ(recbuf_empty(r), 0);
+    if (c.code) ASSERT_EQ(put_alpha(r, 1, c.code), 0);
+    else ASSERT_EQ(put_short(r, 3, c.count), 0);
+    EXPECT_EQ(search_field(t, r, c.field, c.mode), c.result) << c.what;
+    RecordNumber n = 0;
+    ASSERT_EQ(record_number(t, &n), 0);
+    EXPECT_EQ(n, c.current) << c.what;
+  }
+  EXPECT_EQ(search_field(t, r, 5, 0), kEngineBadFieldHandle);
+  EXPECT_EQ(search_field(t, r, 1, 4), kEngineInvalidArgument);
+}
+
+TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
+  make_table("SRCHU", false);
+  TableHandle t;
+  RecordHandle r;
+  open("SRCHU", &t, &r);
+  ASSERT_EQ(append_code(t, r, "F", 5), 0);
+  ASSERT_EQ(append_code(t, r, "H", 9), 0);
+  ASSERT_EQ(append_code(t, r, "B", 5), 0);
+  ASSERT_EQ(append_code(t, r, "D", 7), 0);
+  const SearchCase cases[] = {
+      {"first match", 4, 1, "B", 0, 0, 0, 3},
+      {"after current", 1, 3, nullptr, 5, 1, 0, 3},
+      {"after current from the start", 3, 3, nullptr, 5, 0, 0, 1},
+      {"closest in table order", 1, 1, "C", 0, 2, kEngineNotFound, 1},
+      {"closest exact later in order", 1, 1, "D", 0, 2, 0, 4},
+      {"missing", 2, 1, "Q", 0, 0, kEngineNotFound, 2},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(record_goto(t, c.start), 0) << c.what;
+    ASSERT_EQ(recbuf_empty(r), 0);
+    if (c.code) ASSERT_EQ(put_alpha(r, 1, c.code), 0);
+    else ASSERT_EQ(put_short(r, 3, c.count), 0);
+    EXPECT_EQ(search_field(t, r, c.field, c.mode), c.result) << c.what;
+    RecordNumber n = 0;
+    ASSERT_EQ(record_number(t, &n), 0);
+    EXPECT_EQ(n, c.current) << c.what;
+  }
+}
+
+TEST_F(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
+  make_table("SRCHD", false);
+  TableHandle t;
+  RecordHandle r;
+  open("SRCHD", &t, &r);
+  for (const char* c : {"A", "B", "C"}) ASSERT_EQ(append_code(t, r, c, 1), 0);
+  ASSERT_EQ(record_first(t), 0);
+  ASSERT_EQ(record_delete(t), 0);  // standing before B
+  ASSERT_EQ(recbuf_empty(r), 0);
+  ASSERT_EQ(put_short(r, 3, 1), 0);
+  ASSERT_EQ(search_field(t, r, 3, 1), 0);
+  EXPECT_EQ(current_code(t, r), "B");
+}
+
+TEST_F(EngineTest, SearchForBlankFindsBlankNotEmptyOrZero) {
+  make_table("SRCHB", false);
+  TableHandle t;
+  RecordHandle r;
+  open("SRCHB", &t, &r);
+  ASSERT_EQ(append_code(t, r, "", 0), 0);  // empty code, count 0
+  ASSERT_EQ(recbuf_empty(r), 0);           // all blank
+  ASSERT_EQ(record_append(t, r), 0);
+  ASSERT_EQ(recbuf_empty(r), 0);
+  ASSERT_EQ(search_field(t, r, 1, 0), 0);
+  RecordNumber n = 0;
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 2);
+  ASSERT_EQ(put_alpha(r, 1, ""), 0);
+  ASSERT_EQ(search_field(t, r, 1, 0), 0);
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 1);
+  ASSERT_EQ(put_short(r, 3, 0), 0);
+  ASSERT_EQ(record_goto(t, 2), 0);
+  ASSERT_EQ(search_field(t, r, 3, 0), 0);
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 1);
+}
