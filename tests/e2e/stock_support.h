@@ -1,0 +1,32 @@
+// Whole runs of the stock actions: a fresh demo installation, rows set up
+// through the table tool, a key script compiled from source, a headless run,
+// and the tables read back as CSV.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture.h"
+
+using Row = std::map<std::string, std::string>;
+
+class StockRun : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Appends CSV rows (header first, UTF-8) to a table of DATA/.
+  void import_rows(const std::string& table, const std::string& csv);
+  // Compiles the key source into the installation's script and runs the program;
+  // its exit code (0 when the script left through the leave item).
+  int run_keys(const std::string& source, const std::string& options = "");
+  std::vector<Row> rows(const std::string& table, const std::string& directory = "DATA");
+  // The row whose first field is key; empty when there is none.
+  Row find(const std::string& table, const std::string& key, const std::string& directory = "DATA");
+  std::string table_path(const std::string& table, const std::string& directory = "DATA") const {
+    return install_ + "/" + directory + "/" + table;
+  }
+
+  TempDir dir_;
+  std::string install_;
+};
+
+double number(const Row& row, const std::string& field);

@@ -1,0 +1,63 @@
+// The stock demonstration from start to end: headless on a fresh installation
+// built with --tour stock, then its tables and its recording.
+#include "tests/e2e/stock_support.h"
+
+#include <dirent.h>
+
+namespace {
+
+class StockTour : public StockRun {
+ protected:
+  void SetUp() override {
+    install_ = dir_.file("inst");
+    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour stock >/dev/null"));
+  }
+  int run_tour(const std::string& options) {
+    return run_command(bin_path("storedoc") + " --dir " + install_ +
+                       " --headless --virtual-clock --date 2026-12-22 --stop-after-script " + options + " 2>/dev/null");
+  }
+};
+
+TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
+  std::vector<uint8_t> script = read_file_bytes(install_ + "/STOREDOC.TUR");
+  EXPECT_LE(script.size(), 2047u);
+  std::string shots = dir_.file("shots");
+  ASSERT_EQ(0, run_command("mkdir -p " + shots));
+  ASSERT_EQ(0, run_tour("--screenshots " + shots));
+  // A stock-in note that covered the shortage of 8, then deleted: stock and shortage are back.
+  EXPECT_TRUE(find("INCOSTOR", "RK261201").empty());
+  EXPECT_EQ(0, number(find("STORE", "JD0007"), "STOCKNUM"));
+  EXPECT_EQ(8, number(find("LACKGOOD", "JD0007"), "LACKNUM"));
+  // 50 asked, 41 delivered, 9 short.
+  Row out = find("OUPTSTOR", "CK261201");
+  EXPECT_EQ(41, number(out, "OUTNUM"));
+  EXPECT_EQ(50, number(out, "ASKNUM"));
+  EXPECT_EQ(9, number(find("LACKGOOD", "JD0004"), "LACKNUM"));
+  Row jd0004 = find("STORE", "JD0004");
+  EXPECT_EQ(0, number(jd0004, "STOCKNUM"));
+  // A note for a goods the stock lacked is stored; the goods is then set up.
+  EXPECT_EQ(5, number(find("INCOSTOR", "RK261202"), "INNUM"));
+  Row shaver = find("STORE", "JD0012");
+  EXPECT_EQ(20, number(shaver, "STOCKNUM"));
+  EXPECT_EQ(50, number(shaver, "MAXNUM"));
+  EXPECT_EQ(5, number(shaver, "MINNUM"));
+  EXPECT_EQ(u8"二号库", shaver["STOREPLC"]);
+  // The duplicate number did not replace the old note.
+  EXPECT_EQ("JD0005", find("INCOSTOR", "RK260001")["GOODSNO"]);
+  // The loss, changed from 2 to 5.
+  EXPECT_EQ(5, number(find("LOSTSTOR", "SS261201"), "LOSTNUM"));
+  // The monthly reorganisation: kept on 'N', the last goods without stock deleted on 'Y'.
+  EXPECT_FALSE(find("STORE", "SP0007").empty());
+  EXPECT_TRUE(find("STORE", "SP0008").empty());
+  EXPECT_EQ(0, number(jd0004, "MONTHOUT"));
+  EXPECT_EQ(20, number(shaver, "MONTHBEG"));
+  // One screenshot per key read.
+  int pngs = 0;
+  if (DIR* d = opendir(shots.c_str())) {
+    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
+    closedir(d);
+  }
+  EXPECT_GT(pngs, 100);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// The dispatcher without memory for its workers, and the reorganisation of an
+// empty stock, in-process on a table of the current directory.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "screen/key_source.h"
+#include "shell/inventory_tables.h"
+#include "shell/reorganise.h"
+#include "tables/table_directory.h"
+#include "tests/support/fixture.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+class Dispatcher : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    reset_table_directory();
+    ASSERT_EQ(0, engine_init());
+  }
+  void TearDown() override {
+    inventory_tables_fail_allocations(false);
+    engine_exit();
+    ScreenTest::TearDown();
+  }
+  // STORE as "3STORE" in the current directory (the names are not expanded here).
+  void create_store() {
+    std::vector<const char*> names, types;
+    static const char* const kNames[22] = {"GOODSNO", "GOODNAME", "GOODSPEC", "GOODAREA", "GOODUNIT", "MAKER",
+                                           "PRICE",   "STOREPLC", "MAXNUM",   "MINNUM",   "MONSALE",  "YEARBEG",
+                                           "QUARBEG", "MONTHBEG", "YEARIN",   "YEAROUT",  "QUARIN",   "QUAROUT",
+                                           "MONTHIN", "MONTHOUT", "STOCKNUM", "STOCKSUM"};
+    for (int i = 0; i < 22; ++i) {
+      names.push_back(kNames[i]);
+      types.push_back(i < 6 ? "A24" : i == 7 ? "A16" : "N");
+    }
+    ASSERT_EQ(0, table_create_keyed(table_name(kStore), 22, names.data(), types.data(), 1));
+  }
+};
+
+TEST_F(Dispatcher, WorkerWithoutMemoryShowsError140AndRunsNothing) {
+  inventory_tables_fail_allocations(true);
+  InventoryTables tables;
+  using Operation = int16_t (InventoryTables::*)();
+  for (Operation op : {&InventoryTables::stock_in_entry, &InventoryTables::stock_out_entry,
+                       &InventoryTables::loss_entry, &InventoryTables::loss_modify,
+                       &InventoryTables::stock_in_deletion, &InventoryTables::stock_out_deletion,
+                       &InventoryTables::loss_deletion, &InventoryTables::settings}) {
+    script_keys({kKeyEnter});
+    EXPECT_EQ(1, (tables.*op)());
+    EXPECT_EQ(2u, key_script_position());  // the error box took its key
+  }
+}
+
+TEST_F(Dispatcher, EmptyStockIsReorganisedWithoutAWord) {
+  create_store();
+  script_keys({kKeyEnter});
+  for (int16_t period : {kMonthly, kQuarterly, kYearly}) EXPECT_EQ(0, reorganise(kStore, period));
+  EXPECT_EQ(0u, key_script_position());  // no error box, no question
+}
+
+TEST_F(Dispatcher, MissingStockIsReportedOnce) {
+  script_keys({kKeyEnter, kKeyEnter});
+  EXPECT_EQ(1, reorganise(kStore, kMonthly));
+  EXPECT_EQ(2u, key_script_position());
+}
+
+}  // namespace
