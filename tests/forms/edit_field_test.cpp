@@ -8,6 +8,7 @@
 #include "forms/text_field.h"
 #include "forms/text_to_long.h"
 #include "platform/bios/cursor.h"
+#include "platform/vga/vga.h"
 #include "screen/draw.h"
 #include "screen/key_code.h"
 #include "tests/support/fixture.h"
@@ -78,6 +79,23 @@ TEST_F(EditFieldTest, InsertInTheMiddleMovesTheRestRight) {
   type(f, {'a', 'c', kKeyLeft, kHanzi, 'b'});
   EXPECT_STREQ("a啊bc", f.get_value());
   EXPECT_EQ("a啊bc   ", screen_text(80, 90, 8, 14));
+}
+
+TEST_F(EditFieldTest, TypingAndDeletingRedrawOnlyBehindTheCursor) {
+  TextField f(80, 90, 8, 14, 1);
+  f.activate();
+  type(f, {'a', 'b', 'c'});
+  draw_hline(81, 90, 1, 5);   // a mark in the first cell
+  draw_hline(81 + 48, 90, 1, 5);  // and one in the seventh, behind the text
+  type(f, {'d'});
+  EXPECT_EQ(5, vga_pixel(81, 90));
+  type(f, {kKeyLeft, kKeyLeft, kKeyBackspace});  // redraws "cd" and one freed cell
+  EXPECT_STREQ("acd", f.get_value());
+  EXPECT_EQ(5, vga_pixel(81, 90));
+  EXPECT_EQ(5, vga_pixel(81 + 48, 90));
+  f.set_value("acd");  // the whole field
+  EXPECT_EQ(1, vga_pixel(81, 90));
+  EXPECT_EQ(1, vga_pixel(81 + 48, 90));
 }
 
 struct EndKeyCase {

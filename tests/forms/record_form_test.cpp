@@ -220,14 +220,14 @@ TEST_F(RecordFormTest, TextWithoutAbbreviationStays) {
 
 TEST_F(RecordFormTest, MissingCodeIsAddedWithOnlyItsKeyByEnterBeforeTheSaveQuestion) {
   // Down, Down, L, 9, Esc, then the not-found window reads key 5 and the save question key 6.
-  script_keys({kKeyDown, kKeyDown, 'L', '9', kKeyEsc, kKeyEnter, 'y'});
+  // "n" at the save question: the code was added before it was even answered.
+  script_keys({kKeyDown, kKeyDown, 'L', '9', kKeyEsc, kKeyEnter, 'n'});
   watch(0, 5, 158 + 34, 208 + 20, 28, 15, "form_code_not_found");
   watch(1, 5, 158 + 50, 208 + 48, 21, 14);
   watch(2, 6, 158 + 30, 208 + 30, 24, 15, "form_save_question");
-  watch(3, 6, 0, 0, 0, 0);
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(1, form.form_edit());
+  EXPECT_EQ(0, form.form_edit());
   EXPECT_EQ("在库中没找到这个损耗类型的值", g_capture[0].text);
   EXPECT_EQ("是否添加到库里[Y/N] Y", g_capture[1].text);
   EXPECT_EQ("编辑内容是否存盘[y/n] ? ", g_capture[2].text);
