@@ -19,9 +19,13 @@ class TourTest : public ::testing::Test {
     ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour menus >/dev/null"));
   }
   int run_program(const std::string& options) {
-    return run_command(bin_path("storedoc") + " --dir " + install_ +
-                       " --headless --virtual-clock --date 2026-12-22 " + options + " 2>/dev/null");
+    int code = run_command(bin_path("storedoc") + " --dir " + install_ +
+                           " --headless --virtual-clock --date 2026-12-22 " + options + " 2>" + dir_.file("stderr.txt"));
+    std::vector<uint8_t> err = read_file_bytes(dir_.file("stderr.txt"));
+    last_stderr_.assign(err.begin(), err.end());
+    return code;
   }
+  std::string last_stderr_;
   TempDir dir_;
   std::string install_;
 };
@@ -94,12 +98,13 @@ TEST_F(TourTest, BadInputNeverCrashesOrHangs) {
   }
   ASSERT_TRUE(write_file(install_ + "/STOREDOC.TUR", garbage));
   int code = run_program("--stop-after-script");
-  EXPECT_TRUE(code == 0 || code == 3) << code;
+  EXPECT_TRUE(code == 0 || code == 3) << code << last_stderr_;
   // No glyph file: the Chinese texts are blank, the program still runs.
+  std::string shot = dir_.file("nodot.png");
   std::remove((install_ + "/DOT").c_str());
   ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + source_path("data/tours/menus.txt") +
                                " " + install_ + "/STOREDOC.TUR 2>/dev/null"));
-  EXPECT_EQ(0, run_program("--stop-after-script"));
+  EXPECT_EQ(0, run_program("--stop-after-script --screenshot " + shot)) << last_stderr_;
 }
 
 TEST_F(TourTest, BadHostOptionsAreRefused) {

@@ -30,12 +30,12 @@ TempDir::~TempDir() {
 
 std::string bin_path(const std::string& name) {
   const char* bin = std::getenv("STOREDOC_BIN");
-  return std::string(bin ? bin : "build/bin") + "/" + name;
+  return std::string(bin ? bin : STOREDOC_BIN_DIR) + "/" + name;
 }
 
 std::string source_path(const std::string& relative) {
   const char* src = std::getenv("STOREDOC_SOURCE");
-  return std::string(src ? src : ".") + "/" + relative;
+  return std::string(src ? src : STOREDOC_SOURCE_DIR) + "/" + relative;
 }
 
 int run_command(const std::string& command) {

@@ -46,7 +46,7 @@ uint16_t code_of_index(int index) {
 
 std::string built_dot_path() {
   const char* bin = std::getenv("STOREDOC_BIN");
-  return std::string(bin ? bin : "build/bin") + "/../share/DOT";
+  return std::string(bin ? bin : STOREDOC_BIN_DIR) + "/../share/DOT";
 }
 
 bool screen_text_load_glyphs(const std::string& dot_path) {

@@ -42,8 +42,8 @@ class TableTool : public ::testing::Test {
     make_table_password("ijklmnopq", p2, sizeof p2);
     ASSERT_TRUE(install_tables(data, dir_.path(), p1, p2, &error)) << error;
     table_ = dir_.file("DATA/ITEMS");
+    engine_exit();  // the tool starts the engine itself
   }
-  void TearDown() override { engine_exit(); }
 
   // Runs the tool in this process; its output and error text.
   int run(std::vector<std::string> args, std::string* out, std::string* err = nullptr) {
@@ -69,10 +69,17 @@ class TableTool : public ::testing::Test {
   RecordNumber count(const std::string& table) {
     TableHandle h;
     RecordNumber n = -1;
+    if (engine_init() != 0) return n;
+    char p1[16], p2[16];
+    make_table_password("abcdefgh", p1, sizeof p1);
+    make_table_password("ijklmnopq", p2, sizeof p2);
+    password_add(p1);
+    password_add(p2);
     if (table_open(table.c_str(), &h, 0, 0) == 0) {
       table_record_count(h, &n);
       table_close(h);
     }
+    engine_exit();
     return n;
   }
 
@@ -117,8 +124,10 @@ TEST_F(TableTool, ExportThenImportIntoAnEmptyCopyRoundTrips) {
   std::string out;
   ASSERT_EQ(0, run({"export", table_, file}, &out));
   std::string copy = dir_.file("DATA/COPY");
+  ASSERT_EQ(0, engine_init());
   ASSERT_EQ(0, table_copy(table_.c_str(), copy.c_str()));
   ASSERT_EQ(0, table_empty(copy.c_str()));
+  engine_exit();
   ASSERT_EQ(0, run({"import", copy, file}, &out));
   std::string again;
   ASSERT_EQ(0, run({"export", copy}, &again));
