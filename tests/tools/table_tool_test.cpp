@@ -66,15 +66,18 @@ class TableTool : public ::testing::Test {
     std::fclose(f);
     return text;
   }
-  RecordNumber count(const std::string& table) {
-    TableHandle h;
-    RecordNumber n = -1;
-    if (engine_init() != 0) return n;
+  // The engine with the test installation's passwords, for the test's own table calls.
+  static bool start_engine() {
+    if (engine_init() != 0) return false;
     char p1[16], p2[16];
     make_table_password("abcdefgh", p1, sizeof p1);
     make_table_password("ijklmnopq", p2, sizeof p2);
-    password_add(p1);
-    password_add(p2);
+    return password_add(p1) == 0 && password_add(p2) == 0;
+  }
+  RecordNumber count(const std::string& table) {
+    TableHandle h;
+    RecordNumber n = -1;
+    if (!start_engine()) return n;
     if (table_open(table.c_str(), &h, 0, 0) == 0) {
       table_record_count(h, &n);
       table_close(h);
@@ -124,7 +127,7 @@ TEST_F(TableTool, ExportThenImportIntoAnEmptyCopyRoundTrips) {
   std::string out;
   ASSERT_EQ(0, run({"export", table_, file}, &out));
   std::string copy = dir_.file("DATA/COPY");
-  ASSERT_EQ(0, engine_init());
+  ASSERT_TRUE(start_engine());
   ASSERT_EQ(0, table_copy(table_.c_str(), copy.c_str()));
   ASSERT_EQ(0, table_empty(copy.c_str()));
   engine_exit();
