@@ -1,6 +1,7 @@
 // The cursor of an open table: moving, reading, writing and searching records.
 // Positions come from the table's keyset, which follows the table's own changes
 // and is rebuilt when another connection changed the file.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine_codes.h"
@@ -24,6 +25,8 @@ short write_begin(Table& t) {
 }
 
 short write_end(Table& t, int rc) {
+  if (!t.bulk) t.seen_valid = false;  // our own commit moves the WAL header too
+  t.ahead.clear();
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
     if (!t.bulk) t.rollback.step();
     return is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
@@ -142,14 +145,20 @@ short rebuild_keys(Table& t) {
   }
   if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
   t.keys.assign(std::move(entries));
+  t.ahead.clear();
   return kEngineOk;
 }
 
 short sync_table(Table& t) {
+  uint32_t header[12];
+  bool watched = t.watch.read(header);
+  if (watched && t.seen_valid && std::equal(header, header + 12, t.seen)) return kEngineOk;
   int rc = t.data_version.step();
   if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
   int64_t version = sqlite3_column_int64(t.data_version.get(), 0);
   t.data_version.reset();
+  if (watched) std::copy(header, header + 12, t.seen);
+  t.seen_valid = watched;
   if (version == t.version) return kEngineOk;
   // Another program changed the table: rebuild, and keep the current record
   // when it still exists; else stand before the record that took its place.
@@ -243,6 +252,40 @@ short record_number(TableHandle table, RecordNumber* out) {
   return kEngineOk;
 }
 
+namespace {
+
+constexpr size_t kReadAhead = 128;
+
+// Reads records rank.. in one statement for a walk; keeps the rows that are
+// exactly the keyset's next records.
+void read_ahead(Table& t, size_t rank) {
+  t.ahead.clear();
+  sqlite3_stmt* st = t.select_ahead.get();
+  const KeyEntry& e = t.keys.at(rank);
+  if (t.schema.keyed) {
+    const KeyValue& k = e.key;
+    if (k.kind == KeyValue::kBlank) return;
+    if (k.kind == KeyValue::kBytes) sqlite3_bind_blob(st, 1, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC);
+    else if (k.kind == KeyValue::kReal) sqlite3_bind_double(st, 1, k.real);
+    else sqlite3_bind_int64(st, 1, k.integer);
+  } else {
+    sqlite3_bind_int64(st, 1, e.rowid);
+  }
+  sqlite3_bind_int64(st, 2, static_cast<int64_t>(kReadAhead));
+  size_t n = t.schema.fields.size();
+  t.ahead.first = rank;
+  while (t.select_ahead.step() == SQLITE_ROW) {
+    size_t r = rank + t.ahead.rows.size();
+    if (r >= t.keys.size() || sqlite3_column_int64(st, 0) != t.keys.at(r).rowid) break;
+    std::vector<FieldValue> row(n);
+    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row[i]);
+    t.ahead.rows.push_back(std::move(row));
+  }
+  t.select_ahead.reset();
+}
+
+}  // namespace
+
 short record_get(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
@@ -250,8 +293,20 @@ short record_get(TableHandle table, RecordHandle record) {
   if (!code) code = sync_table(*t);
   if (code) return code;
   if (t->keys.size() == 0) return kEngineEmptyTable;
+  size_t rank = t->pos - 1;
+  ReadAhead& ahead = t->ahead;
+  bool walking = ahead.last_get != SIZE_MAX && rank == ahead.last_get + 1;
+  ahead.last_get = rank;
+  if (rank < ahead.first || rank >= ahead.first + ahead.rows.size()) {
+    ahead.clear();
+    if (walking && !t->bulk) read_ahead(*t, rank);
+  }
+  if (rank >= ahead.first && rank < ahead.first + ahead.rows.size()) {
+    r->values = ahead.rows[rank - ahead.first];
+    return kEngineOk;
+  }
   sqlite3_stmt* st = t->select_row.get();
-  sqlite3_bind_int64(st, 1, t->keys.at(t->pos - 1).rowid);
+  sqlite3_bind_int64(st, 1, t->keys.at(rank).rowid);
   int rc = t->select_row.step();
   if (rc == SQLITE_ROW) {
     for (size_t i = 0; i < t->schema.fields.size(); ++i)

@@ -66,7 +66,36 @@ struct Schema {
   std::string hash;
 };
 
+// A read-only view of the header of a table's WAL index (the -shm file). It
+// changes with every commit of any connection, so an unchanged header tells a
+// call, without a read transaction, that nobody committed since the last look.
+// The view is SQLite's own mapping of the connection, so it lives as long as
+// the connection and opens no file of its own (closing a second descriptor of
+// the -shm file would drop the connection's POSIX locks).
+class WalWatch {
+ public:
+  // After the connection's first read transaction.
+  void attach(sqlite3* db);
+  // Copies the header; false when there is nothing to watch.
+  bool read(uint32_t out[12]) const;
+
+ private:
+  void* map_ = nullptr;
+};
+
+// Records read ahead during a walk: rows for ranks first .. first + rows.size() - 1.
+struct ReadAhead {
+  size_t first = 0;
+  size_t last_get = SIZE_MAX;  // rank of the last record_get
+  std::vector<std::vector<FieldValue>> rows;
+  void clear() { rows.clear(); }
+};
+
 struct Table {
+  WalWatch watch;
+  uint32_t seen[12] = {};
+  bool seen_valid = false;  // seen holds the header read before the last data_version look
+  ReadAhead ahead;
   Connection db;
   std::string path;      // host path of the .DB file, as opened
   std::string identity;  // canonical path, to tell whether a file is open
@@ -76,7 +105,7 @@ struct Table {
   bool before = false;   // after a delete: record_next lands on record pos
   int64_t version = 0;   // PRAGMA data_version of the last look
   bool bulk = false;
-  Statement select_row, insert_row, update_row, delete_row, data_version, begin, commit, rollback;
+  Statement select_row, select_ahead, insert_row, update_row, delete_row, data_version, begin, commit, rollback;
 };
 
 struct Recbuf {

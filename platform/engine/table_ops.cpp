@@ -103,6 +103,10 @@ short prepare_table(Table& t) {
   }
   std::string seq = "?" + std::to_string(fields.size() + 1);
   int rc = t.select_row.prepare(db, "SELECT " + cols + " FROM data WHERE __seq__ = ?1");
+  std::string order = t.schema.keyed ? quote_identifier(fields[0].name) : std::string("__seq__");
+  if (rc == SQLITE_OK)
+    rc = t.select_ahead.prepare(db, "SELECT __seq__, " + cols + " FROM data WHERE " + order + " >= ?1 ORDER BY " + order +
+                                        " LIMIT ?2");
   if (rc == SQLITE_OK) rc = t.insert_row.prepare(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
   if (rc == SQLITE_OK) rc = t.update_row.prepare(db, "UPDATE data SET " + sets + " WHERE __seq__ = " + seq);
   if (rc == SQLITE_OK) rc = t.delete_row.prepare(db, "DELETE FROM data WHERE __seq__ = ?1");
@@ -320,6 +324,7 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   t->data_version.reset();
   code = rebuild_keys(*t);
   if (code) return code == kEngineTableBusy ? kEngineFileBusy : code;
+  t->watch.attach(t->db.get());
   t->pos = t->keys.size() ? 1 : 0;
   if (slot == s.tables.size()) s.tables.emplace_back();
   s.tables[slot] = std::move(t);
@@ -410,6 +415,7 @@ short engine_end_bulk(TableHandle table) {
   if (!t) return kEngineBadTableHandle;
   if (!t->bulk) return kEngineInvalidArgument;
   t->bulk = false;
+  t->seen_valid = false;
   int rc = t->commit.step();
   if (rc == SQLITE_DONE) return kEngineOk;
   t->rollback.step();

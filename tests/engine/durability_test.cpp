@@ -75,6 +75,7 @@ TEST_F(EngineTest, KilledWriterLeavesTablesIntactWithEveryReportedAppend) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       close(fds[0]);
+      alarm(20);
       append_notes(name("CRASHK"), name("CRASHU"), next, fds[1]);
     }
     close(fds[1]);
@@ -119,6 +120,9 @@ TEST_F(EngineTest, SecondProgramGetsBusyWhileTheFirstWrites) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     // The first program: holds the write lock in a bulk transaction.
+    close(ready[0]);
+    close(done[1]);
+    alarm(20);  // never outlives a test that went wrong
     engine_exit();
     engine_init();
     TableHandle t;
@@ -130,6 +134,8 @@ TEST_F(EngineTest, SecondProgramGetsBusyWhileTheFirstWrites) {
     if (read(done[0], &c, 1) != 1) _exit(5);
     _exit(engine_end_bulk(t) == 0 ? 0 : 6);
   }
+  close(ready[1]);
+  close(done[0]);
   char c = 0;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   ASSERT_EQ(engine_set_busy_timeout(200), 0);
