@@ -186,3 +186,26 @@ TEST_F(EngineTest, SecondConnectionSeesChangesOfTheFirst) {
   EXPECT_EQ(current_code(b, rb), "E");
   EXPECT_EQ(codes(b, rb), (Codes{"A", "B", "E"}));
 }
+
+// A walk reads ahead; a change by another connection in the middle of it is seen.
+TEST_F(EngineTest, WalkSeesAChangeMadeMeanwhileByAnotherConnection) {
+  make_table("AHEAD", false);
+  TableHandle a, b;
+  RecordHandle ra, rb;
+  open("AHEAD", &a, &ra);
+  open("AHEAD", &b, &rb);
+  for (const char* c : {"A", "B", "C", "D"}) ASSERT_EQ(append_code(a, ra, c, 1), 0);
+  ASSERT_EQ(record_first(b), 0);
+  ASSERT_EQ(record_get(b, rb), 0);
+  ASSERT_EQ(record_next(b), 0);
+  ASSERT_EQ(record_get(b, rb), 0);  // B, the records behind it read ahead
+  ASSERT_EQ(record_goto(a, 3), 0);
+  ASSERT_EQ(record_get(a, ra), 0);
+  ASSERT_EQ(put_short(ra, 3, 42), 0);
+  ASSERT_EQ(record_update(a, ra), 0);
+  ASSERT_EQ(record_next(b), 0);
+  ASSERT_EQ(record_get(b, rb), 0);
+  short count = 0;
+  ASSERT_EQ(get_short(rb, 3, &count), 0);
+  EXPECT_EQ(count, 42);
+}
