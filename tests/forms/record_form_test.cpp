@@ -8,6 +8,7 @@
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
 #include "screen/key_code.h"
+#include "screen/desktop.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "tests/forms/form_tables.h"
@@ -286,6 +287,22 @@ TEST_F(RecordFormTest, InsOffersThePickListOfCodeFieldsOnly) {
   EXPECT_STREQ("G005", form.fields[kGoodsNo - 1].text.get());
   EXPECT_STREQ("商品G005", form.fields[kGoodsName - 1].text.get());
   EXPECT_EQ(2, count(kStyles));
+}
+
+TEST_F(RecordFormTest, PickListOpensOverTheFormWithTheFieldLabelAsTitle) {
+  draw_desktop();
+  // Down, Down, Ins, then inside the pick list: Tab (key 3), Down (key 4), Enter (key 5).
+  script_keys({kKeyDown, kKeyDown, kKeyIns, kKeyTab, kKeyDown, kKeyEnter, kKeyEsc, 'n'});
+  watch(0, 5, 144 + 8, 109, 8, 12, "form_pick_list");
+  watch(1, 5, 144 + 8, 109 + 36 + 18, 4, 15);  // the second code, highlighted
+  watch(2, 6, kValueX, line_y(2), 4, 12);     // back in the field, the code taken over
+  RecordForm form;
+  open_form(form);
+  EXPECT_EQ(0, form.form_edit());
+  EXPECT_EQ("损耗类型", g_capture[0].text);
+  EXPECT_EQ("L2  ", g_capture[1].text);
+  EXPECT_EQ("L2  ", g_capture[2].text);
+  EXPECT_EQ(2, g_capture[2].pixel);
 }
 
 struct ComputeCase {
