@@ -367,6 +367,17 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
   EXPECT_STREQ("张三", form.fields[kKeeper - 1].text.get());
   EXPECT_STREQ("", form.fields[kCheckDate - 1].text.get());
   EXPECT_TRUE(form.fields[kCheckDate - 1].blank);
+
+  // Passing through the blank date field leaves it blank: it shows empty and is stored blank.
+  script_keys(keys({downs(kEditable - 1), {kKeyUp, kKeyEsc, 'y'}}));
+  ASSERT_EQ(1, form.form_edit());
+  EXPECT_STREQ("", form.fields[kCheckDate - 1].text.get());
+  EXPECT_EQ("          ", screen_text(kValueX, line_y(8), 10, 14));
+  ASSERT_EQ(0, form.form_store());
+  ASSERT_EQ(0, form.form_goto(0));
+  ASSERT_EQ(0, record_update(form.table, form.record));
+  EXPECT_EQ("<blank>", value(kNotes, 1, kCheckDate));
+  EXPECT_EQ("1997.3.8", value(kNotes, 1, kLossDate));
 }
 
 TEST_F(RecordFormTest, MarkChangedSetsTheFlagInEveryRecord) {
