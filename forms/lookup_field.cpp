@@ -113,7 +113,7 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
 }
 
 LookupField::~LookupField() {
-  if (text_field_) delete text_field_;
+  delete text_field_;
   window_destroy(detail_window_);
   window_destroy(list_window_);
   if (record_open_) recbuf_close(record_);
