@@ -1,6 +1,8 @@
 #include "platform/host/gif_recorder.h"
 
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,8 +52,14 @@ GifRecorder::~GifRecorder() {
 
 bool GifRecorder::open(const std::string& path) {
   int error = 0;
-  gif_ = EGifOpenFileName(path.c_str(), false, &error);
-  if (!gif_) return false;
+  // giflib would create the file for its owner only; a recording is for sharing.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return false;
+  gif_ = EGifOpenFileHandle(fd, &error);
+  if (!gif_) {
+    ::close(fd);
+    return false;
+  }
   path_ = path;
   EGifSetGifVersion(gif_, true);
   GifColorType colours[kColours];
