@@ -5,8 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libsqlite3-dev sqlite3 libsdl2-dev libpng-dev libgif-dev zlib1g-dev
   unifont console-setup-linux
-  xvfb x11-apps imagemagick
-  clang libclang-rt-14-dev
+  xvfb x11-apps libxtst6
 )
 missing=()
 for p in "${packages[@]}"; do
