@@ -8,7 +8,8 @@
 
 NoteDeletion::NoteDeletion(TableId table_id_, const char* control)
     : chosen_position(0), table_id(table_id_), mode(0), table{}, columns{}, key{}, note{}, failed(0) {
-  if (control && control[0]) {
+  // The mode byte may be 0 (a loss): the columns follow it all the same.
+  if (control) {
     mode = static_cast<uint8_t>(control[0]);
     copy_text(columns, sizeof columns, control + 1);
   }

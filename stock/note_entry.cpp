@@ -9,7 +9,7 @@ NoteEntry::NoteEntry(TableId table, const char* control)
     : chosen_position(1), lookup_columns{}, stock_kind(kNoStock), table_id(table), shortage_table(0),
       shortage_record(0) {
   uint8_t mode = control ? static_cast<uint8_t>(control[0]) : static_cast<uint8_t>(kNewRecord);
-  if (control && control[0]) copy_text(lookup_columns, sizeof lookup_columns, control + 1);
+  if (control) copy_text(lookup_columns, sizeof lookup_columns, control + 1);
   if (mode != kChange) chosen_position = 0;
   if (mode > kChange) stock_kind = static_cast<uint8_t>(mode - 1);
   x = 144;

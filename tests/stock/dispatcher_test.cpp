@@ -8,6 +8,7 @@
 #include "screen/key_source.h"
 #include "shell/inventory_tables.h"
 #include "shell/reorganise.h"
+#include "stock/note_deletion.h"
 #include "tables/table_directory.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"
@@ -66,6 +67,25 @@ TEST_F(Dispatcher, MissingStockIsReportedOnce) {
   script_keys({kKeyEnter, kKeyEnter});
   EXPECT_EQ(1, reorganise(kStore, kMonthly));
   EXPECT_EQ(2u, key_script_position());
+}
+
+// The mode byte comes first and may be 0 (a loss); the pick list's columns follow
+// it in every mode.
+TEST_F(Dispatcher, DeletionTakesTheModeAndTheColumnsOfItsControlText) {
+  struct Case {
+    TableId table;
+    char control[8];
+    uint8_t mode;
+    const char* columns;
+  };
+  for (const Case& c : {Case{kLoss, {0, 1, 2, 3, 4, 7, 8, 0}, NoteDeletion::kLoss, "\1\2\3\4\7\10"},
+                        Case{kStockIn, {1, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::kStockIn, "\1\3\4\5\6\11"},
+                        Case{kStockOut, {2, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::kStockOut, "\1\3\4\5\6\11"}}) {
+    NoteDeletion deletion(c.table, c.control);
+    EXPECT_EQ(c.mode, deletion.mode);
+    EXPECT_STREQ(c.columns, deletion.columns);
+    EXPECT_STREQ(table_name(c.table), deletion.table);
+  }
 }
 
 }  // namespace
