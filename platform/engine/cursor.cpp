@@ -145,11 +145,22 @@ short rebuild_keys(Table& t) {
   }
   if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
   t.keys.assign(std::move(entries));
+  t.pending.clear();
   t.ahead.clear();
   return kEngineOk;
 }
 
+void settle_keys(Table& t) {
+  if (t.pending.empty()) return;
+  KeyEntry last = t.pending.back();
+  t.keys.insert_all(std::move(t.pending));
+  t.pending.clear();
+  int64_t rank = t.keys.find(last);
+  place_on(t, rank >= 0 ? static_cast<size_t>(rank) : 0);
+}
+
 short sync_table(Table& t) {
+  settle_keys(t);
   uint32_t header[12];
   bool watched = t.watch.read(header);
   if (watched && t.seen_valid && std::equal(header, header + 12, t.seen)) return kEngineOk;
@@ -321,7 +332,11 @@ short record_append(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_pair(table, record, &t, &r);
-  if (!code) code = write_begin(*t);
+  if (code) return code;
+  // During bulk work the write lock is ours, so no other program changed the
+  // table: the new key waits with the pending ones until the cursor is needed.
+  if (!t->bulk) code = write_begin(*t);
+  else if (t->schema.keyed && r->values[0].blank) settle_keys(*t);
   if (code) return code;
   if (blank_key_taken(*t, *r, -1)) {
     write_end(*t, SQLITE_CONSTRAINT);
@@ -333,7 +348,12 @@ short record_append(TableHandle table, RecordHandle record) {
   int64_t rowid = sqlite3_last_insert_rowid(t->db.get());
   code = write_end(*t, rc);
   if (code) return code;
-  place_on(*t, t->keys.insert(entry_of(*t, *r, rowid)));
+  if (t->bulk) {
+    t->pending.push_back(entry_of(*t, *r, rowid));
+    t->before = false;
+  } else {
+    place_on(*t, t->keys.insert(entry_of(*t, *r, rowid)));
+  }
   return kEngineOk;
 }
 

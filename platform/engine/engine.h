@@ -73,7 +73,8 @@
 //   into it; blank differs from 0 and from an empty alpha value. Reading a
 //   blank field gives 0 and the blank value of its type: kEngineBlankShort,
 //   kEngineBlankDouble (NaN), kEngineBlankDate, or an empty text for alpha;
-//   putting that value makes the field blank again. Get and put of a type the
+//   putting that value makes a short, number or date field blank again (an
+//   empty text put into an alpha field is an empty value, not a blank). Get and put of a type the
 //   field does not have give 30; a bad field number 75, a bad buffer 104, a
 //   buffer of another table 104.
 //
@@ -96,6 +97,8 @@
 //   into one transaction, committed by engine_end_bulk. Other programs cannot
 //   write the table meanwhile. A crash, or table_close before engine_end_bulk,
 //   discards the whole bulk work, so a half-filled result table is never kept.
+//   Keys appended meanwhile are sorted into the cursor's order together, at the
+//   next call that needs the cursor (or at engine_end_bulk).
 #pragma once
 #include <cstdint>
 #include <limits>

@@ -101,6 +101,8 @@ struct Table {
   std::string identity;  // canonical path, to tell whether a file is open
   Schema schema;
   Keyset keys;
+  // Keys appended during bulk work, not yet in keys; the last one is the current record.
+  std::vector<KeyEntry> pending;
   size_t pos = 0;        // current record number, 0 on an empty table
   bool before = false;   // after a delete: record_next lands on record pos
   int64_t version = 0;   // PRAGMA data_version of the last look
@@ -160,6 +162,8 @@ std::string password_hash(const std::string& salt, const std::string& password);
 
 // Cursor helpers shared by the record operations.
 short sync_table(Table& t);
+// Moves the pending keys of bulk appends into the keyset; the last appended becomes current.
+void settle_keys(Table& t);
 short rebuild_keys(Table& t);
 KeyValue key_of(const FieldDef& f, const FieldValue& v);
 void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue& v);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -89,6 +90,24 @@ size_t Keyset::insert(KeyEntry e) {
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(tail));
   }
   return rank;
+}
+
+void Keyset::insert_all(std::vector<KeyEntry>&& more) {
+  if (more.size() * kChunk < size_) {
+    for (KeyEntry& e : more) insert(std::move(e));
+    return;
+  }
+  std::sort(more.begin(), more.end(), entry_less);
+  std::vector<KeyEntry> mine;
+  mine.reserve(size_);
+  for (auto& chunk : chunks_)
+    for (KeyEntry& e : chunk) mine.push_back(std::move(e));
+  std::vector<KeyEntry> all;
+  all.reserve(mine.size() + more.size());
+  std::merge(std::make_move_iterator(mine.begin()), std::make_move_iterator(mine.end()),
+             std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()), std::back_inserter(all),
+             entry_less);
+  assign(std::move(all));
 }
 
 void Keyset::erase(size_t rank) {

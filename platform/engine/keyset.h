@@ -34,6 +34,9 @@ class Keyset {
   // Rank of exactly e, or -1.
   int64_t find(const KeyEntry& e) const;
   size_t insert(KeyEntry e);
+  // Inserts entries in any order: one by one when they are few against the
+  // keyset, else sorted once and merged in a single pass.
+  void insert_all(std::vector<KeyEntry>&& more);
   void erase(size_t rank);
   // Replaces the content by entries already in order.
   void assign(std::vector<KeyEntry>&& sorted);

@@ -417,7 +417,10 @@ short engine_end_bulk(TableHandle table) {
   t->bulk = false;
   t->seen_valid = false;
   int rc = t->commit.step();
-  if (rc == SQLITE_DONE) return kEngineOk;
+  if (rc == SQLITE_DONE) {
+    settle_keys(*t);
+    return kEngineOk;
+  }
   t->rollback.step();
   rebuild_keys(*t);
   return code_of(rc, kEngineTableBusy);

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <random>
 #include <set>
@@ -187,4 +189,45 @@ TEST_F(EngineTest, BulkWorkIsKeptOnlyWhenEnded) {
   ASSERT_EQ(table_close(t), 0);
   open("BULK", &t, &r);
   EXPECT_EQ(codes(t, r), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(EngineTest, BulkAppendsKeepKeyOrderAndTheCurrentRecord) {
+  make_table("BULKKEY", true);
+  TableHandle t;
+  RecordHandle r;
+  open("BULKKEY", &t, &r);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  // Many keys in scrambled order, then a few with the cursor looked at after each.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 700; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "K%04d", (i * 337) % 700);
+    ASSERT_EQ(append_code(t, r, code), 0);
+    expected.push_back(code);
+  }
+  EXPECT_EQ(current_code(t, r), "K0363");  // the last appended, (699 * 337) % 700
+  RecordNumber n = 0;
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 364);
+  for (const char* code : {"K0100A", "A", "Z"}) {
+    ASSERT_EQ(append_code(t, r, code), 0);
+    expected.push_back(code);
+    EXPECT_EQ(current_code(t, r), code);
+  }
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 703);
+  EXPECT_EQ(append_code(t, r, "K0005"), kEngineKeyViolation);
+  ASSERT_EQ(recbuf_empty(r), 0);
+  ASSERT_EQ(record_append(t, r), 0);  // a blank key, first in order
+  expected.push_back("");
+  EXPECT_EQ(record_append(t, r), kEngineKeyViolation);
+  ASSERT_EQ(append_code(t, r, "K0700"), 0);
+  expected.push_back("K0700");
+  ASSERT_EQ(engine_end_bulk(t), 0);
+  EXPECT_EQ(current_code(t, r), "K0700");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(codes(t, r), expected);
+  ASSERT_EQ(table_close(t), 0);
+  open("BULKKEY", &t, &r);
+  EXPECT_EQ(codes(t, r), expected);
 }
