@@ -10,7 +10,10 @@ bool parse_date(const char* text, DosDate* date) {
   int y, m, d;
   char tail;
   if (std::sscanf(text, "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3) return false;
-  if (y < 1900 || y > 2099 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  if (y < 1900 || y > 2099 || m < 1 || m > 12 || d < 1) return false;
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;  // no 31 June, no 29 February 2026
   *date = DosDate{y, m, d};
   return true;
 }
@@ -57,8 +60,10 @@ bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* erro
       o->windowed = true;
     } else if (a == "--scale") {
       if (!value(&v)) return false;
-      o->scale = std::atoi(v.c_str());
-      if (o->scale < 1 || o->scale > 8) {
+      char* end = nullptr;
+      long scale = std::strtol(v.c_str(), &end, 10);
+      o->scale = (end && *end == '\0' && scale >= 1 && scale <= 8) ? static_cast<int>(scale) : 0;
+      if (o->scale == 0) {
         *error = u8"--scale takes 1 to 8";
         return false;
       }

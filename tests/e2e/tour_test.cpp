@@ -109,6 +109,9 @@ TEST_F(TourTest, BadInputNeverCrashesOrHangs) {
 
 TEST_F(TourTest, BadHostOptionsAreRefused) {
   EXPECT_EQ(2, run_program("--date 2026-13-01"));
+  EXPECT_EQ(2, run_program("--date 2026-02-29"));  // no such day
+  EXPECT_EQ(2, run_program("--date 2026-06-31"));
+  EXPECT_EQ(2, run_program("--scale 2x"));
   EXPECT_EQ(2, run_command(bin_path("storedoc") + " --no-such-option 2>/dev/null"));
   EXPECT_EQ(0, run_command(bin_path("storedoc") + " --help >/dev/null"));
 }
