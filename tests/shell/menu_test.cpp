@@ -128,6 +128,33 @@ TEST_F(MenuTest, LeaveItemEndsTheRun) {
   EXPECT_FALSE(g_tree.windows[kAccessoryMenu].open);
 }
 
+TEST_F(MenuTest, MenuTourOpensEveryMenuAndLeavesByTheLeaveItem) {
+  std::string tour = dir_.file("menus.tur");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + source_path("data/tours/menus.txt") + " " +
+                           tour + " 2>/dev/null"));
+  std::vector<uint8_t> bytes = read_file_bytes(tour);
+  ASSERT_LE(bytes.size(), kKeyScriptSize);
+  // A tour that failed to leave would meet these and end at the bar instead of running on.
+  std::vector<uint8_t> with_escapes = bytes;
+  for (int i = 0; i < 20; ++i) with_escapes.insert(with_escapes.end(), {kKeyEsc, 0});
+  script_bytes(with_escapes);
+  clock_set_wait_hook(snapshot);
+  MenuRunner runner = make_menu_runner(g_tree.root);
+  runner_run(&runner);
+  clock_set_wait_hook(nullptr);
+  for (int m = 0; m < kMenuCount; ++m) {
+    bool opened = false;
+    for (const Snapshot& s : g_snaps) opened = opened || s.open[m];
+    EXPECT_TRUE(opened) << "menu " << m;
+  }
+  // The run ended with the accessories open on the leave item, where Esc would only have closed
+  // the pull-down, and just as the script ran out.
+  ASSERT_FALSE(g_snaps.empty());
+  EXPECT_TRUE(g_snaps.back().open[kAccessoryMenu]);
+  EXPECT_EQ(3, g_tree.menus[kAccessoryMenu].current);
+  EXPECT_EQ(bytes.size(), key_script_position());
+}
+
 int16_t g_calls = 0;
 int16_t count_call() { return ++g_calls, 0; }
 
