@@ -171,6 +171,18 @@ TEST_F(StockNotes, DeletingAStockInNoteTakesItBack) {
   EXPECT_EQ(u8"美工刀", shortage["GOODNAME"]);
 }
 
+TEST_F(StockNotes, DelInsideThePickListDeletesWithoutTakingBack) {
+  import_rows("STORE", cutter_in_store(15));
+  import_rows("INCOSTOR", std::string(kStockInHeader) +
+                              u8"RK269901,WJ0016,美工刀,18mm 大号,3,10,4,2026-12-20,2026-12-20,30,把,,,,,,\n");
+  std::vector<Row> store = rows("STORE"), shortages = rows("LACKGOOD");
+  // The note is the last in the list; the pick list asks itself, then Esc leaves it.
+  ASSERT_EQ(0, run_keys("keys '1' '2' Tab End Del 'y' Esc\n" + std::string(kLeave)));
+  EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
+  EXPECT_EQ(store, rows("STORE"));
+  EXPECT_EQ(shortages, rows("LACKGOOD"));
+}
+
 struct StockOutBack {
   int delivered, requested, shortage_before, shortage_after;  // -1: no shortage record
 };
