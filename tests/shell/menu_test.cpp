@@ -126,6 +126,8 @@ TEST_F(MenuTest, LeaveItemEndsTheRun) {
   run({'7', kKeyUp, kKeyEnter, 'x', 'x'});
   EXPECT_EQ(4u, g_snaps.size());  // three keys read, then the run ended
   EXPECT_FALSE(g_tree.windows[kAccessoryMenu].open);
+  EXPECT_EQ(std::string(14, ' '), screen_text(24, 80, 14, 9));  // the status panel was cleared first
+  EXPECT_EQ(std::string(12, ' '), screen_text(40, 96, 12, 9));
 }
 
 TEST_F(MenuTest, MenuTourOpensEveryMenuAndLeavesByTheLeaveItem) {
