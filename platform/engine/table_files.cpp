@@ -89,7 +89,13 @@ bool remove_table_files(const std::string& path) {
 }
 
 bool replace_table_file(const std::string& fresh, const std::string& path) {
-  if (!remove_table_files(path)) return false;
+  // The old table's log must not outlive it (it would be played into the new
+  // file), but the old file itself stays until the rename swaps in the new one:
+  // a crash part-way leaves one of the two tables, never none.
+  for (const char* suffix : {"-wal", "-shm"}) {
+    std::string p = path + suffix;
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) return false;
+  }
   if (::rename(fresh.c_str(), path.c_str()) != 0) return false;
   sync_directory(path);
   return true;

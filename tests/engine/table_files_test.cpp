@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/dos/dos.h"
+#include "platform/engine/engine_state.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +172,13 @@ TEST_F(EngineTest, CreateReplacesAClosedTable) {
   RecordNumber n = -1;
   ASSERT_EQ(table_record_count(t, &n), 0);
   EXPECT_EQ(n, 0);
+  ASSERT_EQ(append_code(t, r, "B"), 0);
+  ASSERT_EQ(table_close(t), 0);
+
+  // A replacement whose new file cannot be moved into place keeps the old table.
+  EXPECT_FALSE(replace_table_file(name("GONE.DB.new"), name("AGAIN.DB")));
+  open("AGAIN", &t, &r);
+  EXPECT_EQ(codes(t, r), std::vector<std::string>{"B"});
 }
 
 TEST_F(EngineTest, EngineMustBeStarted) {
