@@ -330,8 +330,8 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
                  failed_row, failed_row < records.size() ? records[failed_row].line : 0, engine_text(rc).c_str());
     return 1;
   }
-  rc = table_delete(name.c_str());
-  if (rc == 0) rc = table_copy(trial.c_str(), name.c_str());
+  // The copy replaces the table in one step: a crash leaves the old table or the new one.
+  rc = table_copy(trial.c_str(), name.c_str());
   if (rc) {
     std::fprintf(err, "storedoc-table: replacing %s failed: %s; the imported table is kept as %s\n", name.c_str(),
                  engine_text(rc).c_str(), trial.c_str());
