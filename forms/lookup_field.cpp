@@ -192,7 +192,7 @@ void LookupField::format_row(int row) {
       } else {
         double v = 0;
         if (!check(get_double(record_, col.field_number, &v))) return;
-        format_number(v, text, sizeof text);
+        format_number_fitting(v, col.width, text, sizeof text);
       }
     }
     copy_text(cell, col.width + 1u, text);

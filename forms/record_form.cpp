@@ -90,6 +90,18 @@ int32_t date_group(const char* text, size_t at, size_t n) {
   return text_to_long(part);
 }
 
+// The text of a number field as the form shows it: empty when blank, else the
+// shortest form that fits the field's width.
+void number_text(const FormField& f, char* out, size_t size) {
+  if (f.blank) {
+    copy_text(out, size, "");
+  } else if (f.type == 'S') {
+    std::snprintf(out, size, "%d", f.short_value);
+  } else {
+    format_number_fitting(f.number, f.width, out, size);
+  }
+}
+
 }  // namespace
 
 void convert_spec(const char* letters, uint8_t out[7]) {
@@ -214,22 +226,22 @@ short RecordForm::read_value(RecordHandle from, FieldHandle field, FormField& in
   into.blank = false;
   switch (into.type) {
     case 'N':
-    case '$': {
-      double v = 0;
-      if ((code = get_double(from, field, &v))) return code;
-      into.number = v;
-      char buf[40];
-      format_number(v, buf, sizeof buf);
-      copy_text(text, size, buf);
-      return 0;
-    }
+    case '$':
     case 'S': {
-      short v = 0;
-      if ((code = get_short(from, field, &v))) return code;
-      into.short_value = v;
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%d", v);
-      copy_text(text, size, buf);
+      // A blank number shows empty and, left so, is stored blank again.
+      short blank = 0;
+      if ((code = field_is_blank(from, field, &blank))) return code;
+      if (into.type == 'S') {
+        short v = 0;
+        if ((code = get_short(from, field, &v))) return code;
+        into.short_value = v;
+      } else {
+        double v = 0;
+        if ((code = get_double(from, field, &v))) return code;
+        into.number = v;
+      }
+      into.blank = blank != 0;
+      number_text(into, text, size);
       return 0;
     }
     case 'D': {
@@ -261,9 +273,9 @@ short RecordForm::put_value(RecordHandle into, FieldHandle field, const FormFiel
   switch (f.type) {
     case 'N':
     case '$':
-      return put_double(into, field, f.number);
+      return f.blank ? put_blank(into, field) : put_double(into, field, f.number);
     case 'S':
-      return put_short(into, field, f.short_value);
+      return f.blank ? put_blank(into, field) : put_short(into, field, f.short_value);
     case 'D':
       return f.blank ? put_blank(into, field) : put_date(into, field, f.date);
     default:
@@ -403,11 +415,17 @@ void RecordForm::text_to_value(FormField& f) {
   switch (f.type) {
     case 'N':
     case '$':
-      f.number = std::strtod(text, nullptr);
+    case 'S': {
+      // A number whose text is still the one it was shown with keeps its exact
+      // value (and a blank one stays blank): only a changed text is read again.
+      char shown[40];
+      number_text(f, shown, f.width + 1u);
+      if (std::strcmp(shown, text) == 0) break;
+      f.blank = false;
+      if (f.type == 'S') f.short_value = static_cast<int16_t>(text_to_long(text) & 0xFFFF);
+      else f.number = std::strtod(text, nullptr);
       break;
-    case 'S':
-      f.short_value = static_cast<int16_t>(text_to_long(text) & 0xFFFF);
-      break;
+    }
     case 'D': {
       // A date left empty is stored blank rather than refused.
       f.blank = text[0] == '\0';
@@ -597,11 +615,12 @@ int16_t RecordForm::form_store() {
       }
       if (computed) {
         char buf[40];
-        format_number(result, buf, sizeof buf);
+        format_number_fitting(result, f.width, buf, sizeof buf);
+        f.blank = false;
         switch (f.type) {
           case 'N': case '$': f.number = result; break;
           case 'S': f.short_value = clamp_short(result); std::snprintf(buf, sizeof buf, "%d", f.short_value); break;
-          case 'D': f.date = clamp_date(result); f.blank = false; break;
+          case 'D': f.date = clamp_date(result); break;
           default: break;
         }
         if (f.type != 'D') copy_text(f.text.get(), f.width + 1u, buf);

@@ -36,7 +36,8 @@ struct FormField {
   double number = 0;
   DateValue date = 0;
   int16_t short_value = 0;
-  // A date without a value: loaded blank or left empty; stored blank.
+  // A value that is not there: a date loaded blank or left empty, a number
+  // loaded blank and left so; stored blank.
   bool blank = false;
 };
 

@@ -82,10 +82,7 @@ class RecordFormTest : public FormTablesTest {
                 {"Short", "E", 0, "", "简称"},
                 {"Full", "E", 0, "", "全称"},
                 {"Flags", "E", 0, "", "标志"}});
-    make_table(kNotes,
-               {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate",
-                "Keeper", "Remark", "CheckDate", "Explain"},
-               {"A8", "D", "A4", "A4", "A20", "N", "$", "N", "N", "A10", "A30", "D", "A10"}, {}, false);
+    make_notes({});
     make_table(kStyles, {"Code", "Name"}, {"A4", "A20"}, {{A("L1"), A("破损")}, {A("L2"), A("丢失")}});
     make_table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"},
                goods_rows(5));
@@ -93,6 +90,12 @@ class RecordFormTest : public FormTablesTest {
     const std::string zeros(40, '0');
     make_table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"},
                {{A("one"), A(zeros)}, {A("two"), A(zeros)}, {A("three"), A(zeros)}}, false);
+  }
+  void make_notes(const std::vector<std::vector<Cell>>& rows) {
+    make_table(kNotes,
+               {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate",
+                "Keeper", "Remark", "CheckDate", "Explain"},
+               {"A8", "D", "A4", "A4", "A20", "N", "$", "N", "N", "A10", "A30", "D", "A10"}, rows, false);
   }
   // Opens the form on the note table with a new record of today's dates.
   void open_form(RecordForm& form, int16_t max_lines = 19) {
@@ -378,6 +381,37 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
   ASSERT_EQ(0, record_update(form.table, form.record));
   EXPECT_EQ("<blank>", value(kNotes, 1, kCheckDate));
   EXPECT_EQ("1997.3.8", value(kNotes, 1, kLossDate));
+}
+
+TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
+  make_notes({{A("N1"), D(1997, 3, 8), A("L1"), A("G001"), A("商品G001"), Blank(), N(-12345.6789),
+               N(12345678901.5), N(0.1234567891), A(""), A(""), D(1997, 3, 8), A("")}});
+  RecordForm form;
+  open_form(form);
+  ASSERT_EQ(0, form.form_goto(0));
+  ASSERT_EQ(0, form.form_load());
+  EXPECT_STREQ("", form.fields[kQuantity - 1].text.get());
+  EXPECT_STREQ("-12345.679", form.fields[kPrice - 1].text.get());  // rounded to fit 10 columns
+  EXPECT_STREQ("1.2346e+10", form.fields[kAmount - 1].text.get());
+  EXPECT_STREQ("0.12345679", form.fields[kRate - 1].text.get());
+
+  // Through every line and stored: the numbers nobody changed keep their values.
+  script_keys(keys({downs(kEditable - 1), {kKeyEsc, 'y'}}));
+  ASSERT_EQ(1, form.form_edit());
+  EXPECT_EQ("          ", screen_text(kValueX, line_y(4), 10, 14));
+  ASSERT_EQ(0, form.form_store());
+  ASSERT_EQ(0, form.form_goto(0));
+  ASSERT_EQ(0, record_update(form.table, form.record));
+  EXPECT_EQ("<blank>", value(kNotes, 1, kQuantity));
+  EXPECT_EQ("-12345.6789", value(kNotes, 1, kPrice));
+  EXPECT_EQ("0.1234567891", value(kNotes, 1, kRate));
+
+  // A number typed into the blank field is taken.
+  script_keys(keys({downs(4), {'7', kKeyEsc, 'y'}}));
+  ASSERT_EQ(1, form.form_edit());
+  ASSERT_EQ(0, form.form_store());
+  EXPECT_EQ(7, form.fields[kQuantity - 1].number);
+  EXPECT_FALSE(form.fields[kQuantity - 1].blank);
 }
 
 TEST_F(RecordFormTest, MarkChangedSetsTheFlagInEveryRecord) {
