@@ -107,6 +107,33 @@ TEST_F(TourTest, BadInputNeverCrashesOrHangs) {
   EXPECT_EQ(0, run_program("--stop-after-script --screenshot " + shot)) << last_stderr_;
 }
 
+TEST_F(TourTest, KeyScriptCompilerWritesTheReplayFormatAndRefusesBadSources) {
+  auto compile = [&](const std::string& source, std::vector<uint8_t>* bytes) {
+    std::vector<uint8_t> text(source.begin(), source.end());
+    if (!write_file(dir_.file("t.txt"), text)) return -1;
+    int code = run_command(bin_path("storedoc-keyscript") + " compile " + dir_.file("t.txt") + " " +
+                           dir_.file("t.tur") + " 2>/dev/null");
+    *bytes = read_file_bytes(dir_.file("t.tur"));
+    return code;
+  };
+  std::vector<uint8_t> bytes;
+  // A line feed in the high byte is doubled; a caption of 14 letters and a character that would
+  // straddle the 30-byte line gets a blank first; text keys are GB2312 pairs.
+  // The source is UTF-8, as the tool reads it.
+  const char* source =
+      reinterpret_cast<const char*>(u8"# c\nkeys 0x0A41 Enter\ncaption ABCDEFGHIJKLMNOPQRSTUVWXYZABC入\ntype A入\n");
+  ASSERT_EQ(0, compile(source, &bytes));
+  std::vector<uint8_t> want = {0x41, 0x0A, 0x0A, 0x0D, 0x00, 0x9E, 32};
+  for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZABC ")) want.push_back(static_cast<uint8_t>(c));
+  want.insert(want.end(), {0xC8, 0xEB, 0x9F, 0x00, 0x41, 0x00, 0xC8, 0xEB});
+  EXPECT_EQ(want, bytes);
+  EXPECT_NE(0, compile("keys Nowhere\n", &bytes));
+  EXPECT_NE(0, compile("caption " + std::string(210, 'x') + "\n", &bytes));  // more than the box shows
+  std::string many = "keys";
+  for (int i = 0; i < 1024; ++i) many += " Down";
+  EXPECT_NE(0, compile(many + "\n", &bytes));  // 2048 bytes: past what the program reads
+}
+
 TEST_F(TourTest, BadHostOptionsAreRefused) {
   EXPECT_EQ(2, run_program("--date 2026-13-01"));
   EXPECT_EQ(2, run_program("--date 2026-02-29"));  // no such day
