@@ -7,6 +7,9 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 
+// Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
+void mark_bulk_lost(Table& t, short code);
+
 namespace {
 
 bool ready() { return engine_state().initialised; }
@@ -18,6 +21,8 @@ short write_begin(Table& t) {
   if (!t.bulk) {
     int rc = t.begin.step();
     if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
+  } else if (short lost = bulk_lost(t)) {
+    return lost;
   }
   short code = sync_table(t);
   if (code && !t.bulk) t.rollback.step();
@@ -28,8 +33,10 @@ short write_end(Table& t, int rc) {
   if (!t.bulk) t.seen_valid = false;  // our own commit moves the WAL header too
   t.ahead.clear();
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    short code = is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
     if (!t.bulk) t.rollback.step();
-    return is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
+    else if (!t.bulk_error && sqlite3_get_autocommit(t.db.get())) mark_bulk_lost(t, code);
+    return code;
   }
   if (t.bulk) return kEngineOk;
   int c = t.commit.step();
@@ -148,6 +155,17 @@ short rebuild_keys(Table& t) {
   t.pending.clear();
   t.ahead.clear();
   return kEngineOk;
+}
+
+void mark_bulk_lost(Table& t, short code) {
+  t.bulk_error = code;
+  rebuild_keys(t);  // the keys of the lost records go
+}
+
+short bulk_lost(Table& t) {
+  if (!t.bulk) return kEngineOk;
+  if (!t.bulk_error && sqlite3_get_autocommit(t.db.get())) mark_bulk_lost(t, kEngineHardwareError);
+  return t.bulk_error;
 }
 
 void settle_keys(Table& t) {
@@ -336,7 +354,7 @@ short record_append(TableHandle table, RecordHandle record) {
   // During bulk work the write lock is ours, so no other program changed the
   // table: the new key waits with the pending ones until the cursor is needed.
   if (!t->bulk) code = write_begin(*t);
-  else if (t->schema.keyed && r->values[0].blank) settle_keys(*t);
+  else if (!(code = bulk_lost(*t)) && t->schema.keyed && r->values[0].blank) settle_keys(*t);
   if (code) return code;
   if (blank_key_taken(*t, *r, -1)) {
     write_end(*t, SQLITE_CONSTRAINT);

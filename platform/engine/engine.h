@@ -97,6 +97,9 @@
 //   into one transaction, committed by engine_end_bulk. Other programs cannot
 //   write the table meanwhile. A crash, or table_close before engine_end_bulk,
 //   discards the whole bulk work, so a half-filled result table is never kept.
+//   A failure after which SQLite has rolled the transaction back (disk full, an
+//   I/O error) loses the whole bulk work: every later write of it and
+//   engine_end_bulk give that failure's code, and nothing is written on its own.
 //   Keys appended meanwhile are sorted into the cursor's order together, at the
 //   next call that needs the cursor (or at engine_end_bulk).
 #pragma once

@@ -107,6 +107,7 @@ struct Table {
   bool before = false;   // after a delete: record_next lands on record pos
   int64_t version = 0;   // PRAGMA data_version of the last look
   bool bulk = false;
+  short bulk_error = 0;  // the failure that made SQLite roll the bulk work back
   Statement select_row, select_ahead, insert_row, update_row, delete_row, data_version, begin, commit, rollback;
 };
 
@@ -162,6 +163,10 @@ std::string password_hash(const std::string& salt, const std::string& password);
 
 // Cursor helpers shared by the record operations.
 short sync_table(Table& t);
+// 0, or the code of a failure after which SQLite rolled the bulk work back
+// (disk full, I/O error): the bulk work is lost, and every later write of it
+// and engine_end_bulk report that code.
+short bulk_lost(Table& t);
 // Moves the pending keys of bulk appends into the keyset; the last appended becomes current.
 void settle_keys(Table& t);
 short rebuild_keys(Table& t);

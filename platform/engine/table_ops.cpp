@@ -406,6 +406,7 @@ short engine_begin_bulk(TableHandle table) {
     return code;
   }
   t->bulk = true;
+  t->bulk_error = 0;
   return kEngineOk;
 }
 
@@ -414,8 +415,11 @@ short engine_end_bulk(TableHandle table) {
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (!t->bulk) return kEngineInvalidArgument;
+  short lost = bulk_lost(*t);
   t->bulk = false;
+  t->bulk_error = 0;
   t->seen_valid = false;
+  if (lost) return lost;
   int rc = t->commit.step();
   if (rc == SQLITE_DONE) {
     settle_keys(*t);

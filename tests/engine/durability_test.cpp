@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "platform/engine/engine_state.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -230,4 +231,28 @@ TEST_F(EngineTest, BulkAppendsKeepKeyOrderAndTheCurrentRecord) {
   ASSERT_EQ(table_close(t), 0);
   open("BULKKEY", &t, &r);
   EXPECT_EQ(codes(t, r), expected);
+}
+
+TEST_F(EngineTest, BulkWorkCutShortByAFullDiskIsNotKeptInPart) {
+  make_table("FULL", false);
+  TableHandle t;
+  RecordHandle r;
+  open("FULL", &t, &r);
+  ASSERT_EQ(append_code(t, r, "BEFORE"), 0);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  // The disk fills up part-way: SQLite rolls the whole transaction back.
+  sqlite3* db = table_of(t)->db.get();
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 8", nullptr, nullptr, nullptr), SQLITE_OK);
+  short rc = 0;
+  for (int i = 0; rc == 0 && i < 100000; ++i) rc = append_code(t, r, "FILL");
+  EXPECT_EQ(rc, kEngineDiskFull);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 1000000", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The space is back, but the bulk work is gone: nothing more of it is written on its own.
+  EXPECT_EQ(append_code(t, r, "LATE"), kEngineDiskFull);
+  EXPECT_EQ(engine_end_bulk(t), kEngineDiskFull);
+  EXPECT_EQ(codes(t, r), std::vector<std::string>{"BEFORE"});
+  ASSERT_EQ(table_close(t), 0);
+  open("FULL", &t, &r);
+  EXPECT_EQ(codes(t, r), std::vector<std::string>{"BEFORE"});
+  ASSERT_EQ(append_code(t, r, "AFTER"), 0);  // the table goes on as before
 }
