@@ -438,7 +438,15 @@ void RecordForm::text_to_value(FormField& f) {
       const short month = static_cast<short>(date_group(text, 5, 2));
       const short day = static_cast<short>(date_group(text, 8, 2));
       DateValue date = 0;
-      if (form_check(date_encode(month, day, year, &date))) return;
+      short code = date_encode(month, day, year, &date);
+      // The date field counts every fourth year as a leap year; where the
+      // calendar has no 29 February (1900, 2100) the day before is kept, as the
+      // field itself corrects the days a month lacks.
+      if (code == 73 && month == 2 && day == 29 && std::strlen(text) >= 10) {
+        code = date_encode(month, 28, year, &date);
+        if (code == 0) f.text[9] = '8';
+      }
+      if (form_check(code)) return;
       f.date = date;
       break;
     }

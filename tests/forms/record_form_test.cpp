@@ -414,6 +414,19 @@ TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
   EXPECT_FALSE(form.fields[kQuantity - 1].blank);
 }
 
+TEST_F(RecordFormTest, TwentyNinthFebruaryOfACenturyIsKeptAsTheDayBefore) {
+  // The date field lets 1900.02.29 stand; the table's calendar has no such day.
+  script_keys({kKeyDown, '1', '9', '0', '0', '0', '2', '2', '9', kKeyEsc, 'y'});
+  RecordForm form;
+  open_form(form);
+  EXPECT_EQ(1, form.form_edit());
+  EXPECT_FALSE(form.failed);
+  EXPECT_STREQ("1900.02.28", form.fields[kLossDate - 1].text.get());
+  ASSERT_EQ(0, form.form_store());
+  ASSERT_EQ(0, record_append(form.table, form.record));
+  EXPECT_EQ("1900.2.28", value(kNotes, 1, kLossDate));
+}
+
 TEST_F(RecordFormTest, MarkChangedSetsTheFlagInEveryRecord) {
   RecordForm form;
   open_form(form);
