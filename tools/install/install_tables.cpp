@@ -12,18 +12,6 @@
 
 namespace {
 
-// Protection goes through the engine's table_protect where the engine has it.
-template <typename Name, typename Password>
-short protect_table(Name name, Password password) {
-  if constexpr (requires { table_protect(name, password); }) {
-    return table_protect(name, password);
-  } else {
-    (void)name;
-    (void)password;
-    return 0;
-  }
-}
-
 bool valid_type(const std::string& type) {
   if (type == "N" || type == "$" || type == "S" || type == "D") return true;
   if (type.size() < 2 || type[0] != 'A') return false;
@@ -140,7 +128,7 @@ bool install_one(const TableSource& source, const std::string& install_dir, cons
   if (source.category == '2' || source.category == '3') password = password1;
   if (source.category == '1' || source.name == "USER") password = password2;
   if (password && *password) {
-    rc = protect_table(table.c_str(), password);
+    rc = table_protect(table.c_str(), password);
     if (rc) {
       *error = where + ": cannot protect " + table + ": engine code " + std::to_string(rc);
       return false;
