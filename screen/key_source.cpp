@@ -12,6 +12,7 @@ namespace {
 
 uint8_t g_script[kKeyScriptSize];
 uint32_t g_loaded = 0;  // bytes that came from the file
+bool g_script_read = false;  // keys read before the script is loaded come from the zeroed buffer
 uint16_t g_position = 0;
 uint32_t g_keys_read = 0;
 CalculatorRunner g_calculator = nullptr;
@@ -50,10 +51,12 @@ KeyCode decode_key() {
 
 }  // namespace
 
+// The read position is not reset: keys read before loading (an error box of
+// the configuration) have already moved it on.
 void load_key_script() {
   std::memset(g_script, 0, sizeof g_script);
   g_loaded = 0;
-  g_position = 0;
+  g_script_read = true;
   DosFile file(kKeyScriptFile, kDosRead, false);
   if (!file.ok()) return;
   dos_seek(file.handle(), 0);
@@ -66,6 +69,7 @@ void key_script_set_bytes(const uint8_t* bytes, uint32_t size) {
   if (size > kKeyScriptSize) size = kKeyScriptSize;
   if (size > 0) std::memcpy(g_script, bytes, size);
   g_loaded = size;
+  g_script_read = true;
   g_position = 0;
   g_keys_read = 0;
 }
@@ -79,7 +83,7 @@ KeyCode next_script_key() {
     dos_delay_ms(0);  // present the screen before waiting for the person
     key = bios_read_key();
   } else {
-    if (g_position >= g_loaded) dos_script_used_up();
+    if (g_script_read && g_position >= g_loaded) dos_script_used_up();
     dos_delay_ms(kKeyPauseMs);
     key = decode_key();
   }

@@ -22,8 +22,12 @@ class StartupTest : public ScreenTest {
     ScreenTest::SetUp();
     reset_table_directory();
   }
-  // The program reads its keys from STOREDOC.TUR in the current directory.
+  // The program reads its keys from STOREDOC.TUR in the current directory. Each
+  // run starts, as a new process does, with the read position at 0; the error box
+  // of the missing CONFIG comes before the script is loaded, reads a key of value 0
+  // and so moves the position past the script's first key.
   void script_file(const std::vector<uint16_t>& keys) {
+    key_script_set_bytes(nullptr, 0);
     std::vector<uint8_t> bytes;
     for (uint16_t k : keys) {
       bytes.push_back(static_cast<uint8_t>(k));
