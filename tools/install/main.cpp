@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (ours) {
-      std::string wipe = "rm -rf -- '" + dir + "'";
-      if (dir.find('\'') != std::string::npos || std::system(wipe.c_str()) != 0) {
+      std::error_code failed;
+      std::filesystem::remove_all(dir, failed);
+      if (failed) {
         std::fprintf(stderr, "storedoc-install: cannot replace %s\n", dir.c_str());
         return 1;
       }
