@@ -134,6 +134,20 @@ TEST_F(TourTest, KeyScriptCompilerWritesTheReplayFormatAndRefusesBadSources) {
   EXPECT_NE(0, compile(many + "\n", &bytes));  // 2048 bytes: past what the program reads
 }
 
+TEST_F(TourTest, InteractiveRunTakesEveryKeyFromTheKeyboardWithoutPause) {
+  // The operator keys stand for the person at the keyboard: '7' opens the accessories, '4' leaves.
+  std::string keys = dir_.file("keys");
+  ASSERT_TRUE(write_file(keys, {'7', 0, '4', 0}));
+  std::string gif = dir_.file("kb.gif");
+  EXPECT_EQ(0, run_program("--keyboard --operator-keys " + keys + " --record " + gif));
+  long total = -1;
+  int frames = 0;
+  ASSERT_TRUE(gif_timing(gif, &total, &frames));
+  EXPECT_EQ(0, total);  // no 400 ms pauses, no captions
+  // Without operator keys the keyboard service answers Esc: the run ends at the bar.
+  EXPECT_EQ(0, run_program("--keyboard"));
+}
+
 TEST_F(TourTest, BadHostOptionsAreRefused) {
   EXPECT_EQ(2, run_program("--date 2026-13-01"));
   EXPECT_EQ(2, run_program("--date 2026-02-29"));  // no such day
