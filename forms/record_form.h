@@ -115,6 +115,6 @@ class RecordForm {
   bool aux_record_open_ = false;
 };
 
-// The spec letters of ENGCH field 4 turned into numbers: "A" = 1, "B" = 2, ...
+// The code letters of ENGCH field 4 turned into numbers: "A" = 1, "B" = 2, ...
 // up to the first NUL, "0" or other character, which ends the list.
 void convert_spec(const char* letters, uint8_t out[7]);
