@@ -222,10 +222,15 @@ short sync_table(Table& t) {
   return kEngineOk;
 }
 
+// The open table of a handle, brought up to date with other programs' changes.
+static short synced_table(TableHandle table, Table** t) {
+  short code = check_table(table, t);
+  return code ? code : sync_table(**t);
+}
+
 short record_first(TableHandle table) {
   Table* t;
-  short code = check_table(table, &t);
-  if (!code) code = sync_table(*t);
+  short code = synced_table(table, &t);
   if (code) return code;
   if (t->keys.size() == 0) return kEngineEmptyTable;
   place_on(*t, 0);
@@ -234,8 +239,7 @@ short record_first(TableHandle table) {
 
 short record_next(TableHandle table) {
   Table* t;
-  short code = check_table(table, &t);
-  if (!code) code = sync_table(*t);
+  short code = synced_table(table, &t);
   if (code) return code;
   if (t->keys.size() == 0) return kEngineEndOfTable;
   if (t->before) {
@@ -249,8 +253,7 @@ short record_next(TableHandle table) {
 
 short record_prev(TableHandle table) {
   Table* t;
-  short code = check_table(table, &t);
-  if (!code) code = sync_table(*t);
+  short code = synced_table(table, &t);
   if (code) return code;
   if (t->keys.size() == 0) return kEngineStartOfTable;
   t->before = false;
@@ -261,8 +264,7 @@ short record_prev(TableHandle table) {
 
 short record_goto(TableHandle table, RecordNumber number) {
   Table* t;
-  short code = check_table(table, &t);
-  if (!code) code = sync_table(*t);
+  short code = synced_table(table, &t);
   if (code) return code;
   if (t->keys.size() == 0) return kEngineEmptyTable;
   if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
