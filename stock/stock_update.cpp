@@ -135,20 +135,21 @@ void StockUpdate::add_shortage(const NoteValues& note, double quantity) {
   }
 }
 
+int StockUpdate::move_stock(Direction direction, NoteValues* note) {
+  OpenTable store;
+  if (!ok(store.open(table_name(kStore)))) return -1;
+  int found = find_goods(store.table(), store.record(), note->goods);
+  if (found != 1) return found;
+  if (!ok(record_get(store.table(), store.record()))) return -1;
+  change_stock(store.record(), direction, note);
+  if (failed_ || !ok(record_update(store.table(), store.record()))) return -1;
+  return 1;
+}
+
 void StockUpdate::stock_in(NoteValues* note) {
-  {
-    OpenTable store;
-    if (!ok(store.open(table_name(kStore)))) return;
-    int found = find_goods(store.table(), store.record(), note->goods);
-    if (found < 0) return;
-    if (found == 1) {
-      if (!ok(record_get(store.table(), store.record()))) return;
-      change_stock(store.record(), Direction::kIn, note);
-      if (failed_ || !ok(record_update(store.table(), store.record()))) return;
-    } else {
-      show_stock_message(kStockNewGoods);
-    }
-  }
+  int moved = move_stock(Direction::kIn, note);
+  if (moved < 0) return;
+  if (moved == 0) show_stock_message(kStockNewGoods);
   OpenTable shortages;
   if (!ok(shortages.open(table_name(kShortage)))) return;
   TableHandle t = shortages.table();
@@ -172,59 +173,30 @@ void StockUpdate::stock_in(NoteValues* note) {
 }
 
 void StockUpdate::stock_out(NoteValues* note) {
-  OpenTable store;
-  if (!ok(store.open(table_name(kStore)))) return;
-  int found = find_goods(store.table(), store.record(), note->goods);
-  if (found < 0) return;
-  if (found == 1) {
-    if (!ok(record_get(store.table(), store.record()))) return;
-    change_stock(store.record(), Direction::kOut, note);
-    if (!failed_) ok(record_update(store.table(), store.record()));
-    return;
-  }
+  int moved = move_stock(Direction::kOut, note);
+  if (moved != 0) return;
   // Nothing is delivered from a stock that does not hold the goods: the note
   // keeps the request in field 7, so that deleting it later finds no shortfall.
   note->covered = note->quantity;
-  store.close();
   if (show_stock_message(kStockAskShortage) == 1) add_shortage(*note, note->quantity);
 }
 
 void StockUpdate::take_back_stock_in(const NoteValues& note) {
   NoteValues values = note;
-  {
-    OpenTable store;
-    if (!ok(store.open(table_name(kStore)))) return;
-    int found = find_goods(store.table(), store.record(), values.goods);
-    if (found < 0) return;
-    if (found == 1) {
-      if (!ok(record_get(store.table(), store.record()))) return;
-      change_stock(store.record(), Direction::kBackIn, &values);
-      if (failed_ || !ok(record_update(store.table(), store.record()))) return;
-    } else {
-      store.close();
-      if (show_stock_message(kStockAskShortage) == 1) add_shortage(values, values.quantity);
-      if (failed_) return;
-    }
+  int moved = move_stock(Direction::kBackIn, &values);
+  if (moved < 0) return;
+  if (moved == 0) {
+    if (show_stock_message(kStockAskShortage) == 1) add_shortage(values, values.quantity);
+    if (failed_) return;
   }
   if (values.covered != 0) add_shortage(values, values.covered);
 }
 
 void StockUpdate::take_back_stock_out(const NoteValues& note) {
   NoteValues values = note;
-  {
-    OpenTable store;
-    if (!ok(store.open(table_name(kStore)))) return;
-    int found = find_goods(store.table(), store.record(), values.goods);
-    if (found < 0) return;
-    if (found == 1) {
-      if (!ok(record_get(store.table(), store.record()))) return;
-      change_stock(store.record(), Direction::kBackOut, &values);
-      if (failed_ || !ok(record_update(store.table(), store.record()))) return;
-    } else {
-      store.close();
-      show_stock_message(kStockNewGoods);
-    }
-  }
+  int moved = move_stock(Direction::kBackOut, &values);
+  if (moved < 0) return;
+  if (moved == 0) show_stock_message(kStockNewGoods);
   // Only a note that delivered less than was asked left a shortfall.
   double shortfall = values.covered - values.quantity;
   if (shortfall <= 0) return;

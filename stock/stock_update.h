@@ -42,6 +42,9 @@ class StockUpdate {
   int find_goods(TableHandle table, RecordHandle record, const char* goods);
   void refresh_from_goods(RecordHandle store, const char* goods);
   void change_stock(RecordHandle store, Direction direction, NoteValues* note);
+  // Applies the movement to the goods' STORE record: 1 changed, 0 STORE lacks the
+  // goods, -1 an engine failure (shown). STORE is closed again on return.
+  int move_stock(Direction direction, NoteValues* note);
   void add_shortage(const NoteValues& note, double quantity);
   void fill_shortage(RecordHandle shortage, const NoteValues& note, double quantity);
 
