@@ -7,9 +7,13 @@ using ErrorCode = int16_t;
 
 enum : ErrorCode {
   kErrNone = 0,
+  kErrStructureDiffers = 81,
   kErrEngineNotFound = 89,
+  kErrKeyViolation = 97,
+  kErrBadTableName = 99,
   kErrEndOfTable = 101,
   kErrStartOfTable = 102,
+  kErrTableNotFound = 120,
   kErrNoMemory = 140,
   kErrCannotCreateText = 141,
   kErrCannotOpenText = 142,
@@ -41,3 +45,6 @@ enum : ErrorCode {
 const char* error_message(ErrorCode code);
 // Shows the error box for a non-zero code, waits for one key, returns the code.
 ErrorCode show_error(ErrorCode code);
+// The same box with a detail after the message ("键值违例：RK260001"), for a
+// failure that a user must be able to find again.
+ErrorCode show_error_about(ErrorCode code, const char* detail);
