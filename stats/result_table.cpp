@@ -6,7 +6,7 @@
 #include "platform/engine/engine.h"
 #include "screen/fixed_text.h"
 #include "stats/number_text.h"
-#include "stats/open_table.h"
+#include "tables/open_table.h"
 #include "tables/error_code.h"
 
 namespace {
@@ -212,7 +212,7 @@ int16_t create_statistics_table(const StatisticsSetup& setup, const ResultTexts&
 
 int16_t write_result_rows(const StatisticsSetup& setup, const ResultTexts& texts) {
   OpenTable t;
-  if (t.open(table_name(setup.result_table))) return 1;
+  if (show_error(t.open(table_name(setup.result_table)))) return 1;
   if (show_error(engine_begin_bulk(t.table()))) return 1;
   for (const auto& rec : texts.records) {
     for (size_t i = 0; i < rec.size(); ++i)
@@ -220,5 +220,5 @@ int16_t write_result_rows(const StatisticsSetup& setup, const ResultTexts& texts
     if (show_error(record_append(t.table(), t.record())) || show_error(recbuf_empty(t.record()))) return 1;
   }
   if (show_error(engine_end_bulk(t.table()))) return 1;
-  return t.close() ? 1 : 0;
+  return show_error(t.close()) ? 1 : 0;
 }

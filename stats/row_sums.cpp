@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
-#include "stats/open_table.h"
+#include "tables/open_table.h"
 #include "stats/progress_mark.h"
 #include "tables/error_code.h"
 
@@ -112,7 +112,7 @@ class Candidates {
 // Field 1 of every record of a code table, in table order.
 short read_codes(TableId code_table, Candidates* out) {
   OpenTable t;
-  short code = t.open(table_name(code_table));
+  short code = show_error(t.open(table_name(code_table)));
   if (code) return code;
   char text[kTextSize];
   return walk_records(t, true, nullptr, [&]() -> short {
@@ -125,7 +125,7 @@ short read_codes(TableId code_table, Candidates* out) {
 // The distinct values of a field of a table, in order of first occurrence.
 short read_distinct(TableId table, int16_t field, Candidates* out) {
   OpenTable t;
-  short code = t.open(table_name(table));
+  short code = show_error(t.open(table_name(table)));
   if (code) return code;
   char text[kTextSize];
   return walk_records(t, true, nullptr, [&]() -> short {
@@ -178,7 +178,7 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
   Sums sums[kStatisticsMaxPeriods];
   OpenTable t;
-  if (t.open(table_name(setup.source_table))) return 1;
+  if (show_error(t.open(table_name(setup.source_table)))) return 1;
   short code = walk_records(t, false, wait_window, [&]() -> short {
     DateValue d = 0;
     short c = get_date(t.record(), setup.grouping_field, &d);
@@ -196,7 +196,7 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
     return c;
   });
   draw_progress_mark(wait_window);
-  if (code || t.close()) return 1;
+  if (code || show_error(t.close())) return 1;
   for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i]);
   return 0;
 }
@@ -208,7 +208,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   bool open_ended = false, every_row = false;
   if (collect_candidates(grouping, &candidates, &open_ended, &every_row)) return 1;
   OpenTable t;
-  if (t.open(table_name(setup.source_table))) return 1;
+  if (show_error(t.open(table_name(setup.source_table)))) return 1;
   RecordReader reader{setup, t.record()};
   char text[kTextSize];
   std::string key;
@@ -227,7 +227,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     return c ? c : reader.read_counted(s, when);
   });
   draw_progress_mark(wait_window);
-  if (code || t.close()) return 1;
+  if (code || show_error(t.close())) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Sums& s = candidates.sums(i);
     bool row = every_row || (setup.comparison() ? s.any_nonzero() : s.period[0] > 0);
