@@ -19,8 +19,6 @@ int16_t PrintReport::measure(const CaptionBlock* captions) {
   if (captions) {
     copy_text(full, sizeof full, captions->lines[0]);
   } else {
-    ReportRecordBuffer buffer(this);
-    if (check(buffer.code())) return 1;
     if (build_line(LineKind::top)) return 1;
     full_line(LineKind::top, 0, full, sizeof full);
   }
@@ -74,18 +72,16 @@ int16_t PrintReport::write_pages(const CaptionBlock* captions) {
   int counter = header;
   // The closing border of a captioned report has no line end, as on the screen.
   const bool last_line_end = captions == nullptr;
-  ReportRecordBuffer buffer(this);
-  if (check(buffer.code())) return 1;
-  short rc = record_first(table);
+  short rc = record_first(table());
   if (rc == 105) return write_built(LineKind::bottom, 0, last_line_end);  // an empty table: an empty report
   if (check(rc)) return 1;
   for (int32_t row = 1;; ++row) {
     if (row > kReportMaxRow) return fail(kErrResultTooLarge);
     if (write_built(LineKind::separator, 0, true)) return 1;
-    if (check(record_get(table, record))) return 1;
+    if (check(record_get(table(), record()))) return 1;
     if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
     counter += 2;
-    rc = record_next(table);
+    rc = record_next(table());
     if (rc == 101) break;
     if (check(rc)) return 1;
     if (counter % kPrintPageLines == 0) {

@@ -26,14 +26,6 @@ void append(char* out, size_t* n, const char* text) {
 
 }  // namespace
 
-ReportRecordBuffer::ReportRecordBuffer(TableSchema* schema) : schema_(schema) {
-  code_ = recbuf_open(schema->table, &schema->record);
-}
-
-ReportRecordBuffer::~ReportRecordBuffer() {
-  if (code_ == 0) recbuf_close(schema_->record);
-}
-
 Report::Report(TableId id, const char* title) : TableSchema(id), line_buffer_{}, part_lines_{} {
   copy_text(title_, sizeof title_, title);
   for (int i = 0; i < kReportMaxParts; ++i) {
@@ -44,12 +36,6 @@ Report::Report(TableId id, const char* title) : TableSchema(id), line_buffer_{},
 
 Report::~Report() {
   if (on_disk_) delete_report_files();
-}
-
-int16_t Report::fail(ErrorCode code) {
-  show_error(code);
-  if (!failure_) failure_ = code;
-  return 1;
 }
 
 const char* Report::prefix(LineKind kind) {
@@ -104,23 +90,23 @@ int16_t Report::build_line(LineKind kind) {
       }
     } else if (type == 'A') {
       char text[129];
-      if (check(get_alpha(record, field, sizeof text, text))) return 1;
+      if (check(get_alpha(record(), field, sizeof text, text))) return 1;
       cell_right(text, w, cell, sizeof cell);
     } else if (type == 'S') {
       short value = 0;
-      if (check(get_short(record, field, &value))) return 1;
+      if (check(get_short(record(), field, &value))) return 1;
       char text[16] = "";
       if (value != kEngineBlankShort) std::snprintf(text, sizeof text, "%d", value);
       cell_centred(text, w, cell, sizeof cell);
     } else if (type == 'D') {
       DateValue value = 0;
-      if (check(get_date(record, field, &value))) return 1;
+      if (check(get_date(record(), field, &value))) return 1;
       char text[32];
       report_date(value, text, sizeof text);
       cell_date(text, w, cell, sizeof cell);
     } else {
       double value = 0;
-      if (check(get_double(record, field, &value))) return 1;
+      if (check(get_double(record(), field, &value))) return 1;
       char text[40];
       report_number(value, w, text, sizeof text);
       cell_right(text, w, cell, sizeof cell);

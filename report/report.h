@@ -8,6 +8,7 @@
 
 #include "report/report_layout.h"
 #include "tables/error_code.h"
+#include "tables/first_failure.h"
 #include "tables/table_schema.h"
 
 // Three caption lines the caller builds as wide as the report's lines (a top
@@ -38,13 +39,16 @@ class Report : public TableSchema {
   int parts() const { return last_part_ + 1; }
   // The first error shown by this report (0 when none): callers without a
   // screen, such as the table tool, tell the user from it.
-  ErrorCode failure() const { return failure_; }
+  ErrorCode failure() const { return failure_.code(); }
 
  protected:
-  // Shows the error once, remembers the first, gives 1.
-  int16_t fail(ErrorCode code);
-  // Runs an engine call's result through the error box; 1 when it failed.
-  int16_t check(short rc) { return rc ? fail(rc) : 0; }
+  // Shows the first error and remembers it; 1 from then on.
+  int16_t fail(ErrorCode code) {
+    (void)failure_.ok(code);
+    return 1;
+  }
+  // An engine call's result: 1 when it failed (the first failure shown).
+  int16_t check(short rc) { return failure_.ok(rc) ? 0 : 1; }
 
   // Creates REPORT_0.FIL .. for every part (each removed first); 141 when one
   // cannot be made.
@@ -70,19 +74,6 @@ class Report : public TableSchema {
   int16_t last_part_ = 0;
   int16_t split_ = 0;
   int16_t on_disk_ = 0;
-  ErrorCode failure_ = 0;
+  FirstFailure failure_;
 };
 
-// The record buffer of a report, open for one walk and closed on every return.
-class ReportRecordBuffer {
- public:
-  explicit ReportRecordBuffer(TableSchema* schema);
-  ~ReportRecordBuffer();
-  ReportRecordBuffer(const ReportRecordBuffer&) = delete;
-  ReportRecordBuffer& operator=(const ReportRecordBuffer&) = delete;
-  short code() const { return code_; }
-
- private:
-  TableSchema* schema_;
-  short code_;
-};

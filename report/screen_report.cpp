@@ -42,17 +42,15 @@ int16_t ScreenReport::write_pages(const CaptionBlock* captions) {
   if (write_header(captions)) return 1;
   const int header = captions ? 5 : 3;
   int counter = header;
-  ReportRecordBuffer buffer(this);
-  if (check(buffer.code())) return 1;
-  short rc = record_first(table);
+  short rc = record_first(table());
   if (rc == 105) return write_built(LineKind::bottom, 0, false);  // an empty table: an empty report
   if (check(rc)) return 1;
   for (int32_t row = 1;; ++row) {
     if (row > kReportMaxRow) return fail(kErrResultTooLarge);
-    if (check(record_get(table, record))) return 1;
+    if (check(record_get(table(), record()))) return 1;
     if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
     ++counter;
-    rc = record_next(table);
+    rc = record_next(table());
     if (rc == 101) break;
     if (check(rc)) return 1;
     if (counter % kScreenPageLines == 0) {
