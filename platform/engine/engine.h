@@ -21,7 +21,8 @@
 //   the new content inside one transaction of its own file, so an interrupted
 //   run leaves the old table or the complete new one, and a program that opens
 //   it meanwhile sees one of the two whole. Empty is one transaction too.
-//   Table files and their companions are created for their owner only (0600).
+//   Table files and their companions are created for their owner only (0600),
+//   or 0660 in a directory that is group-writable (an installation shared by a group).
 //   A full disk gives 41, a write-protected medium or a file or directory we
 //   may not write 124.
 //

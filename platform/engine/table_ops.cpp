@@ -137,8 +137,17 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
   return kEngineOk;
 }
 
-// A fresh file is for its owner only, and so are the log files SQLite gives it.
-void owner_only(const std::string& fresh) { ::chmod(fresh.c_str(), 0600); }
+// A fresh file is for its owner only, and so are the log files SQLite gives it
+// (they take the table's mode) - unless its directory is shared with a group
+// (group-writable), in which case the group may read and write it too.
+void owner_only(const std::string& fresh) {
+  size_t slash = fresh.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fresh.substr(0, slash);
+  struct stat st;
+  mode_t mode = 0600;
+  if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & S_IWGRP)) mode |= 0060;
+  ::chmod(fresh.c_str(), mode);
+}
 
 }  // namespace
 
