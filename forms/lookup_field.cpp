@@ -76,17 +76,14 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
   }
   copy_text(columns_[0].label, sizeof columns_[0].label, title);
 
-  if (!check(table_open(table_name_, &table_, 0, 0))) return;
-  table_open_ = true;
-  if (!check(recbuf_open(table_, &record_))) return;
-  record_open_ = true;
-  if (!check(table_record_count(table_, &count_))) return;
+  if (!check(list_.open(table_name_))) return;
+  if (!check(table_record_count(list_.table(), &count_))) return;
 
   for (int c = 0; c < column_count_; ++c) {
     LookupColumn& col = columns_[c];
     char type[5] = {};
-    if (!check(field_name(table_, col.field_number, 25, col.field_name))) return;
-    if (!check(field_type(table_, col.field_number, 5, type))) return;
+    if (!check(field_name(list_.table(), col.field_number, 25, col.field_name))) return;
+    if (!check(field_type(list_.table(), col.field_number, 5, type))) return;
     col.type = type[0];
     col.width = display_width(type);
     if (col.width > widest_) widest_ = col.width;
@@ -96,19 +93,16 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
   detail_width_ = static_cast<uint16_t>(widest_ + 10);
 
   // Labels from ENGCH; a title "A" asks for the key field's own label too.
-  TableHandle engch = 0;
-  RecordHandle engch_record = 0;
-  if (!check(table_open(::table_name(kEngch), &engch, 0, 0))) return;
-  if (check(recbuf_open(engch, &engch_record))) {
+  {
+    OpenTable engch;
+    if (!check(engch.open(::table_name(kEngch)))) return;
     for (int c = (title && title[0] == 'A') ? 0 : 1; c < column_count_; ++c) {
-      if (!check(put_alpha(engch_record, 1, columns_[c].field_name))) break;
-      if (!check(search_field(engch, engch_record, 1, 0))) break;
-      if (!check(record_get(engch, engch_record))) break;
-      if (!check(get_alpha(engch_record, 5, 9, columns_[c].label))) break;
+      if (!check(put_alpha(engch.record(), 1, columns_[c].field_name))) break;
+      if (!check(search_field(engch.table(), engch.record(), 1, 0))) break;
+      if (!check(record_get(engch.table(), engch.record()))) break;
+      if (!check(get_alpha(engch.record(), 5, 9, columns_[c].label))) break;
     }
-    recbuf_close(engch_record);
   }
-  table_close(engch);
   if (!failed_) build_screen();
 }
 
@@ -116,8 +110,6 @@ LookupField::~LookupField() {
   delete text_field_;
   window_destroy(detail_window_);
   window_destroy(list_window_);
-  if (record_open_) recbuf_close(record_);
-  if (table_open_) table_close(table_);
 }
 
 bool LookupField::check(short code) {
@@ -166,32 +158,32 @@ int16_t LookupField::cell_x(int row, int inset) const {
 }
 
 void LookupField::format_row(int row) {
-  if (!check(record_goto(table_, top_ + row + 1))) return;
-  if (!check(record_get(table_, record_))) return;
+  if (!check(record_goto(list_.table(), top_ + row + 1))) return;
+  if (!check(record_get(list_.table(), list_.record()))) return;
   for (int c = 0; c < column_count_; ++c) {
     LookupColumn& col = columns_[c];
     char* cell = col.cell(row);
     char text[40] = {};
     short blank = 0;
     if (col.type == 'A') {
-      if (!check(get_alpha(record_, col.field_number, static_cast<short>(col.width + 1), cell))) return;
+      if (!check(get_alpha(list_.record(), col.field_number, static_cast<short>(col.width + 1), cell))) return;
       continue;
     }
-    if (!check(field_is_blank(record_, col.field_number, &blank))) return;
+    if (!check(field_is_blank(list_.record(), col.field_number, &blank))) return;
     if (!blank) {
       if (col.type == 'S') {
         short v = 0;
-        if (!check(get_short(record_, col.field_number, &v))) return;
+        if (!check(get_short(list_.record(), col.field_number, &v))) return;
         std::snprintf(text, sizeof text, "%d", v);
       } else if (col.type == 'D') {
         DateValue date = 0;
         short month = 0, day = 0, year = 0;
-        if (!check(get_date(record_, col.field_number, &date))) return;
+        if (!check(get_date(list_.record(), col.field_number, &date))) return;
         if (!check(date_decode(date, &month, &day, &year))) return;
         format_date_plain(year, month, day, text, sizeof text);
       } else {
         double v = 0;
-        if (!check(get_double(record_, col.field_number, &v))) return;
+        if (!check(get_double(list_.record(), col.field_number, &v))) return;
         format_number_fitting(v, col.width, text, sizeof text);
       }
     }
@@ -403,11 +395,11 @@ void LookupField::incremental_search(KeyCode key) {
   const FieldHandle key_field = columns_[0].field_number;
   char found_key[256] = {};
   RecordNumber number = 0;
-  short result = put_alpha(record_, key_field, search_);
-  if (result == 0) result = search_field(table_, record_, key_field, 2);
-  if ((result == 0 || result == kErrEngineNotFound) && record_get(table_, record_) == 0 &&
-      get_alpha(record_, key_field, static_cast<short>(key_width() + 1), found_key) == 0 &&
-      std::strncmp(found_key, search_, search_length_) == 0 && record_number(table_, &number) == 0 &&
+  short result = put_alpha(list_.record(), key_field, search_);
+  if (result == 0) result = search_field(list_.table(), list_.record(), key_field, 2);
+  if ((result == 0 || result == kErrEngineNotFound) && record_get(list_.table(), list_.record()) == 0 &&
+      get_alpha(list_.record(), key_field, static_cast<short>(key_width() + 1), found_key) == 0 &&
+      std::strncmp(found_key, search_, search_length_) == 0 && record_number(list_.table(), &number) == 0 &&
       number >= 1 && number <= count_) {
     highlight_off();
     if (top_ < number && number < top_ + view_) {
@@ -430,16 +422,16 @@ short LookupField::put_key(const char* text) {
   const FieldHandle f = columns_[0].field_number;
   switch (columns_[0].type) {
     case 'A':
-      return put_alpha(record_, f, text);
+      return put_alpha(list_.record(), f, text);
     case 'S':
-      return put_short(record_, f, static_cast<short>(text_to_long(text)));
+      return put_short(list_.record(), f, static_cast<short>(text_to_long(text)));
     case 'D': {
       DateValue date = 0;
       short code = date_from_text(text, &date);
-      return code ? code : put_date(record_, f, date);
+      return code ? code : put_date(list_.record(), f, date);
     }
     default:
-      return put_double(record_, f, std::strtod(text, nullptr));
+      return put_double(list_.record(), f, std::strtod(text, nullptr));
   }
 }
 
@@ -448,11 +440,11 @@ void LookupField::search_typed_value() {
   const char* typed = text_field_ ? text_field_->get_value() : "";
   // A text that cannot be put into the key field is in no record.
   if (put_key(typed) != 0) return;
-  short result = search_field(table_, record_, columns_[0].field_number, 0);
+  short result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);
   if (result == kErrEngineNotFound) return;
   if (!check(result)) return;
   RecordNumber number = 0;
-  if (!check(record_number(table_, &number))) return;
+  if (!check(record_number(list_.table(), &number))) return;
   found_ = number - 1;
 }
 
@@ -491,14 +483,14 @@ int16_t LookupField::lookup_delete_entry() {
   copy_text(key_text, sizeof key_text, mode_ == 1 ? columns_[0].cell(row_) : lookup_result_text());
   // The key goes in by the key field's own type, so number and date keys can be deleted too.
   short result = put_key(key_text);
-  if (result == 0) result = search_field(table_, record_, columns_[0].field_number, 0);
+  if (result == 0) result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);
   else result = kErrEngineNotFound;
   if (result == kErrEngineNotFound) {
     show_error(kErrEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
     return 0;
   }
   if (!check(result)) return 0;
-  if (!check(record_delete(table_))) return 0;
+  if (!check(record_delete(list_.table()))) return 0;
   --count_;
   return 1;
 }

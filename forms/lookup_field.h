@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
+#include "tables/open_table.h"
 
 constexpr int kLookupMaxColumns = 6;
 constexpr int kLookupMaxRows = 10;
@@ -93,10 +94,7 @@ class LookupField {
   int32_t found_ = -1;
   uint16_t widest_ = 0;
   LookupColumn columns_[kLookupMaxColumns];
-  TableHandle table_ = 0;
-  RecordHandle record_ = 0;
-  bool table_open_ = false;
-  bool record_open_ = false;
+  OpenTable list_;
   int16_t column_count_ = 0;
   TextField* text_field_ = nullptr;
   bool failed_ = false;

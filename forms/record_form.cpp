@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "forms/date_field.h"
+#include "forms/lookup_field.h"
+#include "forms/number_field.h"
+#include "forms/text_field.h"
 #include "forms/text_to_long.h"
 #include "forms/value_text.h"
 #include "platform/dos/dos.h"
@@ -116,14 +120,12 @@ void convert_spec(const char* letters, uint8_t out[7]) {
 
 RecordForm::RecordForm() = default;
 
+// The control goes before the tables, the tables in the reverse order of opening.
 RecordForm::~RecordForm() {
   destroy_control();
-  delete pick_list;
   close_aux();
-  if (codetran_record_open_) recbuf_close(codetran_record);
-  if (codetran_open_) table_close(codetran);
-  if (record_open_) recbuf_close(record);
-  if (table_open_) table_close(table);
+  (void)codetran_.close();
+  (void)base_.close();
 }
 
 ErrorCode RecordForm::form_check(ErrorCode code) {
@@ -133,34 +135,21 @@ ErrorCode RecordForm::form_check(ErrorCode code) {
   return code;
 }
 
-bool RecordForm::open_aux(TableId id) {
-  if (form_check(table_open(table_name(id), &aux_table, 0, 0))) return false;
-  aux_open_ = true;
-  if (form_check(recbuf_open(aux_table, &aux_record))) {
-    close_aux();
-    return false;
-  }
-  aux_record_open_ = true;
-  return true;
-}
+bool RecordForm::open_aux(TableId id) { return form_check(aux_.open(table_name(id))) == 0; }
 
-void RecordForm::close_aux() {
-  if (aux_record_open_) recbuf_close(aux_record);
-  if (aux_open_) table_close(aux_table);
-  aux_record_open_ = aux_open_ = false;
-}
+void RecordForm::close_aux() { (void)aux_.close(); }
+
+void RecordForm::form_release_table() { (void)base_.close(); }
+
+int16_t RecordForm::form_reopen_table() { return form_check(base_.open(table_name(table_id_))) ? 1 : 0; }
 
 int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
   if (failed) return 1;
   opened = 1;
-  if (form_check(table_open(table_name(table_id), &table, 0, 0))) return 1;
-  table_open_ = true;
-  if (form_check(recbuf_open(table, &record))) return 1;
-  record_open_ = true;
-  if (form_check(table_open(table_name(kCodeTran), &codetran, 0, 0))) return 1;
-  codetran_open_ = true;
-  if (form_check(recbuf_open(codetran, &codetran_record))) return 1;
-  codetran_record_open_ = true;
+  table_id_ = table_id;
+  if (form_check(base_.open(table_name(table_id)))) return 1;
+  if (form_check(codetran_.open(table_name(kCodeTran)))) return 1;
+  const TableHandle table = base_.table();
 
   short count = 0;
   if (form_check(table_field_count(table, &count))) return 1;
@@ -190,13 +179,15 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
     char cls[2] = {};
     char spec[7] = {};
     short pick = 0;
-    if (form_check(put_alpha(aux_record, 1, f.name))) break;
-    if (form_check(search_field(aux_table, aux_record, 1, 0))) break;
-    if (form_check(record_get(aux_table, aux_record))) break;
-    if (form_check(get_alpha(aux_record, 2, 2, cls))) break;
-    if (form_check(get_short(aux_record, 3, &pick))) break;
-    if (form_check(get_alpha(aux_record, 4, 7, spec))) break;
-    if (form_check(get_alpha(aux_record, 5, 9, f.label))) break;
+    const TableHandle engch = aux_.table();
+    const RecordHandle entry = aux_.record();
+    if (form_check(put_alpha(entry, 1, f.name))) break;
+    if (form_check(search_field(engch, entry, 1, 0))) break;
+    if (form_check(record_get(engch, entry))) break;
+    if (form_check(get_alpha(entry, 2, 2, cls))) break;
+    if (form_check(get_short(entry, 3, &pick))) break;
+    if (form_check(get_alpha(entry, 4, 7, spec))) break;
+    if (form_check(get_alpha(entry, 5, 9, f.label))) break;
     f.field_class = cls[0];
     f.pick_table = pick;
     convert_spec(spec, f.spec);
@@ -216,7 +207,7 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
 
 int16_t RecordForm::form_goto(int32_t position) {
   if (failed) return 1;
-  return form_check(record_goto(table, position + 1)) ? 1 : 0;
+  return form_check(record_goto(base_.table(), position + 1)) ? 1 : 0;
 }
 
 short RecordForm::read_value(RecordHandle from, FieldHandle field, FormField& into) {
@@ -285,9 +276,9 @@ short RecordForm::put_value(RecordHandle into, FieldHandle field, const FormFiel
 
 int16_t RecordForm::form_load() {
   if (failed) return 1;
-  if (form_check(record_get(table, record))) return 1;
+  if (form_check(record_get(base_.table(), base_.record()))) return 1;
   for (int i = 0; i < field_count; ++i) {
-    if (form_check(read_value(record, fields[i].field_number, fields[i]))) return 1;
+    if (form_check(read_value(base_.record(), fields[i].field_number, fields[i]))) return 1;
   }
   return 0;
 }
@@ -343,40 +334,29 @@ void RecordForm::start_field() {
     case 'N':
     case '$':
     case 'S':
-      number_control = new (std::nothrow) NumberField(cx, cy, f.width, 12, background);
-      current = number_control;
+      control_.reset(new (std::nothrow) NumberField(cx, cy, f.width, 12, background));
       break;
     case 'D':
-      date_control = new (std::nothrow) DateField(cx, cy, 12, background);
-      current = date_control;
+      control_.reset(new (std::nothrow) DateField(cx, cy, 12, background));
       break;
     default:
-      text_control = new (std::nothrow) TextField(cx, cy, f.width, 12, background);
-      current = text_control;
+      control_.reset(new (std::nothrow) TextField(cx, cy, f.width, 12, background));
       break;
   }
-  if (!current) {
+  if (!control_) {
     form_check(kErrNoMemory);
     return;
   }
-  current->activate();
-  current->set_value(f.text.get());
+  control_->activate();
+  control_->set_value(f.text.get());
 }
 
-void RecordForm::destroy_control() {
-  delete text_control;
-  delete number_control;
-  delete date_control;
-  text_control = nullptr;
-  number_control = nullptr;
-  date_control = nullptr;
-  current = nullptr;
-}
+void RecordForm::destroy_control() { control_.reset(); }
 
 void RecordForm::finish_field() {
-  if (!current) return;
+  if (!control_) return;
   FormField& f = current_field();
-  copy_text(f.text.get(), f.width + 1u, current->get_value());
+  copy_text(f.text.get(), f.width + 1u, control_->get_value());
   destroy_control();
   if (f.type == 'A') translate_code(f);
   draw_text_of(f, current_line);
@@ -384,30 +364,28 @@ void RecordForm::finish_field() {
 
 void RecordForm::translate_code(FormField& f) {
   if (failed) return;
-  short code = put_alpha(codetran_record, 1, f.text.get());
-  if (code == 0) code = search_field(codetran, codetran_record, 1, 0);
+  const TableHandle codetran = codetran_.table();
+  const RecordHandle entry = codetran_.record();
+  short code = put_alpha(entry, 1, f.text.get());
+  if (code == 0) code = search_field(codetran, entry, 1, 0);
   if (code == kErrEngineNotFound) return;  // no abbreviation: the text stays
   if (form_check(code)) return;
   char full[256] = {};
-  if (form_check(record_get(codetran, codetran_record))) return;
-  if (form_check(get_alpha(codetran_record, 2, sizeof full, full))) return;
+  if (form_check(record_get(codetran, entry))) return;
+  if (form_check(get_alpha(entry, 2, sizeof full, full))) return;
   copy_text(f.text.get(), f.width + 1u, full);
 }
 
 void RecordForm::open_pick_list() {
   FormField& f = current_field();
   char chosen[256] = {};
-  pick_list = new (std::nothrow) LookupField(10, table_name(f.pick_table), reinterpret_cast<const char*>(f.spec),
-                                             f.label);
-  if (!pick_list) {
-    form_check(kErrNoMemory);
-    return;
+  int16_t done = 0;
+  {
+    LookupField pick_list(10, table_name(f.pick_table), reinterpret_cast<const char*>(f.spec), f.label);
+    done = pick_list.lookup_run();
+    if (done == 1) copy_text(chosen, sizeof chosen, pick_list.lookup_result_text());
   }
-  const int16_t done = pick_list->lookup_run();
-  if (done == 1) copy_text(chosen, sizeof chosen, pick_list->lookup_result_text());
-  delete pick_list;
-  pick_list = nullptr;
-  if (done == 1 && current) current->set_value(chosen);
+  if (done == 1 && control_) control_->set_value(chosen);
 }
 
 void RecordForm::text_to_value(FormField& f) {
@@ -458,9 +436,9 @@ void RecordForm::text_to_value(FormField& f) {
 void RecordForm::check_code(FormField& f) {
   if (!open_aux(f.pick_table)) return;
   const FieldHandle key_field = f.field_class == 'Z' ? 1 : (f.spec[0] ? f.spec[0] : 1);
-  short code = recbuf_empty(aux_record);
-  if (code == 0) code = put_value(aux_record, key_field, f);
-  if (code == 0) code = search_field(aux_table, aux_record, key_field, 0);
+  short code = recbuf_empty(aux_.record());
+  if (code == 0) code = put_value(aux_.record(), key_field, f);
+  if (code == 0) code = search_field(aux_.table(), aux_.record(), key_field, 0);
   if (code == kErrEngineNotFound) {
     bool add = false;
     {
@@ -484,7 +462,7 @@ void RecordForm::check_code(FormField& f) {
       }
     }
     // The buffer holds only the key, so the code is added with nothing else.
-    if (add) form_check(record_append(aux_table, aux_record));
+    if (add) form_check(record_append(aux_.table(), aux_.record()));
   } else {
     form_check(code);
   }
@@ -497,10 +475,10 @@ void RecordForm::derive_field(FormField& f) {
   const FormField& key = fields[key_position - 1];
   if (key.spec[0] == 0) return;
   if (!open_aux(f.pick_table)) return;
-  short code = put_alpha(aux_record, key.spec[0], key.text.get());
-  if (code == 0) code = search_field(aux_table, aux_record, key.spec[0], 0);
+  short code = put_alpha(aux_.record(), key.spec[0], key.text.get());
+  if (code == 0) code = search_field(aux_.table(), aux_.record(), key.spec[0], 0);
   if (code == 0) {
-    if (!form_check(record_get(aux_table, aux_record))) form_check(read_value(aux_record, f.spec[0], f));
+    if (!form_check(record_get(aux_.table(), aux_.record()))) form_check(read_value(aux_.record(), f.spec[0], f));
   } else if (code != kErrEngineNotFound) {  // a source that lacks the key changes nothing
     form_check(code);
   }
@@ -574,11 +552,11 @@ int16_t RecordForm::form_edit() {
       }
       start_field();
     } else if (key == kKeyIns) {
-      if (editable_count == 0 || !is_code_class(current_field().field_class) || !current) continue;
+      if (editable_count == 0 || !is_code_class(current_field().field_class) || !control_) continue;
       clear_hint();
-      current->deactivate();
+      control_->deactivate();
       open_pick_list();
-      if (current) current->activate();
+      if (control_) control_->activate();
       show_hint(kFormHint);
     } else if (key == kKeyEsc) {
       finish_field();
@@ -594,8 +572,8 @@ int16_t RecordForm::form_edit() {
       }
       clear_hint();
       return answer;
-    } else if (current) {
-      current->handle_key(key);
+    } else if (control_) {
+      control_->handle_key(key);
     }
   }
 }
@@ -634,20 +612,17 @@ int16_t RecordForm::form_store() {
         if (f.type != 'D') copy_text(f.text.get(), f.width + 1u, buf);
       }
     }
-    if (form_check(put_value(record, f.field_number, f))) return 1;
+    if (form_check(put_value(base_.record(), f.field_number, f))) return 1;
   }
   return 0;
 }
 
 void RecordForm::form_mark_changed(TableId table_id) {
   if (failed) return;
-  TableHandle flags = 0;
-  RecordHandle flags_record = 0;
-  if (show_error(table_open(table_name(kChangeFlags), &flags, 0, 0))) return;
-  if (show_error(recbuf_open(flags, &flags_record))) {
-    table_close(flags);
-    return;
-  }
+  OpenTable change_flags;
+  if (show_error(change_flags.open(table_name(kChangeFlags)))) return;
+  const TableHandle flags = change_flags.table();
+  const RecordHandle flags_record = change_flags.record();
   short code = record_first(flags);
   while (code == 0) {
     char text[41] = {};
@@ -664,6 +639,4 @@ void RecordForm::form_mark_changed(TableId table_id) {
   }
   // The end of the table, or a table without records, ends the pass normally.
   if (code != 0 && code != kErrEndOfTable && code != 105) form_check(code);
-  recbuf_close(flags_record);
-  table_close(flags);
 }

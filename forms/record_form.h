@@ -8,12 +8,9 @@
 #include <memory>
 
 #include "forms/control.h"
-#include "forms/date_field.h"
-#include "forms/lookup_field.h"
-#include "forms/number_field.h"
-#include "forms/text_field.h"
 #include "platform/engine/engine.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 constexpr int kFormMaxFields = 35;
@@ -59,25 +56,18 @@ class RecordForm {
   void form_mark_changed(TableId table_id);
   ErrorCode form_check(ErrorCode code);
 
+  // The table the form edits and its record buffer.
+  TableHandle table() const { return base_.table(); }
+  RecordHandle record() const { return base_.record(); }
+
   uint8_t opened = 0;
   int16_t field_count = 0;
   FormField fields[kFormMaxFields];
-  TableHandle table = 0;
-  RecordHandle record = 0;
-  TableHandle codetran = 0;
-  RecordHandle codetran_record = 0;
-  TableHandle aux_table = 0;
-  RecordHandle aux_record = 0;
   int16_t editable_count = 0;
   int16_t lines = 0;
   int16_t editable[kFormMaxFields] = {};
   int16_t current_line = 0;
   int16_t first_shown = 0;
-  Control* current = nullptr;
-  TextField* text_control = nullptr;
-  NumberField* number_control = nullptr;
-  DateField* date_control = nullptr;
-  LookupField* pick_list = nullptr;
   uint8_t failed = 0;
   // Set by the owner before form_open.
   int16_t x = 144;
@@ -88,6 +78,12 @@ class RecordForm {
 
   // The field on the current line.
   FormField& current_field() { return fields[editable[first_shown + current_line]]; }
+
+ protected:
+  // Lets go of the form's table while another window works on it, and takes it
+  // back (0, or 1 after a failure was shown).
+  void form_release_table();
+  int16_t form_reopen_table();
 
  private:
   void draw_lines();
@@ -107,12 +103,12 @@ class RecordForm {
   short read_value(RecordHandle from, FieldHandle field, FormField& into);
   short put_value(RecordHandle into, FieldHandle field, const FormField& f);
 
-  bool table_open_ = false;
-  bool record_open_ = false;
-  bool codetran_open_ = false;
-  bool codetran_record_open_ = false;
-  bool aux_open_ = false;
-  bool aux_record_open_ = false;
+  TableId table_id_ = 0;
+  OpenTable base_;
+  OpenTable codetran_;
+  OpenTable aux_;
+  // The edit control of the current line, while there is one.
+  std::unique_ptr<Control> control_;
 };
 
 // The code letters of ENGCH field 4 turned into numbers: "A" = 1, "B" = 2, ...

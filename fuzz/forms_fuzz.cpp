@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (form.form_open(kLoss, false) == 0) {
         form.form_clear(true);
         if (form.form_edit() == 1 && form.form_store() == 0) {
-          record_append(form.table, form.record);
+          record_append(form.table(), form.record());
           form.form_mark_changed(kLoss);
         }
       }

@@ -8,7 +8,7 @@
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
-#include "stock/open_table.h"
+#include "tables/open_table.h"
 #include "tables/error_code.h"
 
 namespace {

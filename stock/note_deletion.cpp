@@ -2,7 +2,7 @@
 
 #include "forms/lookup_field.h"
 #include "screen/fixed_text.h"
-#include "stock/open_table.h"
+#include "tables/open_table.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
 

@@ -6,8 +6,7 @@
 #include "stock/stock_messages.h"
 
 NoteEntry::NoteEntry(TableId table, const char* control)
-    : chosen_position(1), lookup_columns{}, stock_kind(kNoStock), table_id(table), shortage_table(0),
-      shortage_record(0) {
+    : chosen_position(1), lookup_columns{}, stock_kind(kNoStock), table_id(table) {
   uint8_t mode = control ? static_cast<uint8_t>(control[0]) : static_cast<uint8_t>(kNewRecord);
   if (control) copy_text(lookup_columns, sizeof lookup_columns, control + 1);
   if (mode != kChange) chosen_position = 0;
@@ -54,8 +53,8 @@ void NoteEntry::take_note_values(const NoteValues& values) {
 
 bool NoteEntry::duplicate_number() {
   if (failed || field_count == 0) return false;
-  if (form_check(put_alpha(record, 1, fields[0].text.get()))) return false;
-  if (search_field(table, record, 1, 0) != 0) return false;
+  if (form_check(put_alpha(record(), 1, fields[0].text.get()))) return false;
+  if (search_field(table(), record(), 1, 0) != 0) return false;
   show_duplicate_key(fields[0].label);
   return true;
 }
@@ -78,31 +77,24 @@ void NoteEntry::new_record() {
     if (stock.failed() || failed) return;
     take_note_values(values);
   }
-  if (form_check(recbuf_empty(record))) return;
+  if (form_check(recbuf_empty(record()))) return;
   if (form_store() != 0 || failed) return;
-  if (form_check(record_append(table, record))) return;
+  if (form_check(record_append(table(), record()))) return;
   form_mark_changed(table_id);
 }
 
 void NoteEntry::change() {
-  const char* name = table_name(table_id);
-  // The pick list keeps the table open for itself while it runs.
-  recbuf_close(record);
-  table_close(table);
+  // The pick list has the table to itself while it runs.
+  form_release_table();
   {
-    LookupField lookup(10, name, lookup_columns, fields[0].label);
-    if (lookup.lookup_run() != 1) {
-      // Reopened so that the form closes what it holds as it always does.
-      if (!form_check(table_open(name, &table, 0, 0))) form_check(recbuf_open(table, &record));
-      return;
-    }
+    LookupField lookup(10, table_name(table_id), lookup_columns, fields[0].label);
+    if (lookup.lookup_run() != 1) return;
     chosen_position = lookup.lookup_result_position();
   }
-  if (form_check(table_open(name, &table, 0, 0)) || form_check(recbuf_open(table, &record))) return;
-  if (form_goto(chosen_position) || form_load()) return;
+  if (form_reopen_table() || form_goto(chosen_position) || form_load()) return;
   if (form_edit() != 1 || failed) return;
   if (form_store() || form_goto(chosen_position)) return;
-  if (form_check(record_update(table, record))) return;
+  if (form_check(record_update(table(), record()))) return;
   form_mark_changed(table_id);
 }
 

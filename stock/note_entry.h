@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "forms/lookup_field.h"
 #include "forms/record_form.h"
 #include "stock/stock_update.h"
 
@@ -22,8 +23,6 @@ class NoteEntry : public RecordForm {
   char lookup_columns[8];
   uint8_t stock_kind;
   TableId table_id;
-  TableHandle shortage_table;
-  RecordHandle shortage_record;
 
  private:
   void new_record();

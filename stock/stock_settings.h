@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine/engine.h"
-#include "stock/open_table.h"
+#include "tables/open_table.h"
 
 class StockSettings {
  public:

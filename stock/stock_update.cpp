@@ -1,6 +1,6 @@
 #include "stock/stock_update.h"
 
-#include "stock/open_table.h"
+#include "tables/open_table.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
 #include "tables/table_directory.h"

@@ -330,7 +330,7 @@ TEST_P(ComputedFieldTest, StoreComputesTheAmount) {
   EXPECT_EQ(static_cast<uint64_t>(c.beeps), beeps_since(tones));
   EXPECT_FALSE(form.failed);
   double stored = -1;
-  ASSERT_EQ(0, get_double(form.record, kAmount, &stored));
+  ASSERT_EQ(0, get_double(form.record(), kAmount, &stored));
   EXPECT_DOUBLE_EQ(c.after, stored);
 }
 
@@ -352,7 +352,7 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
     form.fields[kCheckDate - 1].text[0] = '\0';
     form.fields[kCheckDate - 1].blank = true;
     ASSERT_EQ(0, form.form_store());
-    ASSERT_EQ(0, record_append(form.table, form.record));
+    ASSERT_EQ(0, record_append(form.table(), form.record()));
     form.form_mark_changed(kNotes);
   }
   EXPECT_EQ("6", value(kNotes, 1, kAmount));
@@ -378,7 +378,7 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
   EXPECT_EQ("          ", screen_text(kValueX, line_y(8), 10, 14));
   ASSERT_EQ(0, form.form_store());
   ASSERT_EQ(0, form.form_goto(0));
-  ASSERT_EQ(0, record_update(form.table, form.record));
+  ASSERT_EQ(0, record_update(form.table(), form.record()));
   EXPECT_EQ("<blank>", value(kNotes, 1, kCheckDate));
   EXPECT_EQ("1997.3.8", value(kNotes, 1, kLossDate));
 }
@@ -401,7 +401,7 @@ TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
   EXPECT_EQ("          ", screen_text(kValueX, line_y(4), 10, 14));
   ASSERT_EQ(0, form.form_store());
   ASSERT_EQ(0, form.form_goto(0));
-  ASSERT_EQ(0, record_update(form.table, form.record));
+  ASSERT_EQ(0, record_update(form.table(), form.record()));
   EXPECT_EQ("<blank>", value(kNotes, 1, kQuantity));
   EXPECT_EQ("-12345.6789", value(kNotes, 1, kPrice));
   EXPECT_EQ("0.1234567891", value(kNotes, 1, kRate));
@@ -423,7 +423,7 @@ TEST_F(RecordFormTest, TwentyNinthFebruaryOfACenturyIsKeptAsTheDayBefore) {
   EXPECT_FALSE(form.failed);
   EXPECT_STREQ("1900.02.28", form.fields[kLossDate - 1].text.get());
   ASSERT_EQ(0, form.form_store());
-  ASSERT_EQ(0, record_append(form.table, form.record));
+  ASSERT_EQ(0, record_append(form.table(), form.record()));
   EXPECT_EQ("1900.2.28", value(kNotes, 1, kLossDate));
 }
 
