@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
+#include "tables/first_failure.h"
 #include "tables/open_table.h"
 
 constexpr int kLookupMaxColumns = 6;
@@ -44,7 +45,7 @@ class LookupField {
   // Deletes the entry that would be the result, after confirmation; 1 when deleted.
   int16_t lookup_delete_entry();
 
-  bool failed() const { return failed_; }
+  bool failed() const { return failure_.failed(); }
   uint8_t mode() const { return mode_; }
   int32_t record_count() const { return count_; }
   int32_t top() const { return top_; }
@@ -56,7 +57,8 @@ class LookupField {
   const Window* detail_window() const { return detail_window_; }
 
  private:
-  bool check(short code);
+  // true when code passed; the first failure is shown and ends the lookup.
+  bool check(ErrorCode code);
   void build_screen();
   void draw_search_text();
   void fill_view();
@@ -97,5 +99,5 @@ class LookupField {
   OpenTable list_;
   int16_t column_count_ = 0;
   TextField* text_field_ = nullptr;
-  bool failed_ = false;
+  FirstFailure failure_;
 };
