@@ -7,27 +7,13 @@
 #include "stock/stock_messages.h"
 
 NoteDeletion::NoteDeletion(TableId table_id_, const char* control)
-    : chosen_position(0), table_id(table_id_), mode(0), table{}, columns{}, key{}, note{}, failed(0) {
+    : chosen_position(0), table_id(table_id_), mode(DeletionMode::kLossRecord), table{}, columns{}, key{}, note{} {
   // The mode byte may be 0 (a loss): the columns follow it all the same.
   if (control) {
-    mode = static_cast<uint8_t>(control[0]);
+    mode = static_cast<DeletionMode>(control[0]);
     copy_text(columns, sizeof columns, control + 1);
   }
   copy_text(table, sizeof table, table_name(table_id));
-}
-
-ErrorCode NoteDeletion::check(void* self, ErrorCode code) {
-  NoteDeletion* d = static_cast<NoteDeletion*>(self);
-  if (code) {
-    show_error(code);
-    d->failed = 1;
-  }
-  return code;
-}
-
-bool NoteDeletion::ok(ErrorCode code) {
-  if (failed) return false;
-  return check(this, code) == 0;
 }
 
 int NoteDeletion::choose() {
@@ -35,11 +21,11 @@ int NoteDeletion::choose() {
   if (lookup.lookup_run() != 1) return 0;
   chosen_position = lookup.lookup_result_position();
   if (chosen_position == -1) {
-    show_error(kErrEngineNotFound);
+    show_error(kEngineNotFound);
     return 0;
   }
   copy_text(key, sizeof key, lookup.lookup_result_text());
-  if (mode == kLoss) {
+  if (mode == DeletionMode::kLossRecord) {
     (void)lookup.lookup_delete_entry();
     return 0;
   }
@@ -62,7 +48,7 @@ bool NoteDeletion::delete_note() {
 void NoteDeletion::note_deletion_run() {
   if (choose() != 1) return;
   if (!delete_note()) return;
-  StockUpdate stock(&NoteDeletion::check, this);
-  if (mode == kStockIn) stock.take_back_stock_in(note);
-  if (mode == kStockOut) stock.take_back_stock_out(note);
+  StockUpdate stock(failure_);
+  if (mode == DeletionMode::kStockInNote) stock.take_back_stock_in(note);
+  if (mode == DeletionMode::kStockOutNote) stock.take_back_stock_out(note);
 }

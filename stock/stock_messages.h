@@ -18,7 +18,5 @@ int16_t show_stock_message(int16_t number);
 void show_duplicate_key(const char* label);
 // "是否决定删除[y/n] ? ": true for 'y' or 'Y', false for 'n', 'N' or Esc.
 bool confirm_deletion();
-// Blanks the lines of the hint panel.
-void clear_hint_panel();
 // Draws the empty work area again.
 void redraw_work_area();

@@ -179,6 +179,7 @@ bool install_tables(const std::string& data_dir, const std::string& install_dir,
   std::error_code ec;
   for (const char* sub : {"SYSTEM", "CODE", "DATA", "FLOPPY"}) {
     fs::create_directories(fs::path(install_dir) / sub, ec);
+    if (!ec) fs::permissions(fs::path(install_dir) / sub, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (ec) {
       *error = "cannot create " + (fs::path(install_dir) / sub).string() + ": " + ec.message();
       return false;

@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (!exists(dir) && mkdir(dir.c_str(), 0755) != 0) {
+  // The installation is for its owner only (README: sharing it with a group).
+  if (!exists(dir) && mkdir(dir.c_str(), 0700) != 0) {
     std::fprintf(stderr, "storedoc-install: cannot create %s\n", dir.c_str());
     return 1;
   }
