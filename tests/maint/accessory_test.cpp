@@ -68,7 +68,7 @@ TEST_F(AccessoryTest, F2InTheYesNoPromptRunsTheCalculatorAndThePromptGoesOn) {
   operator_keys({'1', '2', '*', '3', '=', kKeyEsc});
   g_seen.clear();
   clock_set_wait_hook(watch);
-  EXPECT_EQ(1, ask_yes_no("是否继续", true));
+  EXPECT_EQ(YesNo::kYes, ask_yes_no("是否继续", true));
   clock_set_wait_hook(nullptr);
   // The wait before F2, six before the operator's keys, the wait before y.
   ASSERT_EQ(8u, g_seen.size());
