@@ -481,6 +481,13 @@ int16_t LookupField::lookup_delete_entry() {
 
   char key_text[256];
   copy_text(key_text, sizeof key_text, mode_ == 1 ? columns_[0].cell(row_) : lookup_result_text());
+  if (deleter_) {
+    if (!deleter_(deleter_context_, key_text)) return 0;
+    RecordNumber count = 0;
+    if (!check(table_record_count(list_.table(), &count))) return 0;
+    count_ = count;
+    return 1;
+  }
   // The key goes in by the key field's own type, so number and date keys can be deleted too.
   short result = put_key(key_text);
   if (result == 0) result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);

@@ -43,6 +43,14 @@ class LookupField {
   const char* lookup_result_text();
   // Deletes the entry that would be the result, after confirmation; 1 when deleted.
   int16_t lookup_delete_entry();
+  // Del in the list hands the key of the entry, once confirmed, to deleter, which
+  // deletes it together with what depends on it and gives true when it did;
+  // without one the lookup deletes the record itself.
+  using Deleter = bool (*)(void* context, const char* key);
+  void set_deleter(Deleter deleter, void* context) {
+    deleter_ = deleter;
+    deleter_context_ = context;
+  }
 
   bool failed() const { return failed_; }
   uint8_t mode() const { return mode_; }
@@ -98,4 +106,6 @@ class LookupField {
   int16_t column_count_ = 0;
   TextField* text_field_ = nullptr;
   bool failed_ = false;
+  Deleter deleter_ = nullptr;
+  void* deleter_context_ = nullptr;
 };

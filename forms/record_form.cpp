@@ -620,7 +620,8 @@ int16_t RecordForm::form_store() {
 void RecordForm::form_mark_changed(TableId table_id) {
   if (failed) return;
   OpenTable change_flags;
-  if (show_error(change_flags.open(table_name(kChangeFlags)))) return;
+  // A flag that cannot be set fails the form, so that the note it belongs to is not stored without it.
+  if (form_check(change_flags.open(table_name(kChangeFlags)))) return;
   const TableHandle flags = change_flags.table();
   const RecordHandle flags_record = change_flags.record();
   short code = record_first(flags);

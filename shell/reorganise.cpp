@@ -10,6 +10,7 @@
 #include "screen/window.h"
 #include "tables/open_table.h"
 #include "tables/error_code.h"
+#include "tables/unit_of_work.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ int16_t ask_zero_stock(const char* number, const char* name, const char* specifi
 // followed it is number n, and the walk goes to it instead of stepping on.
 int16_t reorganise(TableId store, int16_t period) {
   if (period < kMonthly || period > kYearly) return 1;
+  // The whole run is one unit: every goods is rolled over, or none is.
+  UnitOfWork unit;
+  if (show_error(unit.begin({store}))) return 1;
   OpenTable stock;
   if (show_error(stock.open(table_name(store)))) return 1;
   RecordNumber count = 0;
@@ -102,7 +106,7 @@ int16_t reorganise(TableId store, int16_t period) {
       ++number;
     }
   }
-  if (code == kErrEndOfTable) return 0;
+  if (code == kErrEndOfTable) return show_error(unit.commit()) ? 1 : 0;
   show_error(kErrSavedQueryWalk);
   return 1;
 }

@@ -29,6 +29,8 @@ class NoteEntry : public RecordForm {
   void change();
   // true when the number in the first field is already in the table.
   bool duplicate_number();
+  // true (after the message) when a stock note's quantity is blank, 0 or below.
+  bool quantity_refused();
   // The form's field that holds table field number, or null.
   FormField* field_of(FieldHandle number);
   NoteValues note_values();
