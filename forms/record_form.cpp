@@ -496,6 +496,21 @@ void RecordForm::end_editing() {
   }
 }
 
+bool RecordForm::short_refused() {
+  if (!control_ || editable_count == 0 || current_field().type != 'S') return false;
+  const char* text = control_->get_value();
+  const int32_t value = text_to_long(text);
+  // A short field holds -32767..32767 (the lowest short marks a blank field);
+  // a number outside is refused here, not stored wrapped round.
+  if (value >= -32767 && value <= 32767) return false;
+  ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
+  box.open();
+  window_text(box.get(), 22, 20, "数值必须在 -32767 到 32767 之间", 15);
+  window_text(box.get(), 80, 48, "请另输入一个值!", 14);
+  (void)read_key_help(kFormHelpTopic);
+  return true;
+}
+
 int16_t RecordForm::save_question() {
   ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
   box.open();
@@ -525,6 +540,8 @@ int16_t RecordForm::form_edit() {
     }
     const KeyCode key = read_key_help(kFormHelpTopic);
     const int16_t at = static_cast<int16_t>(first_shown + current_line);
+    const bool leaves_field = key == kKeyEnter || key == kKeyDown || key == kKeyUp || key == kKeyEsc;
+    if (leaves_field && short_refused()) continue;
     if (key == kKeyEnter || key == kKeyDown) {
       if (at >= editable_count - 1) {
         beep();

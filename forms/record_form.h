@@ -100,6 +100,9 @@ class RecordForm {
   void close_aux();
   void derive_field(FormField& f);
   int16_t save_question();
+  // true (after the message) when the short field being edited holds a number
+  // it cannot keep; editing stays on the field.
+  bool short_refused();
   short read_value(RecordHandle from, FieldHandle field, FormField& into);
   short put_value(RecordHandle into, FieldHandle field, const FormField& f);
 

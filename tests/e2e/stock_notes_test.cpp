@@ -240,6 +240,39 @@ TEST_F(StockNotes, DeletingANoteThatDoesNotExistShowsError89) {
   EXPECT_EQ(store, rows("STORE"));
 }
 
+TEST_F(StockNotes, StockOutFromANegativeStockDeliversNothing) {
+  import_rows("STORE", cutter_in_store(-10));
+  import_rows("LACKGOOD", cutter_shortage(4));
+  // "not enough", then "below the lowest limit".
+  ASSERT_EQ(0, run_keys(note_keys('2', "CK269901", "WJ0016", "3", "3") + "keys Enter Enter\n" + kLeave));
+  Row store = find("STORE", "WJ0016");
+  EXPECT_EQ(-10, number(store, "STOCKNUM"));
+  EXPECT_EQ(41, number(store, "YEAROUT"));
+  EXPECT_EQ(21, number(store, "MONTHOUT"));
+  EXPECT_EQ(7, number(find("LACKGOOD", "WJ0016"), "LACKNUM"));  // grown by the request, no more
+  Row note = find("OUPTSTOR", "CK269901");
+  EXPECT_EQ(0, number(note, "OUTNUM"));
+  EXPECT_EQ(3, number(note, "ASKNUM"));
+}
+
+class NoteQuantity : public StockRun, public ::testing::WithParamInterface<std::pair<char, const char*>> {};
+
+// A note of no quantity, or a negative one, is refused with a message; editing goes on
+// and leaving it with "n" stores nothing.
+TEST_P(NoteQuantity, ZeroOrLessIsRefused) {
+  auto [menu, quantity] = GetParam();
+  import_rows("STORE", cutter_in_store(5));
+  std::vector<Row> store = rows("STORE"), shortages = rows("LACKGOOD");
+  ASSERT_EQ(0, run_keys(note_keys(menu, "XX269901", "WJ0016", "3", quantity) + "keys Enter Esc 'n'\n" + kLeave));
+  EXPECT_EQ(store, rows("STORE"));
+  EXPECT_EQ(shortages, rows("LACKGOOD"));
+  EXPECT_TRUE(find(menu == '1' ? "INCOSTOR" : "OUPTSTOR", "XX269901").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoteQuantity,
+                         ::testing::Values(std::make_pair('1', "0"), std::make_pair('1', "-5"),
+                                           std::make_pair('2', "0"), std::make_pair('2', "-5")));
+
 TEST_F(StockNotes, EngineFailureEndsTheActionAndStoresNothing) {
   import_rows("STORE", cutter_in_store(5));
   // LACKGOOD cannot be opened: the error box ends the action before anything is written.
