@@ -25,26 +25,6 @@ const char kLookupHint[] =
     "请输入(上)或选择(下)，Tab 键或Enter 键切换，↑、↓移动，PageUp、PageDn上下翻页，Home到头，End 到尾，Enter "
     "完成，Esc 退出";
 
-void clear_hint() {
-  char blanks[225];
-  std::memset(blanks, ' ', 224);
-  blanks[224] = '\0';
-  show_hint(blanks);
-}
-
-uint8_t display_width(const char* type) {
-  switch (type[0]) {
-    case 'A': {
-      int32_t w = type_width(type);
-      return static_cast<uint8_t>(w < 1 ? 1 : (w > 255 ? 255 : w));
-    }
-    case 'S':
-      return 6;
-    default:  // "N", "$", "D"
-      return 10;
-  }
-}
-
 Window* open_window(int16_t x, int16_t y, int16_t width, int16_t height) {
   Window* w = window_create(x, y, width, height, 7, kLookupStyle);
   if (w) window_open(w);
@@ -55,7 +35,7 @@ Window* open_window(int16_t x, int16_t y, int16_t width, int16_t height) {
 short date_from_text(const char* text, DateValue* out) {
   const char* month = std::strchr(text, '.');
   const char* day = month ? std::strchr(month + 1, '.') : nullptr;
-  if (!day) return 73;
+  if (!day) return kEngineBadDate;
   return date_encode(static_cast<short>(text_to_long(month + 1)), static_cast<short>(text_to_long(day + 1)),
                      static_cast<short>(text_to_long(text)), out);
 }
@@ -103,7 +83,7 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
       if (!check(get_alpha(engch.record(), 5, 9, columns_[c].label))) break;
     }
   }
-  if (!failed_) build_screen();
+  if (!failed()) build_screen();
 }
 
 LookupField::~LookupField() {
@@ -112,12 +92,7 @@ LookupField::~LookupField() {
   window_destroy(list_window_);
 }
 
-bool LookupField::check(short code) {
-  if (code == 0) return true;
-  show_error(code);
-  failed_ = true;
-  return false;
-}
+bool LookupField::check(ErrorCode code) { return failure_.ok(code); }
 
 void LookupField::build_screen() {
   const uint16_t k = key_width();
@@ -197,7 +172,7 @@ void LookupField::fill_view() {
     const int16_t y = static_cast<int16_t>(y0 + 18 * (i % rows_));
     if (top_ + i < count_) {
       format_row(i);
-      if (failed_) return;
+      if (failed()) return;
       window_text_field(list_window_, cell_x(i, 8), y, columns_[0].cell(i), static_cast<uint8_t>(normal_fg_),
                         static_cast<uint8_t>(pane_bg_), key_width());
     } else {
@@ -232,7 +207,7 @@ void LookupField::highlight_off() {
 
 void LookupField::refill() {
   fill_view();
-  if (!failed_) highlight_on();
+  if (!failed()) highlight_on();
 }
 
 void LookupField::to_choosing() {
@@ -251,7 +226,7 @@ void LookupField::to_typing() {
 }
 
 int16_t LookupField::lookup_run() {
-  if (failed_) return 0;
+  if (failed()) return 0;
   if (mode_ == 0 && text_field_) text_field_->activate();
   show_hint(kLookupHint);
   for (;;) {
@@ -278,7 +253,7 @@ int16_t LookupField::lookup_run() {
     } else if (text_field_) {
       text_field_->handle_key(key);
     }
-    if (failed_) {
+    if (failed()) {
       clear_hint();
       return 0;
     }
@@ -327,7 +302,7 @@ int16_t LookupField::choosing_key(KeyCode key) {
       if ((T + V >= N && R >= P) || T + P >= N) { beep(); break; }
       highlight_off();
       if (R < P) R += P;
-      else { T += P; fill_view(); if (failed_) break; }
+      else { T += P; fill_view(); if (failed()) break; }
       if (T + R > N - 1) R = N - T - 1;
       highlight_on();
       break;
@@ -350,7 +325,7 @@ int16_t LookupField::choosing_key(KeyCode key) {
     case kKeyHome:
       if (T == 0 && R == 0) { beep(); break; }
       highlight_off();
-      if (T > 0) { T = 0; fill_view(); if (failed_) break; }
+      if (T > 0) { T = 0; fill_view(); if (failed()) break; }
       R = 0;
       highlight_on();
       break;
@@ -366,7 +341,7 @@ int16_t LookupField::choosing_key(KeyCode key) {
       if (N == 0) break;
       highlight_off();
       lookup_delete_entry();
-      if (failed_) break;
+      if (failed()) break;
       if (T + R == count_) {  // the highlighted entry was the last one
         if (T > 0) --T;
         else if (R > 0) --R;
@@ -378,7 +353,7 @@ int16_t LookupField::choosing_key(KeyCode key) {
       if (key >= 32 && (key < 128 || key >= 256)) incremental_search(key);
       break;
   }
-  if (!failed_ && search_length_ != drawn_length_) draw_search_text();
+  if (!failed() && search_length_ != drawn_length_) draw_search_text();
   return 0;
 }
 
@@ -397,7 +372,7 @@ void LookupField::incremental_search(KeyCode key) {
   RecordNumber number = 0;
   short result = put_alpha(list_.record(), key_field, search_);
   if (result == 0) result = search_field(list_.table(), list_.record(), key_field, 2);
-  if ((result == 0 || result == kErrEngineNotFound) && record_get(list_.table(), list_.record()) == 0 &&
+  if ((result == 0 || result == kEngineNotFound) && record_get(list_.table(), list_.record()) == 0 &&
       get_alpha(list_.record(), key_field, static_cast<short>(key_width() + 1), found_key) == 0 &&
       std::strncmp(found_key, search_, search_length_) == 0 && record_number(list_.table(), &number) == 0 &&
       number >= 1 && number <= count_) {
@@ -408,7 +383,7 @@ void LookupField::incremental_search(KeyCode key) {
       row_ = 0;
       top_ = number - 1;
       fill_view();
-      if (failed_) return;
+      if (failed()) return;
     }
     highlight_on();
     return;
@@ -441,7 +416,7 @@ void LookupField::search_typed_value() {
   // A text that cannot be put into the key field is in no record.
   if (put_key(typed) != 0) return;
   short result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);
-  if (result == kErrEngineNotFound) return;
+  if (result == kEngineNotFound) return;
   if (!check(result)) return;
   RecordNumber number = 0;
   if (!check(record_number(list_.table(), &number))) return;
@@ -450,7 +425,7 @@ void LookupField::search_typed_value() {
 
 int32_t LookupField::lookup_result_position() {
   if (mode_ == 1) return count_ > 0 ? top_ + row_ : -1;
-  if (failed_) return -1;
+  if (failed()) return -1;
   search_typed_value();
   return found_;
 }
@@ -461,7 +436,7 @@ const char* LookupField::lookup_result_text() {
 }
 
 int16_t LookupField::lookup_delete_entry() {
-  if (failed_) return 0;
+  if (failed()) return 0;
   bool confirmed = false;
   {
     ScopedWindow question(150, 200, 300, 100, 4, kLookupStyle);
@@ -491,9 +466,9 @@ int16_t LookupField::lookup_delete_entry() {
   // The key goes in by the key field's own type, so number and date keys can be deleted too.
   short result = put_key(key_text);
   if (result == 0) result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);
-  else result = kErrEngineNotFound;
-  if (result == kErrEngineNotFound) {
-    show_error(kErrEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
+  else result = kEngineNotFound;
+  if (result == kEngineNotFound) {
+    show_error(kEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
     return 0;
   }
   if (!check(result)) return 0;

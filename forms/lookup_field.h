@@ -9,6 +9,7 @@
 #include "platform/engine/engine.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
+#include "tables/first_failure.h"
 #include "tables/open_table.h"
 
 constexpr int kLookupMaxColumns = 6;
@@ -52,7 +53,7 @@ class LookupField {
     deleter_context_ = context;
   }
 
-  bool failed() const { return failed_; }
+  bool failed() const { return failure_.failed(); }
   uint8_t mode() const { return mode_; }
   int32_t record_count() const { return count_; }
   int32_t top() const { return top_; }
@@ -64,7 +65,8 @@ class LookupField {
   const Window* detail_window() const { return detail_window_; }
 
  private:
-  bool check(short code);
+  // true when code passed; the first failure is shown and ends the lookup.
+  bool check(ErrorCode code);
   void build_screen();
   void draw_search_text();
   void fill_view();
@@ -105,7 +107,7 @@ class LookupField {
   OpenTable list_;
   int16_t column_count_ = 0;
   TextField* text_field_ = nullptr;
-  bool failed_ = false;
+  FirstFailure failure_;
   Deleter deleter_ = nullptr;
   void* deleter_context_ = nullptr;
 };

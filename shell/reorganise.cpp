@@ -36,17 +36,17 @@ void reset_periods(RecordHandle record, int16_t period) {
 
 // True unless the user keeps the goods ('N').
 bool delete_goods_without_stock(RecordHandle record) {
-  char number[25] = {}, name[25] = {}, specification[25] = {}, origin[25] = {};
+  char number[25] = {}, name[25] = {}, model[25] = {}, origin[25] = {};
   get_alpha(record, 1, sizeof number, number);
   get_alpha(record, 2, sizeof name, name);
-  get_alpha(record, 3, sizeof specification, specification);
+  get_alpha(record, 3, sizeof model, model);
   get_alpha(record, 4, sizeof origin, origin);
-  return ask_zero_stock(number, name, specification, origin) != 0;
+  return ask_zero_stock(number, name, model, origin) != YesNo::kNo;
 }
 
 }  // namespace
 
-int16_t ask_zero_stock(const char* number, const char* name, const char* specification, const char* origin) {
+YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
   ScopedWindow box(160, 140, 456, 108, 3, 0x83);
   box.open();
   Window* w = box.get();
@@ -55,22 +55,14 @@ int16_t ask_zero_stock(const char* number, const char* name, const char* specifi
   window_text(w, 192, 18, "品名为", 12);
   window_text(w, 256, 18, name, 9);
   window_text(w, 0, 36, "规格为", 12);
-  window_text(w, 64, 36, specification, 9);
+  window_text(w, 64, 36, model, 9);
   window_text(w, 208, 36, "产地为", 12);
   window_text(w, 272, 36, origin, 9);
   window_text(w, 0, 54, kQuestion, 12);
   bool was_hidden = cursor_get_shape() == 0;
   if (was_hidden) cursor_set_shape(0x10);
   cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));
-  int16_t answer;
-  for (;;) {
-    KeyCode key = read_key_help(3);
-    int letter = std::toupper(key & 0xFF);
-    if (letter == 'Y') { answer = 1; break; }
-    if (letter == 'N') { answer = 0; break; }
-    if (key == kKeyEsc || key == kKeyEnter) { answer = 2; break; }
-    beep();
-  }
+  const YesNo answer = read_yes_no(3);
   if (was_hidden) cursor_set_shape(0);
   return answer;
 }
@@ -99,14 +91,14 @@ int16_t reorganise(TableId store, int16_t period) {
       // A failed write ends the walk with its own error, not as a broken walk.
       if (show_error(record_delete(stock.table()))) return 1;
       --count;
-      code = number > count ? static_cast<ErrorCode>(kErrEndOfTable) : record_goto(stock.table(), number);
+      code = number > count ? kEngineEndOfTable : record_goto(stock.table(), number);
     } else {
       if (show_error(record_update(stock.table(), stock.record()))) return 1;
       code = record_next(stock.table());
       ++number;
     }
   }
-  if (code == kErrEndOfTable) return show_error(unit.commit()) ? 1 : 0;
+  if (code == kEngineEndOfTable) return show_error(unit.commit()) ? 1 : 0;
   show_error(kErrSavedQueryWalk);
   return 1;
 }

@@ -21,7 +21,5 @@ void show_duplicate_key(const char* label);
 void show_bad_quantity(const char* label);
 // "是否决定删除[y/n] ? ": true for 'y' or 'Y', false for 'n', 'N' or Esc.
 bool confirm_deletion();
-// Blanks the lines of the hint panel.
-void clear_hint_panel();
 // Draws the empty work area again.
 void redraw_work_area();

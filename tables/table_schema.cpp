@@ -23,6 +23,21 @@ int32_t type_width(const char* type) {
   return static_cast<int32_t>(std::strtol(type + 1, nullptr, 10));
 }
 
+uint8_t display_width(const char* type) {
+  switch (type[0]) {
+    case 'N':
+    case '$':
+    case 'D':
+      return 10;
+    case 'S':
+      return 6;
+    default: {
+      const int32_t w = type_width(type);
+      return static_cast<uint8_t>(w < 1 ? 1 : (w > 255 ? 255 : w));
+    }
+  }
+}
+
 TableSchema::TableSchema(TableId id) : table_id(id), fields{}, field_count(0), record_count(0) {}
 
 TableSchema::~TableSchema() = default;

@@ -53,3 +53,6 @@ class TableSchema {
 
 // The decimal number after the first character of a type string (20 for "A20", 0 for "N").
 int32_t type_width(const char* type);
+// Columns a value of the type takes on the screen: 10 for "N", "$" and "D", 6 for
+// "S", the width of an alpha type (1 to 255).
+uint8_t display_width(const char* type);

@@ -75,12 +75,12 @@ TEST_F(Dispatcher, DeletionTakesTheModeAndTheColumnsOfItsControlText) {
   struct Case {
     TableId table;
     char control[8];
-    uint8_t mode;
+    NoteDeletion::DeletionMode mode;
     const char* columns;
   };
-  for (const Case& c : {Case{kLoss, {0, 1, 2, 3, 4, 7, 8, 0}, NoteDeletion::kLoss, "\1\2\3\4\7\10"},
-                        Case{kStockIn, {1, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::kStockIn, "\1\3\4\5\6\11"},
-                        Case{kStockOut, {2, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::kStockOut, "\1\3\4\5\6\11"}}) {
+  for (const Case& c : {Case{kLoss, {0, 1, 2, 3, 4, 7, 8, 0}, NoteDeletion::DeletionMode::kLossRecord, "\1\2\3\4\7\10"},
+                        Case{kStockIn, {1, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::DeletionMode::kStockInNote, "\1\3\4\5\6\11"},
+                        Case{kStockOut, {2, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::DeletionMode::kStockOutNote, "\1\3\4\5\6\11"}}) {
     NoteDeletion deletion(c.table, c.control);
     EXPECT_EQ(c.mode, deletion.mode);
     EXPECT_STREQ(c.columns, deletion.columns);

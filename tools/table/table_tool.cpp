@@ -340,7 +340,7 @@ int table_key_flag(const std::string& table) {
         CellValue value;
         std::string why;
         const char* sample = type[0] == 'D' ? "2000-01-01" : type[0] == 'A' ? "K" : "1";
-        if (!parse_cell(type, sample, &value, &why)) rc = 31;
+        if (!parse_cell(type, sample, &value, &why)) rc = kEngineOutOfRange;
         if (rc == 0) rc = recbuf_empty(copy.record());
         if (rc == 0) rc = put_cell(copy.record(), 1, value);
         if (rc == 0) rc = record_append(copy.table(), copy.record());
