@@ -5,6 +5,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dos/encoding.h"
+#include "screen/key_source.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -15,8 +16,8 @@ struct Watch {
   std::string text;
 };
 Watch g_watch;
-void take_watch(uint64_t, uint32_t) {
-  if (!g_watch.armed) return;
+void take_watch(uint64_t, uint32_t wait_ms) {
+  if (!g_watch.armed || wait_ms != kKeyPauseMs) return;  // the pause before a key, not a beep or a poll
   g_watch.armed = false;
   g_watch.text = to_utf8(screen_text(g_watch.x, g_watch.y, g_watch.cells, g_watch.fg));
   clock_set_wait_hook(nullptr);
