@@ -20,10 +20,11 @@ class Control {
   // Number of the selected entry; edit fields have none.
   virtual int16_t selection() { return -1; }
 
+  // An owner may hold and destroy any control through this class.
+  virtual ~Control() = default;
+
  protected:
   Control() = default;
-  // Not virtual: an owner destroys each control through its own class.
-  ~Control() = default;
   Control(const Control&) = delete;
   Control& operator=(const Control&) = delete;
 };

@@ -9,7 +9,7 @@ class DateField final : public Control {
  public:
   // Draws 0000.00.00 at once; inactive, cursor at 0.
   DateField(uint16_t x, uint16_t y, int16_t foreground, int16_t background);
-  ~DateField();
+  ~DateField() override;
 
   int16_t handle_key(KeyCode key) override;
   // Normalises first; the 10 characters.

@@ -9,7 +9,7 @@
 class NumberField final : public Control {
  public:
   NumberField(uint16_t x, uint16_t y, uint16_t width, int16_t foreground, int16_t background);
-  ~NumberField();
+  ~NumberField() override;
 
   int16_t handle_key(KeyCode key) override;
   const char* get_value() override;

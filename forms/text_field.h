@@ -9,7 +9,7 @@ class TextField final : public Control {
  public:
   // Draws width blank cells at once; inactive, cursor at 0.
   TextField(uint16_t x, uint16_t y, uint16_t width, int16_t foreground, int16_t background);
-  ~TextField();
+  ~TextField() override;
 
   int16_t handle_key(KeyCode key) override;
   const char* get_value() override;

@@ -1,7 +1,5 @@
 #include "maint/maint_dialogs.h"
 
-#include <cstring>
-
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 
@@ -33,13 +31,6 @@ int16_t read_yes_no_esc() {
     if (key == 'n' || key == 'N') return 0;
     if (key == kKeyEsc) return 2;
   }
-}
-
-void clear_maint_hint() {
-  char blanks[225];
-  std::memset(blanks, ' ', 224);
-  blanks[224] = '\0';
-  show_hint(blanks);
 }
 
 void redraw_maint_work_area() { draw_frame(kFrameRaised, 144, 50, 496, 370, 7); }

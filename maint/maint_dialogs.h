@@ -24,7 +24,5 @@ void show_maint_done(const char* what);
 // Keys until 'y'/'Y' (1), 'n'/'N' (0) or Esc (2); other keys are ignored.
 int16_t read_yes_no_esc();
 
-// Blanks the hint panel (224 blanks).
-void clear_maint_hint();
 // The empty work area: the raised light grey panel at (144, 50), 496 x 370.
 void redraw_maint_work_area();

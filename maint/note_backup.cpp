@@ -41,10 +41,6 @@ NoteBackup::NoteBackup(TableId table_id_, int16_t date_field_)
     : table_id(table_id_),
       date_field(date_field_),
       file{},
-      source(0),
-      source_record(0),
-      target(0),
-      target_record(0),
       failed(0),
       first_date(0),
       last_date(0) {}
@@ -133,7 +129,7 @@ int16_t NoteBackup::dialog() {
     }
   }
   controls[current]->deactivate();
-  clear_maint_hint();
+  clear_hint();
   return answer == kConfirmed ? 1 : 0;
 }
 
@@ -143,28 +139,30 @@ int16_t NoteBackup::target_allowed() {
   for (TableId id = 0; id < kTableCount; ++id) {
     short same = 0;
     if (table_same(file, table_name(id), &same) == 0 && same) {
-      show_error_about(kErrBadTableName, "不能备份到系统的数据表上");
+      show_error_about(kEngineBadTableName, "不能备份到系统的数据表上");
       return 0;
     }
   }
   short exists = 0;
   if (table_exists(file, &exists) == 0 && exists) {
-    return ask_yes_no("备份文件已经存在，是否覆盖", false) == 1 ? 1 : 0;
+    return ask_yes_no("备份文件已经存在，是否覆盖", false) == YesNo::kYes ? 1 : 0;
   }
   return 1;
 }
 
 void NoteBackup::copy_range() {
+  const TableHandle notes = source.table();
+  const RecordHandle note = source.record();
   for (;;) {
-    if (!check(record_get(source, source_record))) return;
+    if (!check(record_get(notes, note))) return;
     DateValue date = 0;
-    if (!check(get_date(source_record, date_field, &date))) return;
+    if (!check(get_date(note, date_field, &date))) return;
     if (date >= first_date && date <= last_date) {
-      if (!check(recbuf_copy(source_record, target_record))) return;
-      if (!check(record_append(target, target_record))) return;
+      if (!check(recbuf_copy(note, target.record()))) return;
+      if (!check(record_append(target.table(), target.record()))) return;
     }
-    short code = record_next(source);
-    if (code == kErrEndOfTable) break;
+    short code = record_next(notes);
+    if (code == kEngineEndOfTable) break;
     if (!check(code)) return;
   }
   show_maint_done("备份数据库已完成");
@@ -174,24 +172,16 @@ int16_t NoteBackup::backup_run() {
   if (!dialog()) return 1;
   short exists = 0;
   if (table_exists(file, &exists) != 0) {
-    show_error(kErrBadTableName);
+    show_error(kEngineBadTableName);
     return 1;
   }
   if (!target_allowed()) return 1;
   const char* notes = table_name(table_id);
   if (!check(table_copy(notes, file))) return 1;
   if (!check(table_empty(file))) return 1;
-  if (!check(table_open(file, &target, 0, 0))) return 1;
-  if (!check(recbuf_open(target, &target_record))) {
-    (void)table_close(target);
-    return 1;
-  }
-  bool source_open = check(table_open(notes, &source, 0, 0));
-  bool source_record_open = source_open && check(recbuf_open(source, &source_record));
-  if (!failed) copy_range();
-  if (source_record_open) (void)check(recbuf_close(source_record));
-  (void)check(recbuf_close(target_record));
-  if (source_open) (void)check(table_close(source));
-  (void)check(table_close(target));
+  if (!check(target.open(file))) return 1;
+  if (check(source.open(notes))) copy_range();
+  (void)check(source.close());
+  (void)check(target.close());
   return failed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 class NoteBackup {
@@ -23,10 +24,9 @@ class NoteBackup {
   int16_t table_id;
   int16_t date_field;
   char file[30];
-  TableHandle source;
-  RecordHandle source_record;
-  TableHandle target;
-  RecordHandle target_record;
+  // The note table and the backup table, each with its record buffer.
+  OpenTable source;
+  OpenTable target;
   int16_t failed;
   DateValue first_date;
   DateValue last_date;

@@ -9,7 +9,7 @@
 #include "screen/prompts.h"
 
 NoteRestore::NoteRestore(TableId table_id_)
-    : table_id(table_id_), file{}, notes(0), notes_record(0), backup(0), backup_record(0), failed(0) {}
+    : table_id(table_id_), file{}, failed(0) {}
 
 bool NoteRestore::check(ErrorCode code) {
   if (code == 0) return true;
@@ -38,7 +38,7 @@ int16_t NoteRestore::dialog() {
       (void)name.handle_key(key);
     }
     name.deactivate();
-    clear_maint_hint();
+    clear_hint();
   }
   window_close(&w);
   return confirmed;
@@ -46,39 +46,42 @@ int16_t NoteRestore::dialog() {
 
 bool NoteRestore::same_structure() {
   short note_fields = 0, backup_fields = 0;
-  if (!check(table_field_count(notes, &note_fields)) || !check(table_field_count(backup, &backup_fields))) return false;
+  const TableHandle n_table = notes.table(), b_table = backup.table();
+  if (!check(table_field_count(n_table, &note_fields)) || !check(table_field_count(b_table, &backup_fields)))
+    return false;
   bool same = note_fields == backup_fields;
   for (short n = 1; same && n <= note_fields; ++n) {
     char note_name[26] = {}, backup_name[26] = {}, note_type[6] = {}, backup_type[6] = {};
-    if (!check(field_name(notes, n, sizeof note_name, note_name)) ||
-        !check(field_name(backup, n, sizeof backup_name, backup_name)) ||
-        !check(field_type(notes, n, sizeof note_type, note_type)) ||
-        !check(field_type(backup, n, sizeof backup_type, backup_type)))
+    if (!check(field_name(n_table, n, sizeof note_name, note_name)) ||
+        !check(field_name(b_table, n, sizeof backup_name, backup_name)) ||
+        !check(field_type(n_table, n, sizeof note_type, note_type)) ||
+        !check(field_type(b_table, n, sizeof backup_type, backup_type)))
       return false;
     same = std::strcmp(note_name, backup_name) == 0 && std::strcmp(note_type, backup_type) == 0;
   }
   // A stock-out backup has the stock-in notes' types under other names: its
   // records would land in the wrong fields.
-  if (!same) (void)check(kErrStructureDiffers);
+  if (!same) (void)check(kEngineStructureDiffers);
   return same;
 }
 
 void NoteRestore::append_all() {
+  const RecordHandle from = backup.record(), into = notes.record();
   for (;;) {
-    if (!check(record_get(backup, backup_record))) return;
-    if (!check(recbuf_copy(backup_record, notes_record))) return;
-    short code = record_append(notes, notes_record);
-    if (code == kErrKeyViolation) {
+    if (!check(record_get(backup.table(), from))) return;
+    if (!check(recbuf_copy(from, into))) return;
+    short code = record_append(notes.table(), into);
+    if (code == kEngineKeyViolation) {
       // Which note stopped the restore, so that the user can find it.
       char number[32] = {};
-      (void)get_alpha(backup_record, 1, sizeof number, number);
+      (void)get_alpha(from, 1, sizeof number, number);
       show_error_about(code, number);
       failed = 1;
       return;
     }
     if (!check(code)) return;
-    code = record_next(backup);
-    if (code == kErrEndOfTable) break;
+    code = record_next(backup.table());
+    if (code == kEngineEndOfTable) break;
     if (!check(code)) return;
   }
   show_maint_done("恢复数据库已完成");
@@ -89,20 +92,12 @@ int16_t NoteRestore::restore_run() {
   short exists = 0;
   if (!check(table_exists(file, &exists))) return 1;
   if (!exists) {
-    show_error(kErrTableNotFound);
+    show_error(kEngineTableNotFound);
     return 1;
   }
-  if (!check(table_open(table_name(table_id), &notes, 0, 0))) return 1;
-  if (!check(recbuf_open(notes, &notes_record))) {
-    (void)table_close(notes);
-    return 1;
-  }
-  bool backup_open = check(table_open(file, &backup, 0, 0));
-  bool backup_record_open = backup_open && check(recbuf_open(backup, &backup_record));
-  if (!failed && same_structure()) append_all();
-  if (backup_record_open) (void)check(recbuf_close(backup_record));
-  (void)check(recbuf_close(notes_record));
-  if (backup_open) (void)check(table_close(backup));
-  (void)check(table_close(notes));
+  if (!check(notes.open(table_name(table_id)))) return 1;
+  if (check(backup.open(file)) && same_structure()) append_all();
+  (void)check(backup.close());
+  (void)check(notes.close());
   return failed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 class NoteRestore {
@@ -20,10 +21,9 @@ class NoteRestore {
 
   int16_t table_id;
   char file[30];
-  TableHandle notes;
-  RecordHandle notes_record;
-  TableHandle backup;
-  RecordHandle backup_record;
+  // The note table and the backup table, each with its record buffer.
+  OpenTable notes;
+  OpenTable backup;
   int16_t failed;
 
  private:

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "forms/value_text.h"
+#include "forms/field_value.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -18,28 +18,6 @@ namespace {
 constexpr FieldHandle kEngchName = 1, kEngchClass = 2, kEngchPick = 3, kEngchCode = 4, kEngchLabel = 5;
 constexpr uint8_t kPanel = 3, kLabel = 0, kValue = 14;
 
-uint8_t display_width(const char* type) {
-  switch (type[0]) {
-    case 'N':
-    case '$':
-    case 'D':
-      return 10;
-    case 'S':
-      return 6;
-    default: {
-      int32_t w = type_width(type);
-      return static_cast<uint8_t>(w < 0 ? 0 : (w > 255 ? 255 : w));
-    }
-  }
-}
-
-void clear_hint() {
-  char blanks[225];
-  std::memset(blanks, ' ', 224);
-  blanks[224] = '\0';
-  show_hint(blanks);
-}
-
 }  // namespace
 
 SingleItemQuery::SingleItemQuery(TableId table_id_, const char* columns_)
@@ -48,10 +26,6 @@ SingleItemQuery::SingleItemQuery(TableId table_id_, const char* columns_)
       columns{},
       table_id(table_id_),
       position(0),
-      table(0),
-      record(0),
-      aux_table(0),
-      aux_record(0),
       shown(0),
       first(0),
       lookup(nullptr),
@@ -72,10 +46,7 @@ SingleItemQuery::SingleItemQuery(TableId table_id_, const char* columns_)
 }
 
 SingleItemQuery::~SingleItemQuery() {
-  if (opened) {
-    if (record_open_) (void)recbuf_close(record);
-    if (table_open_) (void)table_close(table);
-  }
+  if (opened) (void)table.close();
   draw_frame(kFrameRaised, 144, 50, 496, 370, 7);
 }
 
@@ -88,24 +59,23 @@ bool SingleItemQuery::check(ErrorCode code) {
 
 void SingleItemQuery::open_table() {
   opened = 1;
-  if (!check(table_open(table_name(table_id), &table, 0, 0))) return;
-  table_open_ = true;
-  if (check(recbuf_open(table, &record))) record_open_ = true;
+  (void)check(table.open(table_name(table_id)));
 }
 
 void SingleItemQuery::read_fields() {
   if (failed) return;
   short count = 0;
-  if (!check(table_field_count(table, &count))) return;
+  const TableHandle t = table.table();
+  if (!check(table_field_count(t, &count))) return;
   for (short n = 1; n <= count && field_count < kFormMaxFields; ++n) {
     char name[25] = {};
-    if (!check(field_name(table, n, sizeof name, name))) return;
+    if (!check(field_name(t, n, sizeof name, name))) return;
     if (std::strncmp(name, "Explain", 7) == 0) continue;
     FormField& f = fields[field_count];
     copy_text(f.name, sizeof f.name, name);
     char type[5] = {};
-    if (!check(field_type(table, n, sizeof type, type))) return;
-    f.type = type[0];
+    if (!check(field_type(t, n, sizeof type, type))) return;
+    f.type = static_cast<FieldType>(type[0]);
     f.width = display_width(type);
     f.column_width = f.width < 8 ? 8 : f.width;
     f.field_number = static_cast<uint8_t>(n);
@@ -115,70 +85,35 @@ void SingleItemQuery::read_fields() {
 }
 
 void SingleItemQuery::read_labels() {
-  if (failed) return;
-  if (!check(table_open(table_name(kEngch), &aux_table, 0, 0))) return;
-  if (check(recbuf_open(aux_table, &aux_record))) {
-    for (int i = 0; i < field_count; ++i) {
-      FormField& f = fields[i];
-      if (!check(put_alpha(aux_record, kEngchName, f.name)) ||
-          !check(search_field(aux_table, aux_record, kEngchName, 0)) || !check(record_get(aux_table, aux_record)))
-        break;
-      char field_class[2] = {};
-      char letters[7] = {};
-      short pick = 0;
-      if (!check(get_alpha(aux_record, kEngchClass, sizeof field_class, field_class)) ||
-          !check(get_short(aux_record, kEngchPick, &pick)) ||
-          !check(get_alpha(aux_record, kEngchCode, sizeof letters, letters)) ||
-          !check(get_alpha(aux_record, kEngchLabel, sizeof f.label, f.label)))
-        break;
-      f.field_class = field_class[0];
-      f.pick_table = pick;
-      std::memset(f.spec, 0, sizeof f.spec);
-      if (f.field_class == 'Z') f.spec[0] = 1;
-      else if (f.field_class == 'X' || f.field_class == 'G') convert_spec(letters, f.spec);
-    }
-    (void)check(recbuf_close(aux_record));
+  if (failed || !check(aux.open(table_name(kEngch)))) return;
+  const TableHandle engch = aux.table();
+  const RecordHandle entry = aux.record();
+  for (int i = 0; i < field_count; ++i) {
+    FormField& f = fields[i];
+    char field_class[2] = {};
+    char letters[7] = {};
+    short pick = 0;
+    if (!check(put_alpha(entry, kEngchName, f.name)) || !check(search_field(engch, entry, kEngchName, 0)) ||
+        !check(record_get(engch, entry)) || !check(get_alpha(entry, kEngchClass, sizeof field_class, field_class)) ||
+        !check(get_short(entry, kEngchPick, &pick)) || !check(get_alpha(entry, kEngchCode, sizeof letters, letters)) ||
+        !check(get_alpha(entry, kEngchLabel, sizeof f.label, f.label)))
+      break;
+    f.field_class = static_cast<FieldClass>(field_class[0]);
+    f.pick_table = pick;
+    std::memset(f.letters, 0, sizeof f.letters);
+    if (f.field_class == FieldClass::kAddableCode) f.letters[0] = 1;
+    else if (f.field_class == FieldClass::kDerived || f.field_class == FieldClass::kCheckedCode)
+      letters_to_positions(letters, f.letters);
   }
-  (void)check(table_close(aux_table));
+  (void)check(aux.close());
 }
 
 void SingleItemQuery::read_record() {
-  if (failed || !check(record_get(table, record))) return;
+  if (failed || !check(record_get(table.table(), table.record()))) return;
+  // As the entry form reads them: a blank value shows empty, a number is made
+  // in a buffer that holds any value and then rounded to fit its field.
   for (int i = 0; i < field_count; ++i) {
-    FormField& f = fields[i];
-    char* text = f.text.get();
-    const size_t size = f.width + 1u;
-    short blank = 0;
-    if (f.type != 'A' && !check(field_is_blank(record, f.field_number, &blank))) return;
-    if (blank) {
-      // A value that was never entered shows empty, as the form shows it.
-      text[0] = '\0';
-      continue;
-    }
-    // Every text is made in a buffer that holds any value, then cut to the field.
-    char buffer[48] = {};
-    switch (f.type) {
-      case 'N':
-      case '$':
-        if (!check(get_double(record, f.field_number, &f.number))) return;
-        format_number_fitting(f.number, f.width, buffer, sizeof buffer);
-        break;
-      case 'D': {
-        short month = 0, day = 0, year = 0;
-        if (!check(get_date(record, f.field_number, &f.date)) || !check(date_decode(f.date, &month, &day, &year)))
-          return;
-        format_date_form(full_year(year), month, day, buffer, sizeof buffer);
-        break;
-      }
-      case 'S':
-        if (!check(get_short(record, f.field_number, &f.short_value))) return;
-        std::snprintf(buffer, sizeof buffer, "%d", f.short_value);
-        break;
-      default:
-        if (!check(get_alpha(record, f.field_number, static_cast<short>(size), text))) return;
-        continue;
-    }
-    copy_text(text, size, buffer);
+    if (!check(read_field_value(table.record(), fields[i].field_number, fields[i]))) return;
   }
 }
 
@@ -201,11 +136,7 @@ void SingleItemQuery::draw_lines() {
 void SingleItemQuery::single_item_run() {
   if (failed) return;
   // The lookup opens the table itself.
-  if (record_open_) (void)check(recbuf_close(record));
-  record_open_ = false;
-  if (table_open_) (void)check(table_close(table));
-  table_open_ = false;
-  if (failed) return;
+  if (!check(table.close())) return;
 
   lookup = new (std::nothrow) LookupField(10, table_name(table_id), columns, fields[0].label);
   if (!lookup) {
@@ -220,7 +151,7 @@ void SingleItemQuery::single_item_run() {
 
   open_table();
   if (failed) return;
-  if (!check(record_goto(table, position + 1))) return;
+  if (!check(record_goto(table.table(), position + 1))) return;
   read_record();
   if (failed) return;
 

@@ -4,10 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "forms/form_field.h"
 #include "forms/lookup_field.h"
 #include "forms/record_form.h"
 #include "platform/engine/engine.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 class SingleItemQuery {
@@ -27,10 +29,9 @@ class SingleItemQuery {
   int16_t table_id;
   int32_t position;
   FormField fields[kFormMaxFields];
-  TableHandle table;
-  RecordHandle record;
-  TableHandle aux_table;
-  RecordHandle aux_record;
+  // The table and its record buffer; ENGCH while the labels are read.
+  OpenTable table;
+  OpenTable aux;
   int16_t shown;
   int16_t first;
   LookupField* lookup;
@@ -48,7 +49,4 @@ class SingleItemQuery {
   void draw_lines();
   // Cells of a value on a line: its own width, but no further than the display area.
   uint16_t value_cells(const FormField& f) const;
-
-  bool table_open_ = false;
-  bool record_open_ = false;
 };

@@ -11,7 +11,18 @@
 #include "screen/key_source.h"
 #include "screen/window.h"
 
-int16_t ask_yes_no(const char* message, bool default_yes) {
+YesNo read_yes_no(int16_t topic) {
+  for (;;) {
+    const KeyCode key = read_key_help(topic);
+    const int letter = std::toupper(key & 0xFF);
+    if (letter == 'Y') return YesNo::kYes;
+    if (letter == 'N') return YesNo::kNo;
+    if (key == kKeyEsc || key == kKeyEnter) return YesNo::kNeither;
+    beep();
+  }
+}
+
+YesNo ask_yes_no(const char* message, bool default_yes) {
   FixedText<80> text(message);
   text.append(" [Y/N]?");
   text.append(default_yes ? " Y" : " N");
@@ -20,17 +31,9 @@ int16_t ask_yes_no(const char* message, bool default_yes) {
   window_text(box.get(), 16, 18, text.c_str(), 12);
   cursor_set_shape(0x10);
   cursor_move(15, static_cast<uint8_t>((text.length() + 22) % 256));
-  int16_t result;
-  for (;;) {
-    KeyCode key = read_key_help(3);
-    int letter = std::toupper(key & 0xFF);
-    if (letter == 'Y') { result = 1; break; }
-    if (letter == 'N') { result = 0; break; }
-    if (key == kKeyEsc || key == kKeyEnter) { result = 2; break; }
-    beep();
-  }
+  const YesNo answer = read_yes_no(3);
   cursor_set_shape(0);
-  return result;
+  return answer;
 }
 
 void beep() {
@@ -53,6 +56,13 @@ void show_hint(const char* text) {
     std::memcpy(piece, text + start, n);
     draw_text_field(8, static_cast<uint16_t>(146 + 18 * i), piece, 9, 7, 16);
   }
+}
+
+void clear_hint() {
+  char blanks[225];
+  std::memset(blanks, ' ', 224);
+  blanks[224] = '\0';
+  show_hint(blanks);
 }
 
 void show_key_hint(const char* text) {

@@ -1,10 +1,12 @@
 #include "shell/startup.h"
 
 #include "platform/bgi/graphics.h"
+#include "maint/accessory.h"
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
 #include "screen/desktop.h"
 #include "screen/draw.h"
+#include "screen/help_viewer.h"
 #include "screen/key_source.h"
 #include "shell/menu_runner.h"
 #include "shell/menu_tree.h"
@@ -24,6 +26,10 @@ bool start_graphics() {
 }  // namespace
 
 int inventory_main() {
+  // F1 and F2 reach their programs from every key read of the run, the first error box included.
+  set_help_runner(show_help);
+  register_accessory_programs();
+  set_calculator_runner(accessory_calculator);
   if (show_error(engine_init()) != 0) return 1;
   if (!start_graphics()) {
     show_error(kErrGraphics);

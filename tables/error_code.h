@@ -1,19 +1,14 @@
-// Failures are reported by number: 0 success, 1..139 the table engine's codes,
-// 140..169 the system's own.
+// Failures are reported by number: 0 success, 1..139 the table engine's codes
+// (named in engine_codes.h), 140..169 the system's own.
 #pragma once
 #include <cstdint>
+
+#include "platform/engine/engine_codes.h"
 
 using ErrorCode = int16_t;
 
 enum : ErrorCode {
   kErrNone = 0,
-  kErrStructureDiffers = 81,
-  kErrEngineNotFound = 89,
-  kErrKeyViolation = 97,
-  kErrBadTableName = 99,
-  kErrEndOfTable = 101,
-  kErrStartOfTable = 102,
-  kErrTableNotFound = 120,
   kErrNoMemory = 140,
   kErrCannotCreateText = 141,
   kErrCannotOpenText = 142,

@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "screen/fixed_text.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 #include "tables/table_password.h"
 
 namespace {
@@ -41,20 +42,14 @@ void register_password(const char* seed_key) {
 
 // Reads field 2 of CONFIG records 3, 4 and 5; false after the first failure (shown).
 bool read_directories(char slots[3][kTableEntrySize]) {
-  TableHandle config;
-  if (show_error(table_open("CONFIG", &config, 0, 0))) return false;
-  RecordHandle record;
-  if (show_error(recbuf_open(config, &record))) {
-    table_close(config);
-    return false;
-  }
+  OpenTable config;
+  if (show_error(config.open("CONFIG"))) return false;
   bool ok = true;
   for (int i = 0; i < 3 && ok; ++i) {
-    ok = show_error(record_goto(config, 3 + i)) == 0 && show_error(record_get(config, record)) == 0 &&
-         show_error(get_alpha(record, 2, 25, slots[i])) == 0;
+    ok = show_error(record_goto(config.table(), 3 + i)) == 0 &&
+         show_error(record_get(config.table(), config.record())) == 0 &&
+         show_error(get_alpha(config.record(), 2, 25, slots[i])) == 0;
   }
-  recbuf_close(record);
-  table_close(config);
   return ok;
 }
 

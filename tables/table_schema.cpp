@@ -5,6 +5,7 @@
 
 #include "screen/fixed_text.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 
 namespace {
 
@@ -15,38 +16,6 @@ constexpr FieldHandle kEngchNumber = 3;
 constexpr FieldHandle kEngchCode = 4;
 constexpr FieldHandle kEngchLabel = 5;
 
-// ENGCH open with a record buffer for one reading; both closed on every return.
-class EngchReader {
- public:
-  EngchReader() {
-    ok_ = show_error(table_open(table_name(kEngch), &table_, 0, 0)) == 0;
-    if (ok_ && show_error(recbuf_open(table_, &record_)) != 0) {
-      table_close(table_);
-      ok_ = false;
-    }
-  }
-  ~EngchReader() { (void)close(); }
-  EngchReader(const EngchReader&) = delete;
-  EngchReader& operator=(const EngchReader&) = delete;
-
-  bool ok() const { return ok_; }
-  TableHandle table() const { return table_; }
-  RecordHandle record() const { return record_; }
-  // 0, or the first failure of the closes (shown).
-  ErrorCode close() {
-    if (!ok_) return 0;
-    ok_ = false;
-    ErrorCode a = show_error(recbuf_close(record_));
-    ErrorCode b = show_error(table_close(table_));
-    return a ? a : b;
-  }
-
- private:
-  bool ok_ = false;
-  TableHandle table_ = 0;
-  RecordHandle record_ = 0;
-};
-
 }  // namespace
 
 int32_t type_width(const char* type) {
@@ -54,23 +23,34 @@ int32_t type_width(const char* type) {
   return static_cast<int32_t>(std::strtol(type + 1, nullptr, 10));
 }
 
-TableSchema::TableSchema(TableId id)
-    : table_id(id), table(0), record(0), fields{}, field_count(0), record_count(0), open(0) {}
-
-TableSchema::~TableSchema() {
-  if (open == 1) (void)schema_close();
+uint8_t display_width(const char* type) {
+  switch (type[0]) {
+    case 'N':
+    case '$':
+    case 'D':
+      return 10;
+    case 'S':
+      return 6;
+    default: {
+      const int32_t w = type_width(type);
+      return static_cast<uint8_t>(w < 1 ? 1 : (w > 255 ? 255 : w));
+    }
+  }
 }
 
+TableSchema::TableSchema(TableId id) : table_id(id), fields{}, field_count(0), record_count(0) {}
+
+TableSchema::~TableSchema() = default;
+
 int16_t TableSchema::open_and_read_fields() {
-  if (show_error(table_open(table_name(table_id), &table, 0, 0))) return 1;
-  open = 1;
-  if (show_error(table_field_count(table, &field_count))) return 1;
-  if (show_error(table_record_count(table, &record_count))) return 1;
+  if (show_error(table_.open(table_name(table_id)))) return 1;
+  if (show_error(table_field_count(table_.table(), &field_count))) return 1;
+  if (show_error(table_record_count(table_.table(), &record_count))) return 1;
   if (field_count > kSchemaMaxFields) field_count = kSchemaMaxFields;  // the entries hold 35
   for (int16_t n = 1; n <= field_count; ++n) {
     FieldInfo& f = fields[n - 1];
-    if (show_error(field_name(table, n, sizeof f.name, f.name))) return 1;
-    if (show_error(field_type(table, n, sizeof f.type, f.type))) return 1;
+    if (show_error(field_name(table_.table(), n, sizeof f.name, f.name))) return 1;
+    if (show_error(field_type(table_.table(), n, sizeof f.type, f.type))) return 1;
   }
   return 0;
 }
@@ -87,8 +67,8 @@ int16_t TableSchema::schema_open() {
 
 int16_t TableSchema::read_attributes() {
   if (field_count == 0) return 0;
-  EngchReader engch;
-  if (!engch.ok()) return 1;
+  OpenTable engch;
+  if (show_error(engch.open(table_name(kEngch)))) return 1;
   for (int i = 0; i < field_count; ++i) {
     FieldInfo& f = fields[i];
     if (show_error(put_alpha(engch.record(), kEngchName, f.name))) return 1;
@@ -101,13 +81,13 @@ int16_t TableSchema::read_attributes() {
     show_error(get_alpha(engch.record(), kEngchCode, sizeof f.code, f.code));
     if (show_error(get_alpha(engch.record(), kEngchLabel, sizeof f.label, f.label))) return 1;
   }
-  return engch.close() ? 1 : 0;
+  return show_error(engch.close()) ? 1 : 0;
 }
 
 int16_t TableSchema::read_labels() {
   if (field_count == 0) return 0;
-  EngchReader engch;
-  if (!engch.ok()) return 1;
+  OpenTable engch;
+  if (show_error(engch.open(table_name(kEngch)))) return 1;
   for (int i = 0; i < field_count; ++i) {
     FieldInfo& f = fields[i];
     size_t prefix = std::strlen(f.name);
@@ -122,15 +102,10 @@ int16_t TableSchema::read_labels() {
     }
     if (show_error(get_alpha(engch.record(), kEngchLabel, sizeof f.label, f.label))) return 1;
   }
-  return engch.close() ? 1 : 0;
+  return show_error(engch.close()) ? 1 : 0;
 }
 
-int16_t TableSchema::schema_close() {
-  if (!open) return 0;
-  if (show_error(table_close(table))) return 1;
-  open = 0;
-  return 0;
-}
+int16_t TableSchema::schema_close() { return show_error(table_.close()) ? 1 : 0; }
 
 void TableSchema::schema_field(int i, FieldInfo* out) const {
   if (i < 0 || i >= field_count) {

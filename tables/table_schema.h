@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine/engine.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 constexpr int kSchemaMaxFields = 35;
@@ -30,23 +31,28 @@ class TableSchema {
   int16_t schema_open_full();
   // Opens the table and reads only the labels (names matched without their last character).
   int16_t schema_open();
-  // 0, or 1 when closing failed (the table then stays open).
+  // Closes the table; 0, or 1 when the engine reported a failure (shown).
   int16_t schema_close();
+  bool is_open() const { return table_.is_open(); }
+  TableHandle table() const { return table_.table(); }
+  RecordHandle record() const { return table_.record(); }
   void schema_field(int i, FieldInfo* out) const;
 
   TableId table_id;
-  TableHandle table;
-  RecordHandle record;
   FieldInfo fields[kSchemaMaxFields];
   int16_t field_count;
   int32_t record_count;
-  int16_t open;
 
  private:
   int16_t open_and_read_fields();
   int16_t read_attributes();
   int16_t read_labels();
+
+  OpenTable table_;
 };
 
 // The decimal number after the first character of a type string (20 for "A20", 0 for "N").
 int32_t type_width(const char* type);
+// Columns a value of the type takes on the screen: 10 for "N", "$" and "D", 6 for
+// "S", the width of an alpha type (1 to 255).
+uint8_t display_width(const char* type);

@@ -1,5 +1,6 @@
 #include "platform/bgi/graphics.h"
 
+#include "platform/bgi/drawing_state.h"
 #include "platform/vga/vga.h"
 
 namespace {
@@ -35,9 +36,12 @@ void bgi_init_graph(int* driver, int* mode, const char* /*path*/) {
     return;
   }
   vga_reset();
+  bgi_drawing_defaults();
   g_graphics = true;
   g_result = kGrOk;
 }
+
+void bgi_set_result(int result) { g_result = result; }
 
 int bgi_graph_result() {
   int r = g_result;

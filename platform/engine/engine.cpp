@@ -1,5 +1,6 @@
 // Engine start and end, handles, passwords, and the SQLite plumbing shared by
 // the other parts of the engine.
+#include <cerrno>
 #include <cstring>
 
 #include "platform/engine/engine_codes.h"
@@ -26,8 +27,9 @@ int Connection::open(const std::string& path, int flags) {
 }
 
 void Connection::close() {
-  if (db_) sqlite3_close_v2(db_);
+  if (db_ && owned_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  owned_ = true;
 }
 
 EngineState& engine_state() {
@@ -47,8 +49,36 @@ Recbuf* recbuf_of(RecordHandle handle) {
   return s.recbufs[static_cast<size_t>(handle) - 1].get();
 }
 
+namespace {
+
+// A failed file operation of SQLite leaves the host's error number behind: a
+// full disk and a write-protected medium have codes of their own.
+short host_failure(int error, short otherwise) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return kEngineDiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM: return kEngineWriteProtected;
+    default: return otherwise;
+  }
+}
+
+}  // namespace
+
+short code_of_db(sqlite3* db, int rc, short busy) {
+  int primary = rc & 0xff;
+  if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
+    short code = host_failure(sqlite3_system_errno(db), 0);
+    if (code) return code;
+  }
+  return code_of(rc, busy);
+}
+
 short code_of(int rc, short busy) {
   switch (rc & 0xff) {
+    case SQLITE_IOERR: return host_failure(errno, kEngineHardwareError);
+    case SQLITE_CANTOPEN: return host_failure(errno, kEngineFileNotFound);
     case SQLITE_OK:
     case SQLITE_ROW:
     case SQLITE_DONE: return kEngineOk;
@@ -59,7 +89,6 @@ short code_of(int rc, short busy) {
     case SQLITE_FULL: return kEngineDiskFull;
     case SQLITE_READONLY:
     case SQLITE_PERM: return kEngineWriteProtected;
-    case SQLITE_CANTOPEN: return kEngineFileNotFound;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_ERROR:
@@ -187,6 +216,7 @@ short engine_init() {
 short engine_exit() {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
+  if (s.unit) engine_abandon_unit();
   for (size_t i = 0; i < s.tables.size(); ++i)
     if (s.tables[i]) table_close(static_cast<TableHandle>(i + 1));
   s.tables.clear();

@@ -13,9 +13,18 @@
 //   explicit INTEGER PRIMARY KEY "__seq__" in insertion order), "fields" and
 //   "meta"; it can be read with the sqlite3 tool.
 //   Missing table: 120. Missing directory on create or copy: 2. Delete, empty,
-//   copy onto, create over or protect a table this program has open: 83.
-//   Create and copy build the new file beside the target and move it into place,
-//   so an interrupted run leaves the old table or the complete new one.
+//   copy onto, create over or protect a table this program has open (or that
+//   belongs to its unit of work): 83. Delete, copy onto and create over a table
+//   that another program holds open: 3 (file busy); its connection would go on
+//   with a file that is no longer the table. Create and copy build the new file
+//   beside the target; a new table is moved into place, an existing one receives
+//   the new content inside one transaction of its own file, so an interrupted
+//   run leaves the old table or the complete new one, and a program that opens
+//   it meanwhile sees one of the two whole. Empty is one transaction too.
+//   Table files and their companions are created for their owner only (0600),
+//   or 0660 in a directory that is group-writable (an installation shared by a group).
+//   A full disk gives 41, a write-protected medium or a file or directory we
+//   may not write 124.
 //
 // Durability and other programs
 //   Every change is committed when its call returns (WAL, synchronous NORMAL,
@@ -26,6 +35,53 @@
 //   by another program are seen at the next call (the keyset is rebuilt when
 //   PRAGMA data_version moved); if the current record was deleted there, the
 //   cursor stands as after a delete of our own.
+//
+// Units of work
+//   engine_begin_unit names the tables of one unit (up to 16). It write-locks
+//   them all (BEGIN IMMEDIATE on a connection of the unit per table, in the
+//   order of their canonical paths, so that two programs never wait for each
+//   other crosswise), or gives 118 and locks nothing when another program keeps
+//   one of them past the busy timeout. Until engine_commit_unit or
+//   engine_abandon_unit, every open table of those names - open before the unit
+//   or opened inside it - reads and writes through the unit's connection:
+//   every read inside the unit sees the tables as they are and cannot change
+//   before the commit, so a read that decides a write stays true. Tables
+//   outside the unit are used as always. A table of the unit may be opened and
+//   closed as often as the work needs; closing it keeps its changes in the
+//   unit. Commit makes every change of the unit durable together; abandon
+//   (and engine_exit, or a kill) drops them all. A failure after which SQLite
+//   rolled a table's work back (disk full, an I/O error) makes the commit fail
+//   with that code and drop the whole unit. One unit at a time; bulk work
+//   cannot run inside it (83 for a table in bulk work at begin).
+//
+//   Why this design: each table stays one SQLite file in WAL mode, and the
+//   cursors, keysets and the cheap look at the WAL header stay as they are.
+//   SQLite commits several files atomically only through ATTACH on one
+//   connection and outside WAL mode (the super-journal); that would give up
+//   WAL for every table, let readers block commits, and route every cursor of
+//   the unit through attached schemas. Instead the unit keeps a journal of its
+//   own, and only when more than one table changed:
+//     1. SQLite's session extension records each table's changes;
+//     2. each changed table's unit number grows by one (meta "unit"), its
+//        pages go to the WAL (a full disk shows here, before anything binds);
+//     3. the journal - the changes of every table with its new unit number -
+//        is written beside every changed table as <NAME>.DB-unit (temporary
+//        file, fsync, rename, directory fsync): once the last is in place,
+//        the unit is done;
+//     4. the tables commit, each with synchronous FULL;
+//     5. the journals are removed, each under its table's write lock.
+//   Whoever next opens a table beside which a journal lies, or begins a unit
+//   over it, locks every table the journal names and, for each whose unit
+//   number is below the journal's, applies the journal's changes and its
+//   number in one transaction; then the journals go. A table with neither the
+//   journal beside it nor the journal's number shows that step 3 never ended:
+//   then nothing is applied and the journals go. So a kill before the end of
+//   step 3 leaves every table as before (their transactions never committed);
+//   after it, every table as after, and a program reading one of the tables
+//   before the journals are settled sees it as the settling will leave it. Only a program holding a table's write lock
+//   writes or removes the journal beside it, so no unit removes another's.
+//   A journal that does not read back whole (bad digest) was never in place
+//   and is removed.
 //
 // Order and record numbers
 //   Keyed tables (key = field 1) are in key order: alpha keys by their bytes,
@@ -195,3 +251,8 @@ short date_decode(DateValue date, short* month, short* day, short* year);
 // Bulk work sharing one commit (see above).
 short engine_begin_bulk(TableHandle table);
 short engine_end_bulk(TableHandle table);
+
+// Units of work over named tables (see above).
+short engine_begin_unit(const char* const* names, short count);
+short engine_commit_unit();
+short engine_abandon_unit();

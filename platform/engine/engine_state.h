@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -29,7 +30,8 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A connection, closed with its owner.
+// A connection, closed with its owner unless it is only borrowed (the
+// connection of a unit of work, which the unit closes).
 class Connection {
  public:
   Connection() = default;
@@ -38,11 +40,21 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   int open(const std::string& path, int flags);
   void close();
+  void borrow(sqlite3* db) {
+    close();
+    db_ = db;
+    owned_ = false;
+  }
+  void swap(Connection& other) {
+    std::swap(db_, other.db_);
+    std::swap(owned_, other.owned_);
+  }
   sqlite3* get() const { return db_; }
   int exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
  private:
   sqlite3* db_ = nullptr;
+  bool owned_ = true;
 };
 
 struct FieldDef {
@@ -96,6 +108,7 @@ struct Table {
   uint32_t seen[12] = {};
   bool seen_valid = false;  // seen holds the header read before the last data_version look
   ReadAhead ahead;
+  Connection parked;     // the table's own connection while it works in a unit
   Connection db;
   std::string path;      // host path of the .DB file, as opened
   std::string identity;  // canonical path, to tell whether a file is open
@@ -108,6 +121,7 @@ struct Table {
   int64_t version = 0;   // PRAGMA data_version of the last look
   bool bulk = false;
   short bulk_error = 0;  // the failure that made SQLite roll the bulk work back
+  int unit_member = -1;  // index of the unit's member whose connection it uses, -1 outside a unit
   Statement select_row, select_ahead, insert_row, update_row, delete_row, data_version, begin, commit, rollback;
 };
 
@@ -122,12 +136,18 @@ struct Password {
   std::vector<std::pair<std::string, std::string>> cache;
 };
 
+struct UnitState;
+struct UnitStateDeleter {
+  void operator()(UnitState* unit) const;
+};
+
 struct EngineState {
   bool initialised = false;
   std::vector<std::unique_ptr<Table>> tables;    // handle = index + 1
   std::vector<std::unique_ptr<Recbuf>> recbufs;  // handle = index + 1
   std::vector<Password> passwords;
   int busy_ms = 3000;
+  std::unique_ptr<UnitState, UnitStateDeleter> unit;  // the unit of work under way, if any
 };
 
 constexpr size_t kMaxTables = 64;
@@ -160,6 +180,26 @@ bool field_type_valid(const char* type, FieldDef* f);
 // 0 when the schema is not protected or a registered password matches it.
 short check_password(const Schema& schema);
 std::string password_hash(const std::string& salt, const std::string& password);
+
+// Statements of an open table, prepared on its current connection.
+short prepare_table(Table& t);
+// Units of work (unit.cpp): the member connection a table of that identity
+// uses inside the unit under way, or null; and what a table closed inside the
+// unit leaves with its member.
+sqlite3* unit_connection_of(const std::string& identity, int* member);
+void unit_table_closed(Table& t);
+// Completes or clears a unit of work that a killed program left half-committed
+// on the table at path (its "-unit" journal), before the table is used.
+short settle_unit_journal(const std::string& path);
+// The engine code of a failed SQLite call on db: disk full and write-protected
+// media by the host's error number, else as code_of.
+short code_of_db(sqlite3* db, int sqlite_rc, short busy);
+// For the engine's crash tests: the commit of a unit ends the program (_exit)
+// right after step 1 (the first journal written), 2 (every journal written),
+// 3 (the first table committed) or 4 (every table committed); 0 never.
+void unit_crash_after(int step);
+// True when a program other than this one has the table file open.
+bool open_elsewhere(const std::string& path);
 
 // Cursor helpers shared by the record operations.
 short sync_table(Table& t);

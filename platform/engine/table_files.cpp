@@ -74,13 +74,30 @@ bool directory_of_exists(const std::string& path) {
 bool table_is_open(const std::string& identity) {
   for (auto& t : engine_state().tables)
     if (t && t->identity == identity) return true;
-  return false;
+  return unit_connection_of(identity, nullptr) != nullptr;
+}
+
+bool open_elsewhere(const std::string& path) {
+  // Every connection of SQLite that has read a table in WAL mode holds a read
+  // lock in the lock bytes at 1 GiB of the file for as long as it stays open.
+  // F_GETLK sees the locks of other programs only. Our own connections to the
+  // file must all be closed here: closing this descriptor drops their locks.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0x40000000;
+  probe.l_len = 512;
+  bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
 }
 
 bool remove_table_files(const std::string& path) {
   // The database goes first: a crash part-way leaves no table, never a table
   // without the log it needs.
-  for (const char* suffix : {"", "-wal", "-shm"}) {
+  for (const char* suffix : {"", "-wal", "-shm", "-unit"}) {
     std::string p = path + suffix;
     if (::unlink(p.c_str()) != 0 && errno != ENOENT) return false;
   }

@@ -1,8 +1,10 @@
 // Whole-table operations: create, open, close, delete, empty, copy, protect,
 // and the questions about a table's structure.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <random>
 
@@ -47,14 +49,30 @@ std::string random_salt() {
   return salt;
 }
 
+// A table on a write-protected medium, or in a directory or file we may not
+// write, cannot take its log: write-protected (124).
+short writable(const std::string& path) {
+  if (::access(path.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+    return kEngineWriteProtected;
+  std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+  if (dir.empty()) dir = ".";
+  if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+    return kEngineWriteProtected;
+  return kEngineOk;
+}
+
 // Opens an existing table file on a connection of its own and checks the password.
 short open_existing(const std::string& path, Connection* db, Schema* schema) {
   if (!file_exists(path)) return kEngineTableNotFound;
+  short code = writable(path);
+  if (code) return code;
+  code = settle_unit_journal(path);
+  if (code) return code == kEngineTableBusy ? kEngineFileBusy : code;
   int rc = db->open(path, kOpenRw);
-  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
+  if (rc != SQLITE_OK) return code_of_db(db->get(), rc, kEngineFileBusy);
   rc = configure_connection(db->get());
-  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
-  short code = read_schema(db->get(), schema);
+  if (rc != SQLITE_OK) return code_of_db(db->get(), rc, kEngineFileBusy);
+  code = read_schema(db->get(), schema);
   if (code) return code;
   return check_password(*schema);
 }
@@ -75,20 +93,63 @@ void remove_fresh(const std::string& fresh) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
 }
 
-// Finishes a freshly built file: WAL mode recorded in its header, closed, moved over path.
+// Copies the table of src into the existing table file at path, inside one
+// transaction of that file: a program that opens it meanwhile sees the old
+// table or the new one, whole. 6 when the old file is no table at all.
+short copy_into(sqlite3* src, const std::string& path) {
+  Connection dst;
+  int rc = dst.open(path, kOpenRw);
+  if (rc == SQLITE_OK) rc = configure_connection(dst.get());
+  if (rc == SQLITE_OK) rc = dst.exec("PRAGMA synchronous=FULL");
+  if (rc != SQLITE_OK) return code_of_db(dst.get(), rc, kEngineFileBusy);
+  sqlite3_backup* backup = sqlite3_backup_init(dst.get(), "main", src, "main");
+  if (!backup) return code_of_db(dst.get(), sqlite3_errcode(dst.get()), kEngineFileBusy);
+  rc = sqlite3_backup_step(backup, -1);
+  int fin = sqlite3_backup_finish(backup);
+  rc = rc == SQLITE_DONE ? fin : rc;
+  return code_of_db(dst.get(), rc, kEngineFileBusy);
+}
+
+// Finishes a freshly built file: WAL mode recorded in its header, then either
+// copied into the table it replaces or, for a new table, moved into place.
+// A table that another program holds open is not replaced (file busy): its
+// connection would go on writing a table that is no longer there.
 short install_fresh(Connection* db, const std::string& fresh, const std::string& path) {
   int rc = db->exec("PRAGMA journal_mode=WAL");
-  db->close();
   if (rc != SQLITE_OK) {
+    db->close();
     remove_fresh(fresh);
     return code_of(rc, kEngineFileBusy);
   }
+  if (file_exists(path)) {
+    short code = open_elsewhere(path) ? kEngineFileBusy : copy_into(db->get(), path);
+    if (code != kEngineTableCorrupt) {
+      db->close();
+      remove_fresh(fresh);
+      return code;
+    }
+  }
+  db->close();
   if (!replace_table_file(fresh, path)) {
     remove_fresh(fresh);
     return kEngineHardwareError;
   }
   return kEngineOk;
 }
+
+// A fresh file is for its owner only, and so are the log files SQLite gives it
+// (they take the table's mode) - unless its directory is shared with a group
+// (group-writable), in which case the group may read and write it too.
+void owner_only(const std::string& fresh) {
+  size_t slash = fresh.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fresh.substr(0, slash);
+  struct stat st;
+  mode_t mode = 0600;
+  if (::stat(dir.c_str(), &st) == 0 && (st.st_mode & S_IWGRP)) mode |= 0060;
+  ::chmod(fresh.c_str(), mode);
+}
+
+}  // namespace
 
 short prepare_table(Table& t) {
   sqlite3* db = t.db.get();
@@ -117,8 +178,6 @@ short prepare_table(Table& t) {
   return rc == SQLITE_OK ? kEngineOk : code_of(rc, kEngineFileBusy);
 }
 
-}  // namespace
-
 short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
                          short key_fields) {
   if (!ready()) return kEngineNotInitialised;
@@ -145,6 +204,7 @@ short table_create_keyed(const char* name, short field_count, const char* const*
   remove_fresh(fresh);
   Connection db;
   int rc = db.open(fresh, kOpenNew);
+  if (rc == SQLITE_OK) owner_only(fresh);
   std::string sql = "CREATE TABLE data (__seq__ INTEGER PRIMARY KEY";
   for (auto& f : fields)
     sql += ", " + quote_identifier(f.name) + (f.kind == 'A' ? " BLOB" : f.kind == 'N' || f.kind == '$' ? " REAL" : " INTEGER");
@@ -215,6 +275,7 @@ short table_delete(const char* name) {
   if (table_is_open(identity)) return kEngineTableOpen;
   code = may_replace(path);
   if (code) return code;
+  if (open_elsewhere(path)) return kEngineFileBusy;
   {
     // Wait for a writer of another program to finish before the files go.
     Connection db;
@@ -266,6 +327,7 @@ short table_copy(const char* source, const char* target) {
   remove_fresh(fresh);
   Connection dst;
   int rc = dst.open(fresh, kOpenNew);
+  if (rc == SQLITE_OK) owner_only(fresh);
   if (rc == SQLITE_OK) rc = dst.exec("PRAGMA synchronous=FULL");
   if (rc == SQLITE_OK) {
     sqlite3_backup* backup = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
@@ -325,7 +387,17 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   size_t slot = 0;
   while (slot < s.tables.size() && s.tables[slot]) ++slot;
   if (slot >= kMaxTables) return kEngineNoTableHandle;
-  code = open_existing(t->path, &t->db, &t->schema);
+  int member = -1;
+  if (sqlite3* shared = unit_connection_of(t->identity, &member)) {
+    // A table of the unit under way works on the unit's connection, inside its transaction.
+    t->db.borrow(shared);
+    code = read_schema(shared, &t->schema);
+    if (!code) code = check_password(t->schema);
+    t->unit_member = member;
+    t->bulk = true;
+  } else {
+    code = open_existing(t->path, &t->db, &t->schema);
+  }
   if (code) return code;
   code = prepare_table(*t);
   if (code) return code;
@@ -348,7 +420,8 @@ short table_close(TableHandle table) {
   if (!s.initialised) return kEngineNotInitialised;
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
-  if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
+  if (t->unit_member >= 0) unit_table_closed(*t);  // the unit keeps its work
+  else if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
   for (auto& r : s.recbufs)
     if (r && r->table == table) r.reset();
   s.tables[static_cast<size_t>(table) - 1].reset();
@@ -408,7 +481,7 @@ short engine_begin_bulk(TableHandle table) {
   if (!ready()) return kEngineNotInitialised;
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
-  if (t->bulk) return kEngineInvalidArgument;
+  if (t->bulk) return kEngineInvalidArgument;  // also inside a unit, which holds the table already
   int rc = t->begin.step();
   if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
   short code = sync_table(*t);
@@ -425,7 +498,7 @@ short engine_end_bulk(TableHandle table) {
   if (!ready()) return kEngineNotInitialised;
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
-  if (!t->bulk) return kEngineInvalidArgument;
+  if (!t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
   short lost = bulk_lost(*t);
   t->bulk = false;
   t->bulk_error = 0;

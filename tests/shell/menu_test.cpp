@@ -172,8 +172,8 @@ TEST(MenuUnitTest, SharedHotKeySelectsTheFirstAndDisabledItemsDoNothing) {
   EXPECT_EQ(2, menu_find_hot_key(&m, 0xFFB0));  // a hot key is sign-extended
   EXPECT_EQ(-1, menu_find_hot_key(&m, 0x00B0));
   g_calls = 0;
-  EXPECT_EQ(0, item_activate(&c));
-  EXPECT_EQ(2, item_activate(&a));
+  EXPECT_EQ(Activation::kNothing, item_activate(&c));
+  EXPECT_EQ(Activation::kActionDone, item_activate(&a));
   EXPECT_EQ(1, g_calls);
   EXPECT_EQ(1, menu_is_activation_key(&m, 0x410D));  // the low byte counts
   EXPECT_EQ(0, menu_is_activation_key(&m, 0x0000));

@@ -117,7 +117,7 @@ TEST_F(SchemaTest, FullReadingFailsOnAnUnknownNameWhileLabelsTakeTheirPrefixMatc
   script_keys({'x'});
   TableSchema full(kGoods);
   EXPECT_EQ(1, full.schema_open_full());  // PRICEX is not in ENGCH: error 89 was shown
-  EXPECT_EQ(1, full.open);
+  EXPECT_TRUE(full.is_open());
   TableSchema labels(kGoods);
   ASSERT_EQ(0, labels.schema_open());
   ASSERT_EQ(3, labels.field_count);
@@ -138,7 +138,7 @@ TEST_F(SchemaTest, FullReadingOfKnownFieldsAndTypeWidths) {
   EXPECT_EQ(17, s.fields[1].number);
   EXPECT_STREQ("地区", s.fields[1].label);
   EXPECT_EQ(0, s.schema_close());
-  EXPECT_EQ(0, s.open);
+  EXPECT_FALSE(s.is_open());
   EXPECT_EQ(0, type_width("N"));
   EXPECT_EQ(8, type_width("A8"));
   EXPECT_EQ(255, type_width("A255"));

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/engine/engine.h"
+#include "tables/open_table.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
 
@@ -20,44 +21,14 @@ bool valid_type(const std::string& type) {
   return width >= 1 && width <= 255;
 }
 
-class TableWriter {
- public:
-  explicit TableWriter(const std::string& name) {
-    code_ = table_open(name.c_str(), &table_, 0, 0);
-    if (code_ == 0) {
-      opened_ = true;
-      code_ = recbuf_open(table_, &record_);
-      buffered_ = code_ == 0;
-    }
-  }
-  ~TableWriter() { finish(); }
-  TableWriter(const TableWriter&) = delete;
-  TableWriter& operator=(const TableWriter&) = delete;
-  short code() const { return code_; }
-  short append(const std::vector<CellValue>& values) {
-    short rc = recbuf_empty(record_);
-    for (size_t f = 0; rc == 0 && f < values.size(); ++f) rc = put_cell(record_, static_cast<FieldHandle>(f + 1), values[f]);
-    if (rc == 0) rc = record_append(table_, record_);
-    return rc;
-  }
-  short finish() {
-    short rc = 0;
-    if (buffered_) rc = recbuf_close(record_);
-    if (opened_) {
-      short closed = table_close(table_);
-      if (rc == 0) rc = closed;
-    }
-    buffered_ = opened_ = false;
-    return rc;
-  }
-
- private:
-  TableHandle table_ = 0;
-  RecordHandle record_ = 0;
-  short code_ = 0;
-  bool opened_ = false;
-  bool buffered_ = false;
-};
+// Appends the rows of a table through the holder's record buffer.
+short append_row(const OpenTable& table, const std::vector<CellValue>& values) {
+  short rc = recbuf_empty(table.record());
+  for (size_t f = 0; rc == 0 && f < values.size(); ++f)
+    rc = put_cell(table.record(), static_cast<FieldHandle>(f + 1), values[f]);
+  if (rc == 0) rc = record_append(table.table(), table.record());
+  return rc;
+}
 
 bool install_one(const TableSource& source, const std::string& install_dir, const char* password1,
                  const char* password2, std::string* error) {
@@ -108,17 +79,17 @@ bool install_one(const TableSource& source, const std::string& install_dir, cons
     return false;
   }
   {
-    TableWriter writer(table);
-    rc = writer.code();
+    OpenTable writer;
+    rc = writer.open(table.c_str());
     for (size_t r = 0; rc == 0 && r < rows.size(); ++r) {
-      rc = writer.append(rows[r]);
+      rc = append_row(writer, rows[r]);
       if (rc) {
         *error = where + " line " + std::to_string(source.rows_line + records[r + 1].line - 1) +
                  ": the table refused the record: engine code " + std::to_string(rc);
         return false;
       }
     }
-    if (rc == 0) rc = writer.finish();
+    if (rc == 0) rc = writer.close();
     if (rc) {
       *error = where + ": writing " + table + " failed: engine code " + std::to_string(rc);
       return false;
@@ -208,6 +179,7 @@ bool install_tables(const std::string& data_dir, const std::string& install_dir,
   std::error_code ec;
   for (const char* sub : {"SYSTEM", "CODE", "DATA", "FLOPPY"}) {
     fs::create_directories(fs::path(install_dir) / sub, ec);
+    if (!ec) fs::permissions(fs::path(install_dir) / sub, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (ec) {
       *error = "cannot create " + (fs::path(install_dir) / sub).string() + ": " + ec.message();
       return false;

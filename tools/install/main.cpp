@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/encoding.h"
 #include "platform/engine/engine.h"
 #include "tables/table_password.h"
 #include "tools/install/install_tables.h"
@@ -141,6 +142,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-install: no glyph file at %s (build the project first)\n", dot_path.c_str());
     return 1;
   }
+  // The help text is kept in UTF-8; the program reads it as a DOS text file in GB2312.
+  std::string help_source, help;
+  if (!read_file(data + "/help/SWHELP.DOC", &help_source)) {
+    std::fprintf(stderr, "storedoc-install: cannot read %s/help/SWHELP.DOC\n", data.c_str());
+    return 1;
+  }
+  if (!utf8_to_gb2312(help_source, &help)) {
+    std::fprintf(stderr, "storedoc-install: the help file holds characters outside GB2312\n");
+    return 1;
+  }
+  std::string help_dos;
+  for (char c : help) {
+    if (c == '\n') help_dos += '\r';
+    help_dos += c;
+  }
 
   if (exists(dir)) {
     if (!is_dir(dir)) {
@@ -169,7 +185,8 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (!exists(dir) && mkdir(dir.c_str(), 0755) != 0) {
+  // The installation is for its owner only (README: sharing it with a group).
+  if (!exists(dir) && mkdir(dir.c_str(), 0700) != 0) {
     std::fprintf(stderr, "storedoc-install: cannot create %s\n", dir.c_str());
     return 1;
   }
@@ -195,8 +212,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-install: %s\n", error.c_str());
     return 1;
   }
-  std::string help;
-  if (read_file(data + "/help/SWHELP.DOC", &help) && !write_file(dir + "/SWHELP.DOC", help.data(), help.size())) {
+  if (!write_file(dir + "/SWHELP.DOC", help_dos.data(), help_dos.size())) {
     std::fprintf(stderr, "storedoc-install: cannot write the help file\n");
     return 1;
   }

@@ -14,14 +14,15 @@
 #include "platform/dos/encoding.h"
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 #include "tables/table_password.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
 
 namespace {
 
-constexpr short kKeyViolation = 97;
 
 class EngineSession {
  public:
@@ -35,43 +36,6 @@ class EngineSession {
 
  private:
   bool ok_;
-};
-
-class OpenTable {
- public:
-  explicit OpenTable(const std::string& name) { code_ = table_open(name.c_str(), &handle_, 0, 0); }
-  ~OpenTable() { close(); }
-  OpenTable(const OpenTable&) = delete;
-  OpenTable& operator=(const OpenTable&) = delete;
-  short code() const { return code_; }
-  TableHandle handle() const { return handle_; }
-  short close() {
-    short rc = 0;
-    if (code_ == 0 && !closed_) rc = table_close(handle_);
-    closed_ = true;
-    return rc;
-  }
-
- private:
-  TableHandle handle_ = 0;
-  short code_ = 0;
-  bool closed_ = false;
-};
-
-class RecordBuffer {
- public:
-  explicit RecordBuffer(const OpenTable& table) { code_ = table.code() ? table.code() : recbuf_open(table.handle(), &handle_); }
-  ~RecordBuffer() {
-    if (code_ == 0) recbuf_close(handle_);
-  }
-  RecordBuffer(const RecordBuffer&) = delete;
-  RecordBuffer& operator=(const RecordBuffer&) = delete;
-  short code() const { return code_; }
-  RecordHandle handle() const { return handle_; }
-
- private:
-  RecordHandle handle_ = 0;
-  short code_ = 0;
 };
 
 std::string engine_text(short code) {
@@ -142,11 +106,11 @@ struct FieldList {
 
 short read_fields(const OpenTable& table, FieldList* fields) {
   short count = 0;
-  short rc = table_field_count(table.handle(), &count);
+  short rc = table_field_count(table.table(), &count);
   for (short n = 1; rc == 0 && n <= count; ++n) {
     char name[32] = {}, type[8] = {};
-    rc = field_name(table.handle(), n, 25, name);
-    if (rc == 0) rc = field_type(table.handle(), n, 5, type);
+    rc = field_name(table.table(), n, 25, name);
+    if (rc == 0) rc = field_type(table.table(), n, 5, type);
     std::string utf8;
     gb2312_to_utf8(name, &utf8);
     fields->names.push_back(utf8);
@@ -170,9 +134,10 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
   std::sort(names.begin(), names.end());
   int failures = 0;
   for (const std::string& name : names) {
-    OpenTable table(dir + "/" + name);
+    OpenTable table;
     RecordNumber records = 0;
-    short rc = table.code() ? table.code() : table_record_count(table.handle(), &records);
+    short rc = table.open((dir + "/" + name).c_str());
+    if (rc == 0) rc = table_record_count(table.table(), &records);
     if (rc) {
       std::fprintf(out, "%-12s %s\n", name.c_str(), engine_text(rc).c_str());
       ++failures;
@@ -186,8 +151,9 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
 int cmd_fields(const std::string& name, FILE* out, FILE* err) {
   FieldList fields;
   {
-    OpenTable table(name);
-    short rc = table.code() ? table.code() : read_fields(table, &fields);
+    OpenTable table;
+    short rc = table.open(name.c_str());
+    if (rc == 0) rc = read_fields(table, &fields);
     if (rc) {
       std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
       return 1;
@@ -202,24 +168,24 @@ int cmd_fields(const std::string& name, FILE* out, FILE* err) {
 }
 
 int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) {
-  OpenTable table(name);
-  RecordBuffer record(table);
+  OpenTable table;
   FieldList fields;
-  short rc = record.code() ? record.code() : read_fields(table, &fields);
+  short rc = table.open(name.c_str());
+  if (rc == 0) rc = read_fields(table, &fields);
   RecordNumber count = 0;
-  if (rc == 0) rc = table_record_count(table.handle(), &count);
+  if (rc == 0) rc = table_record_count(table.table(), &count);
   if (rc) {
     std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
   std::string text = csv_line(fields.names);
   for (RecordNumber n = 1; n <= count && rc == 0; ++n) {
-    rc = record_goto(table.handle(), n);
-    if (rc == 0) rc = record_get(table.handle(), record.handle());
+    rc = record_goto(table.table(), n);
+    if (rc == 0) rc = record_get(table.table(), table.record());
     CsvRow row;
     for (size_t f = 0; rc == 0 && f < fields.types.size(); ++f) {
       std::string cell;
-      rc = get_cell(record.handle(), static_cast<FieldHandle>(f + 1), fields.types[f].c_str(), &cell);
+      rc = get_cell(table.record(), static_cast<FieldHandle>(f + 1), fields.types[f].c_str(), &cell);
       row.push_back(cell);
     }
     if (rc == 0) text += csv_line(row);
@@ -253,15 +219,14 @@ bool read_text_file(const char* path, std::string* text) {
 
 // Appends every row to table; the number of the row that failed, or 0.
 size_t append_rows(const std::string& table_name, const std::vector<std::vector<CellValue>>& rows, short* code) {
-  OpenTable table(table_name);
-  RecordBuffer record(table);
-  *code = record.code();
+  OpenTable table;
+  *code = table.open(table_name.c_str());
   if (*code) return 1;
   for (size_t r = 0; r < rows.size(); ++r) {
-    *code = recbuf_empty(record.handle());
+    *code = recbuf_empty(table.record());
     for (size_t f = 0; *code == 0 && f < rows[r].size(); ++f)
-      *code = put_cell(record.handle(), static_cast<FieldHandle>(f + 1), rows[r][f]);
-    if (*code == 0) *code = record_append(table.handle(), record.handle());
+      *code = put_cell(table.record(), static_cast<FieldHandle>(f + 1), rows[r][f]);
+    if (*code == 0) *code = record_append(table.table(), table.record());
     if (*code) return r + 1;
   }
   *code = table.close();
@@ -282,8 +247,9 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
   }
   FieldList fields;
   {
-    OpenTable table(name);
-    short rc = table.code() ? table.code() : read_fields(table, &fields);
+    OpenTable table;
+    short rc = table.open(name.c_str());
+    if (rc == 0) rc = read_fields(table, &fields);
     if (rc) {
       std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
       return 1;
@@ -361,28 +327,27 @@ int table_key_flag(const std::string& table) {
   int result = -1;
   if (table_copy(table.c_str(), probe.c_str()) == 0) {
     {
-      OpenTable copy(probe);
-      RecordBuffer record(copy);
+      OpenTable copy;
       RecordNumber count = 0;
       char type[8] = {};
-      short rc = record.code();
-      if (rc == 0) rc = table_record_count(copy.handle(), &count);
-      if (rc == 0) rc = field_type(copy.handle(), 1, 5, type);
+      short rc = copy.open(probe.c_str());
+      if (rc == 0) rc = table_record_count(copy.table(), &count);
+      if (rc == 0) rc = field_type(copy.table(), 1, 5, type);
       if (rc == 0 && count > 0) {
-        rc = record_first(copy.handle());
-        if (rc == 0) rc = record_get(copy.handle(), record.handle());
+        rc = record_first(copy.table());
+        if (rc == 0) rc = record_get(copy.table(), copy.record());
       } else if (rc == 0) {
         CellValue value;
         std::string why;
         const char* sample = type[0] == 'D' ? "2000-01-01" : type[0] == 'A' ? "K" : "1";
-        if (!parse_cell(type, sample, &value, &why)) rc = 31;
-        if (rc == 0) rc = recbuf_empty(record.handle());
-        if (rc == 0) rc = put_cell(record.handle(), 1, value);
-        if (rc == 0) rc = record_append(copy.handle(), record.handle());
+        if (!parse_cell(type, sample, &value, &why)) rc = kEngineOutOfRange;
+        if (rc == 0) rc = recbuf_empty(copy.record());
+        if (rc == 0) rc = put_cell(copy.record(), 1, value);
+        if (rc == 0) rc = record_append(copy.table(), copy.record());
       }
       if (rc == 0) {
-        short again = record_append(copy.handle(), record.handle());
-        result = again == 0 ? 0 : again == kKeyViolation ? 1 : -1;
+        short again = record_append(copy.table(), copy.record());
+        result = again == 0 ? 0 : again == kEngineKeyViolation ? 1 : -1;
       }
     }
     table_delete(probe.c_str());

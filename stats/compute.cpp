@@ -1,0 +1,22 @@
+#include "stats/compute.h"
+
+#include "screen/window.h"
+#include "stats/result_table.h"
+#include "stats/row_sums.h"
+
+void StatisticsResult::clear() { *this = StatisticsResult(); }
+
+int16_t compute_statistics(const StatisticsSetup& setup, StatisticsResult* result) {
+  {
+    ScopedWindow wait(256, 72, 256, 72, 7, 0x81);
+    wait.open();
+    window_text_opaque(wait.get(), 16, 18, "正在统计，请等待 ......", 12, 7);
+    int16_t failed = setup.period_count > 0 ? period_rows_sum(setup, result, wait.get())
+                                            : group_rows_sum(setup, result, wait.get());
+    if (failed) return 1;
+  }
+  compute_totals(setup, result);
+  ResultTexts texts = result_texts(setup, *result);
+  if (create_statistics_table(setup, texts, result)) return 1;
+  return write_result_rows(setup, texts);
+}

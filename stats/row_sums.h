@@ -1,0 +1,32 @@
+// The sums of the result rows, read from the selected records (TMPTABLE) in one
+// pass, however many rows there are.
+#pragma once
+#include <cstdint>
+
+#include "screen/window.h"
+#include "stats/statistics_data.h"
+
+// Rows are the months or quarters of a year (setup.period_count rows, labelled by
+// setup.period_labels); a record counts for the period its grouping date lies in.
+// 0, or 1 after an error was shown.
+int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window);
+
+// Rows are values of the grouping field, taken by its kind letter:
+//   'Z'       every code of the code table its ENGCH number names, in table order;
+//   'G', 'X'  the values of the related table's field named by the first letter
+//             of its letter code (A field 1, B field 2, ...): every code when that
+//             field is itself a 'Z' field, else its distinct values in order of
+//             first occurrence, kept where they have a sum;
+//   others    the distinct values of the grouping field in the selected records,
+//             in order of first occurrence, kept where they have a sum.
+// A value has a sum when its first counted field's sum in the period is above 0;
+// with a comparison, when any of its sums in either period is not 0. A 501st row
+// is refused with error 168 and no rows are kept. 0, or 1 after an error was shown.
+int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window);
+
+// The twelve months (period_count 12) or four quarters (4) of a year, from the
+// first day of each to the first day of the next, the last to 1 January of the
+// following year; labels "第n月份" or "第n季度" when labels is not null.
+// 0, or the engine's date error (not shown).
+int16_t build_year_periods(int16_t year, int16_t period_count, StatisticsPeriod* periods,
+                           char (*labels)[kStatisticsLabelSize]);

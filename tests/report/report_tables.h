@@ -1,0 +1,51 @@
+// Tables for the report tests, made through the engine in the test's temporary
+// directory under the names the table directory gives them, and the report
+// files read back as UTF-8 lines.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "tables/table_directory.h"
+#include "tests/support/fixture.h"
+
+struct Value {
+  char type;  // 'A' text, 'N' number, 'S' short, 'D' date (y, m, d), '-' blank
+  std::string text;
+  double number = 0;
+  int month = 0, day = 0;
+};
+inline Value A(const std::string& t) { return Value{'A', t}; }
+inline Value N(double v) { return Value{'N', "", v}; }
+inline Value S(int v) { return Value{'S', "", static_cast<double>(v)}; }
+inline Value D(int y, int m, int d) { return Value{'D', "", static_cast<double>(y), m, d}; }
+inline Value Blank() { return Value{'-', ""}; }
+
+struct Column {
+  std::string name;   // also its ENGCH entry (the label is looked up by the name without its last letter)
+  std::string type;
+  std::string label;  // UTF-8
+};
+
+class ReportTest : public ScreenTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // ENGCH with a label for every column, and the table of id with these rows.
+  void make_report_table(TableId id, const std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows);
+  // n rows of a small goods table (code, name, price, count, date).
+  void make_goods(TableId id, int n);
+};
+
+// The lines of a report file in UTF-8 (CR LF or LF ends; the last line kept
+// whether it has a line end or not).
+// The text at a place of the screen (UTF-8) when the next key is read: what a
+// message box shows while it waits.
+void watch_text(int x, int y, int cells, uint8_t fg);
+std::string watched_text();
+// The message of the error box at the next key read.
+inline void watch_error() { watch_text(280, 350, 36, 12); }
+
+std::vector<std::string> file_lines(const std::string& path);
+std::string to_utf8(const std::string& gb);
+std::string to_gb(const std::string& utf8);

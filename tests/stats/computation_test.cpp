@@ -1,0 +1,233 @@
+// The computation of a statistics into RLTTABLE, on a few stock-out notes whose
+// sums are worked out by hand below.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stats/compute.h"
+#include "stats/result_table.h"
+#include "stats/row_sums.h"
+#include "tests/stats/stats_tables.h"
+
+namespace {
+
+using Record = std::vector<std::string>;
+
+// January 2026 is the statistics period, December 2025 the comparison.
+const std::vector<Note> kNotes = {
+    {"SP01", "龙井", "现金", 2026, 1, 5, 6, 900},    {"SP02", "藕粉", "赊销", 2026, 1, 10, 30, 450},
+    {"SP01", "龙井", "月结", 2026, 1, 20, 4, 600},   {"SP03", "黄酒", "现金", 2026, 2, 3, 10, 180},
+    {"SP04", "粽子", "现金", 2025, 12, 15, 50, 800}, {"SP02", "藕粉", "现金", 2025, 12, 20, 20, 300},
+    {"XX99", "杂货", "赊销", 2026, 1, 25, 10, 70},
+};
+
+class Computation : public StatsTablesTest {
+ protected:
+  void SetUp() override {
+    StatsTablesTest::SetUp();
+    make_table(24, {"PAYCODE"}, {"A10"}, {{A("现金")}, {A("赊销")}, {A("月结")}, {A("支票")}}, false);
+    make_notes(kNotes);
+  }
+  StatisticsSetup january(int16_t grouping) { return setup(grouping, day(2026, 1, 1), day(2026, 2, 1)); }
+  std::vector<Record> records() {
+    std::vector<Record> out;
+    for (int32_t n = 1, total = count(kResultTable); n <= total; ++n) out.push_back(result_record(n));
+    return out;
+  }
+  StatisticsResult result_;
+};
+
+TEST_F(Computation, OwnValuesInOrderOfFirstOccurrenceOnlyWithASum) {
+  StatisticsSetup s = january(kGoodName);
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ((std::vector<std::string>{"GOODNAME A24", "OUTNUM0 A10", "Radio0 A6"}), result_types());
+  // 黄酒 was sold in February only, 粽子 in December only: no rows.
+  EXPECT_EQ((std::vector<Record>{{"龙井", "10", "20%"}, {"藕粉", "30", "60%"}, {"杂货", "10", "20%"},
+                                 {"总    计", "50", "100%"}}),
+            records());
+  EXPECT_EQ(3, result_.row_count);
+  EXPECT_EQ(1, result_.result_created);
+  EXPECT_STREQ("", result_.caption[0]);  // no comparison, no captions
+}
+
+TEST_F(Computation, TwoFieldsWithAComparisonGiveElevenFieldsAndKeepGroupsOfEitherPeriod) {
+  StatisticsSetup s = january(kGoodName);
+  s.counted_fields[1] = kOutSum;
+  s.extra_count = 1;
+  add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ((std::vector<std::string>{"GOODNAME A24", "OUTNUM0 A10", "OUTSUM0 A10", "Radio0 A6", "OUTNUM1 A10",
+                                      "OUTSUM1 A10", "Radio1 A6", "ChgNum0 A10", "ChgRadio0 A6", "ChgNum1 A10",
+                                      "ChgRadio1 A6"}),
+            result_types());
+  // 粽子, sold in December only, is a row and counts in the comparison totals;
+  // a comparison sum of 0 gives a change of 100%.
+  EXPECT_EQ((std::vector<Record>{
+                {"龙井", "10", "1500", "20%", "0", "0", "0%", "10", "100%", "1500", "100%"},
+                {"藕粉", "30", "450", "60%", "20", "300", "28.57%", "10", "50%", "150", "50%"},
+                {"粽子", "0", "0", "0%", "50", "800", "71.43%", "-50", "-100%", "-800", "-100%"},
+                {"杂货", "10", "70", "20%", "0", "0", "0%", "10", "100%", "70", "100%"},
+                {"总    计", "50", "2020", "100%", "70", "1100", "100%", "-20", "-28.6%", "920", "83.64%"},
+            }),
+            records());
+}
+
+TEST_F(Computation, GroupsWithSumsInTheComparisonPeriodOnly) {
+  StatisticsSetup s = january(kGoodName);
+  add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));
+  s.periods[0] = {day(2026, 3, 1), day(2026, 4, 1)};  // nothing sold in March
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ((std::vector<Record>{{"藕粉", "0", "0%", "20", "28.57%", "-20", "-100%"},
+                                 {"粽子", "0", "0%", "50", "71.43%", "-50", "-100%"},
+                                 {"总    计", "0", "0%", "70", "100%", "-70", "-100%"}}),
+            records());
+}
+
+TEST_F(Computation, ACodeTableGroupingListsEveryCode) {
+  ASSERT_EQ(0, compute_statistics(january(kPayWay), &result_));
+  EXPECT_EQ((std::vector<std::string>{"PAYWAY A10", "OUTNUM0 A10", "Radio0 A6"}), result_types());
+  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"}, {"赊销", "40", "80%"}, {"月结", "4", "8%"},
+                                 {"支票", "0", "0%"}, {"总    计", "50", "100%"}}),
+            records());
+}
+
+TEST_F(Computation, ARelatedTableGroupingTakesItsValuesInItsOwnOrder) {
+  // GOODSNO names field 1 of GOODS (SP03, SP01, SP02, SP04); XX99 is not a goods.
+  StatisticsSetup s = setup(kGoodsNo, day(2026, 1, 1), day(2026, 3, 1));
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ((std::vector<std::string>{"GOODSNO A8", "OUTNUM0 A10", "Radio0 A6"}), result_types());
+  EXPECT_EQ((std::vector<Record>{{"SP03", "10", "20%"}, {"SP01", "10", "20%"}, {"SP02", "30", "60%"},
+                                 {"总    计", "50", "100%"}}),
+            records());
+}
+
+TEST_F(Computation, QuartersOfAYearAreTheRows) {
+  StatisticsSetup s = january(kOutDate);
+  s.period_count = 4;
+  s.time_basis = 4;
+  ASSERT_EQ(0, build_year_periods(2026, 4, s.periods, s.period_labels));
+  ASSERT_EQ(0, build_year_periods(2025, 4, s.comparison_periods, nullptr));
+  s.comparison_basis = 4;
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ("OUTDATE A10", result_types().at(0));
+  EXPECT_EQ((std::vector<Record>{{"第1季度", "60", "100%", "0", "0%", "60", "100%"},
+                                 {"第2季度", "0", "0%", "0", "0%", "0", "0%"},
+                                 {"第3季度", "0", "0%", "0", "0%", "0", "0%"},
+                                 {"第4季度", "0", "0%", "70", "100%", "-70", "-100%"},
+                                 {"总    计", "60", "100%", "70", "100%", "-10", "-14.3%"}}),
+            records());
+}
+
+TEST_F(Computation, YearPeriodsRunFromFirstDayToFirstDay) {
+  StatisticsPeriod months[12];
+  char labels[12][kStatisticsLabelSize];
+  ASSERT_EQ(0, build_year_periods(2024, 12, months, labels));
+  EXPECT_EQ(day(2024, 1, 1), months[0].start);
+  EXPECT_EQ(day(2024, 3, 1), months[1].end);  // February of a leap year: 29 days
+  EXPECT_EQ(months[1].end, months[2].start);
+  EXPECT_EQ(day(2025, 1, 1), months[11].end);
+  EXPECT_STREQ("第1月份", labels[0]);
+  EXPECT_STREQ("第12月份", labels[11]);
+}
+
+TEST_F(Computation, SumsAreExactToTheCentAndLongTextsWidenTheirField) {
+  make_notes({{"SP01", "大额", "现金", 2026, 1, 2, 1, 2500000.25},
+              {"SP01", "大额", "现金", 2026, 1, 3, 1, 1234567.89},
+              {"SP02", "巨额", "现金", 2026, 1, 4, 1, 123456789.5}});
+  StatisticsSetup s = january(kGoodName);
+  s.counted_fields[0] = kOutSum;
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ((std::vector<std::string>{"GOODNAME A24", "OUTSUM0 A12", "Radio0 A6"}), result_types());
+  EXPECT_EQ((std::vector<Record>{{"大额", "3734568.14", "2.936%"}, {"巨额", "123456789.5", "97.06%"},
+                                 {"总    计", "127191357.64", "100%"}}),
+            records());
+}
+
+TEST_F(Computation, FiveHundredRowsFitAndTheFiveHundredAndFirstIsRefused) {
+  for (int rows : {500, 501}) {
+    std::vector<Note> notes;
+    std::vector<std::string> names;
+    for (int i = 0; i < rows; ++i) names.push_back("G" + std::to_string(i));
+    for (int i = 0; i < rows; ++i) notes.push_back({"SP01", names[i].c_str(), "现金", 2026, 1, 9, 1, 1});
+    make_notes(notes);
+    if (count(kResultTable) >= 0) {
+      ASSERT_EQ(0, table_delete(table_name(kResultTable)));
+    }
+    ErrorBoxes boxes;
+    int16_t failed = compute_statistics(january(kGoodName), &result_);
+    if (rows == 500) {
+      EXPECT_EQ(0, failed);
+      EXPECT_EQ(501, count(kResultTable));
+      EXPECT_TRUE(boxes.shown().empty());
+    } else {
+      EXPECT_EQ(1, failed);
+      EXPECT_EQ(-1, count(kResultTable));  // no result table is written
+      ASSERT_EQ(1u, boxes.shown().size());
+      EXPECT_EQ(0u, boxes.shown()[0].find("错误 168")) << boxes.shown()[0];
+    }
+  }
+}
+
+TEST_F(Computation, NoSelectedRecordsIsTheEnginesError) {
+  make_notes({});
+  ErrorBoxes boxes;
+  EXPECT_EQ(1, compute_statistics(january(kGoodName), &result_));
+  ASSERT_EQ(1u, boxes.shown().size());
+  EXPECT_EQ(0u, boxes.shown()[0].find("错误 105")) << boxes.shown()[0];
+}
+
+// The report line of RLTTABLE's fields: the row-number column, then per field an
+// edge and a cell of its column width (text fields at least 8 bytes).
+std::vector<size_t> report_edges(const std::vector<std::string>& types, size_t* width) {
+  std::vector<size_t> edges;
+  size_t at = 6;
+  for (const std::string& t : types) {
+    edges.push_back(at);
+    size_t w = std::stoul(t.substr(t.find(" A") + 2));
+    at += 2 + std::max<size_t>(w, 8);
+  }
+  *width = at + 2;
+  return edges;
+}
+
+TEST_F(Computation, TheCaptionsMeetTheReportColumnsBetweenTheGroups) {
+  StatisticsSetup s = january(kGoodName);
+  s.counted_fields[1] = kOutSum;
+  s.extra_count = 1;
+  add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  size_t width = 0;
+  std::vector<size_t> edges = report_edges(result_types(), &width);
+  std::string top = result_.caption[0], heads = result_.caption[1], rule = result_.caption[2];
+  EXPECT_EQ(width, top.size());
+  EXPECT_EQ(width, heads.size());
+  EXPECT_EQ(width, rule.size());
+  // Groups meet before the comparison sums, the changes and the second change.
+  for (size_t field : {1u, 4u, 7u, 9u}) EXPECT_EQ("┳", top.substr(edges[field], 2)) << field;
+  EXPECT_EQ("┓", top.substr(width - 2));
+  // The separator has an edge at every column.
+  for (size_t field = 1; field < edges.size(); ++field)
+    EXPECT_TRUE(rule.substr(edges[field], 2) == "┳" || rule.substr(edges[field], 2) == "╋") << field;
+  EXPECT_EQ("┣━━┳", rule.substr(0, 8));
+  EXPECT_EQ("┫", rule.substr(width - 2));
+  EXPECT_NE(std::string::npos, heads.find("本月  "));
+  EXPECT_NE(std::string::npos, heads.find("上月  "));
+  EXPECT_EQ(edges[9] + 2 + 4, heads.find("出库金额变化"));  // centred over its group
+  EXPECT_EQ(edges[1] + 2 + 13, heads.find("本月  "));
+}
+
+TEST_F(Computation, WidenedSumsWidenTheCaptions) {
+  make_notes({{"SP01", "巨额", "现金", 2026, 1, 4, 1, 123456789.5}, {"SP01", "巨额", "现金", 2025, 12, 4, 1, 5}});
+  StatisticsSetup s = january(kGoodName);
+  s.counted_fields[0] = kOutSum;
+  add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  size_t width = 0;
+  std::vector<size_t> edges = report_edges(result_types(), &width);
+  EXPECT_EQ("OUTSUM0 A11", result_types().at(1));
+  EXPECT_EQ(width, std::string(result_.caption[0]).size());
+  EXPECT_EQ("┳", std::string(result_.caption[0]).substr(edges[3], 2));
+}
+
+}  // namespace
