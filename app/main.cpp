@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     if (!host_start(host)) return kBadOptionsExit;
   }
   g_headless = host.headless;
+  bios_keyboard_set_delivered_hook(&host_key_delivered);
   if (o.stop_after_script) {
     dos_set_stop_after_script(0);
   } else if (host.headless && !o.keyboard) {

@@ -5,7 +5,6 @@
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
-#include "platform/host/host.h"
 #include "screen/window.h"
 
 namespace {
@@ -87,7 +86,7 @@ KeyCode next_script_key() {
     dos_delay_ms(kKeyPauseMs);
     key = decode_key();
   }
-  host_key_delivered(g_keys_read++);
+  bios_key_delivered(g_keys_read++);
   return key;
 }
 

@@ -19,6 +19,13 @@ uint16_t bios_read_key();
 // Operator keys left in the loaded file.
 bool bios_keyboard_has_file_keys();
 
+// Told the running number (0, 1, ...) of every key the system has taken, after
+// it was taken; the host writes its per-key screenshots there. Set by the
+// program at start-up; none by default.
+using KeyDeliveredHook = void (*)(uint32_t n);
+void bios_keyboard_set_delivered_hook(KeyDeliveredHook hook);
+void bios_key_delivered(uint32_t n);
+
 // Interactive runs take every key from the operator keyboard, with no pause.
 void bios_keyboard_set_interactive(bool on);
 bool bios_keyboard_interactive();

@@ -3,7 +3,36 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/clock/clock.h"
 #include "platform/dos/encoding.h"
+#include "screen/key_source.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+struct Watch {
+  int x, y, cells;
+  uint8_t fg;
+  bool armed;
+  std::string text;
+};
+Watch g_watch;
+void take_watch(uint64_t, uint32_t wait_ms) {
+  if (!g_watch.armed || wait_ms != kKeyPauseMs) return;  // the pause before a key, not a beep or a poll
+  g_watch.armed = false;
+  g_watch.text = to_utf8(screen_text(g_watch.x, g_watch.y, g_watch.cells, g_watch.fg));
+  clock_set_wait_hook(nullptr);
+}
+}  // namespace
+
+void watch_text(int x, int y, int cells, uint8_t fg) {
+  g_watch = Watch{x, y, cells, fg, true, ""};
+  clock_set_wait_hook(take_watch);
+}
+
+std::string watched_text() {
+  std::string t = g_watch.text;
+  return t.substr(0, t.find_last_not_of(' ') + 1);
+}
 
 void ReportTest::SetUp() {
   ScreenTest::SetUp();

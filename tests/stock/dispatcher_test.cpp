@@ -28,17 +28,17 @@ class Dispatcher : public ScreenTest {
     ScreenTest::TearDown();
   }
   // STORE as "3STORE" in the current directory (the names are not expanded here).
-  void create_store() {
+  void create_store(int fields = 22) {
     std::vector<const char*> names, types;
     static const char* const kNames[22] = {"GOODSNO", "GOODNAME", "GOODSPEC", "GOODAREA", "GOODUNIT", "MAKER",
                                            "PRICE",   "STOREPLC", "MAXNUM",   "MINNUM",   "MONSALE",  "YEARBEG",
                                            "QUARBEG", "MONTHBEG", "YEARIN",   "YEAROUT",  "QUARIN",   "QUAROUT",
                                            "MONTHIN", "MONTHOUT", "STOCKNUM", "STOCKSUM"};
-    for (int i = 0; i < 22; ++i) {
+    for (int i = 0; i < fields; ++i) {
       names.push_back(kNames[i]);
       types.push_back(i < 6 ? "A24" : i == 7 ? "A16" : "N");
     }
-    ASSERT_EQ(0, table_create_keyed(table_name(kStore), 22, names.data(), types.data(), 1));
+    ASSERT_EQ(0, table_create_keyed(table_name(kStore), static_cast<short>(fields), names.data(), types.data(), 1));
   }
 };
 
@@ -61,6 +61,30 @@ TEST_F(Dispatcher, EmptyStockIsReorganisedWithoutAWord) {
   script_keys({kKeyEnter});
   for (int16_t period : {kMonthly, kQuarterly, kYearly}) EXPECT_EQ(0, reorganise(kStore, period));
   EXPECT_EQ(0u, key_script_position());  // no error box, no question
+}
+
+// A STORE without its movement fields cannot be reorganised: the first failed
+// write is shown once, the record is left as it was and the run reports failure.
+TEST_F(Dispatcher, StoreLackingTheStockFieldsIsReportedNotPassedOver) {
+  create_store(14);
+  TableHandle t;
+  RecordHandle r;
+  ASSERT_EQ(0, table_open(table_name(kStore), &t, 0, 0));
+  ASSERT_EQ(0, recbuf_open(t, &r));
+  ASSERT_EQ(0, put_alpha(r, 1, "JD0007"));
+  ASSERT_EQ(0, put_double(r, 12, 5));
+  ASSERT_EQ(0, record_append(t, r));
+  ASSERT_EQ(0, table_close(t));
+  script_keys({kKeyEnter, kKeyEnter});
+  EXPECT_EQ(1, reorganise(kStore, kYearly));
+  EXPECT_EQ(2u, key_script_position());  // one error box
+  ASSERT_EQ(0, table_open(table_name(kStore), &t, 0, 0));
+  ASSERT_EQ(0, recbuf_open(t, &r));
+  ASSERT_EQ(0, record_get(t, r));
+  double opening = 0;
+  ASSERT_EQ(0, get_double(r, 12, &opening));
+  EXPECT_EQ(5, opening);
+  table_close(t);
 }
 
 TEST_F(Dispatcher, MissingStockIsReportedOnce) {
