@@ -119,6 +119,15 @@ short read_fields(const OpenTable& table, FieldList* fields) {
   return rc;
 }
 
+// The fields of a table that is closed again at once; false after the failure was written to err.
+bool read_table_fields(const std::string& name, FieldList* fields, FILE* err) {
+  OpenTable table;
+  short rc = table.open(name.c_str());
+  if (rc == 0) rc = read_fields(table, fields);
+  if (rc) std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
+  return rc == 0;
+}
+
 int cmd_list(const std::string& dir, FILE* out, FILE* err) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
@@ -150,15 +159,7 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
 
 int cmd_fields(const std::string& name, FILE* out, FILE* err) {
   FieldList fields;
-  {
-    OpenTable table;
-    short rc = table.open(name.c_str());
-    if (rc == 0) rc = read_fields(table, &fields);
-    if (rc) {
-      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
-      return 1;
-    }
-  }
+  if (!read_table_fields(name, &fields, err)) return 1;
   int keyed = fields.names.empty() ? 0 : table_key_flag(name);
   for (size_t i = 0; i < fields.names.size(); ++i) {
     const char* key = (i == 0 && keyed == 1) ? "key" : (i == 0 && keyed < 0) ? "key?" : "";
@@ -246,15 +247,7 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
     return 1;
   }
   FieldList fields;
-  {
-    OpenTable table;
-    short rc = table.open(name.c_str());
-    if (rc == 0) rc = read_fields(table, &fields);
-    if (rc) {
-      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
-      return 1;
-    }
-  }
+  if (!read_table_fields(name, &fields, err)) return 1;
   if (records.empty() || records[0].cells != fields.names) {
     std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s",
                  file, name.c_str(), csv_line(fields.names).c_str());
