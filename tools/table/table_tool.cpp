@@ -301,14 +301,15 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
   return 0;
 }
 
-int usage(FILE* err) {
-  std::fprintf(err,
+// The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
+int usage(FILE* out, int code) {
+  std::fprintf(out,
                "usage: storedoc-table [--settings FILE] list DIR\n"
                "       storedoc-table [--settings FILE] fields TABLE\n"
                "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
-  return 2;
+  return code;
 }
 
 }  // namespace
@@ -350,19 +351,20 @@ int table_key_flag(const std::string& table) {
 }
 
 int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
+  if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) return usage(out, 0);
   std::string settings;
   int i = 0;
   if (argc >= 2 && std::strcmp(argv[0], "--settings") == 0) {
     settings = argv[1];
     i = 2;
   }
-  if (argc - i < 2) return usage(err);
+  if (argc - i < 2) return usage(err, 2);
   std::string command = argv[i];
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
                (command == "export" && extra <= 1) || (command == "import" && extra == 1);
-  if (!known) return usage(err);
+  if (!known) return usage(err, 2);
   if (command != "list") target = strip_db(target);
 
   EngineSession engine;
