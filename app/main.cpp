@@ -9,6 +9,7 @@
 #include "app/host_options.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
+#include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/settings.h"
@@ -67,6 +68,15 @@ bool display_available() {
   return (x && *x) || (w && *w);
 }
 
+// Each printout also as a PDF beside the spool, when the settings name one.
+char g_printer_pdf[256];
+void write_printer_pdf(const uint8_t* bytes, size_t size) {
+  std::string error;
+  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
+    std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +109,7 @@ int main(int argc, char** argv) {
   } else if (settings_get("printer_spool", spool, sizeof spool)) {
     bios_printer_set_target(spool);
   }
+  if (settings_get("printer_pdf", g_printer_pdf, sizeof g_printer_pdf)) bios_printer_set_job_hook(write_printer_pdf);
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {

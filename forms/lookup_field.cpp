@@ -411,6 +411,12 @@ int16_t LookupField::lookup_delete_entry() {
 
   char key_text[256];
   copy_text(key_text, sizeof key_text, mode_ == 1 ? columns_[0].cell(list_.row()) : lookup_result_text());
+  if (deleter_) {
+    // The deleter's own unit of work deletes the record; the list is one entry shorter.
+    if (!deleter_(deleter_context_, key_text)) return 0;
+    list_.entry_removed();
+    return 1;
+  }
   // The key goes in by the key field's own type, so number and date keys can be deleted too.
   short result = put_key(key_text);
   if (result == 0) result = search_field(table_.table(), table_.record(), columns_[0].field_number, 0);

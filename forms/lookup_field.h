@@ -45,6 +45,14 @@ class LookupField {
   const char* lookup_result_text();
   // Deletes the entry that would be the result, after confirmation; 1 when deleted.
   int16_t lookup_delete_entry();
+  // Del in the list hands the key of the entry, once confirmed, to deleter, which
+  // deletes it together with what depends on it and gives true when it did;
+  // without one the lookup deletes the record itself.
+  using Deleter = bool (*)(void* context, const char* key);
+  void set_deleter(Deleter deleter, void* context) {
+    deleter_ = deleter;
+    deleter_context_ = context;
+  }
 
   bool failed() const { return failure_.failed(); }
   uint8_t mode() const { return mode_; }
@@ -101,4 +109,6 @@ class LookupField {
   int16_t column_count_ = 0;
   TextField* text_field_ = nullptr;
   FirstFailure failure_;
+  Deleter deleter_ = nullptr;
+  void* deleter_context_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "forms/lookup_field.h"
 #include "forms/number_field.h"
 #include "forms/text_field.h"
+#include "forms/text_to_long.h"
 #include "forms/value_text.h"
 #include "platform/dos/dos.h"
 #include "screen/draw.h"
@@ -297,6 +298,20 @@ void RecordForm::end_editing() {
   }
 }
 
+bool RecordForm::short_refused() {
+  if (!control_ || editable_count_ == 0 || current_field().type != FieldType::kShort) return false;
+  const int32_t value = text_to_long(control_->get_value());
+  // A short field holds -32767..32767 (the lowest short marks a blank field);
+  // a number outside is refused here, not stored wrapped round.
+  if (value >= -32767 && value <= 32767) return false;
+  ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
+  box.open();
+  window_text(box.get(), 22, 20, "数值必须在 -32767 到 32767 之间", 15);
+  window_text(box.get(), 80, 48, "请另输入一个值!", 14);
+  (void)read_key_help(kFormHelpTopic);
+  return true;
+}
+
 bool RecordForm::save_question(FormAnswer* answer) {
   ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
   box.open();
@@ -328,6 +343,8 @@ FormAnswer RecordForm::form_edit() {
     }
     const KeyCode key = read_key_help(kFormHelpTopic);
     const int16_t at = static_cast<int16_t>(first_shown_ + current_line_);
+    const bool leaves_field = key == kKeyEnter || key == kKeyDown || key == kKeyUp || key == kKeyEsc;
+    if (leaves_field && short_refused()) continue;
     if (key == kKeyEnter || key == kKeyDown) {
       if (at >= editable_count_ - 1) {
         beep();
@@ -425,7 +442,8 @@ int16_t RecordForm::form_store() {
 void RecordForm::form_mark_changed(TableId table_id) {
   if (failed()) return;
   OpenTable change_flags;
-  if (show_error(change_flags.open(table_name(kChangeFlags)))) return;
+  // A flag that cannot be set fails the form, so that the note it belongs to is not stored without it.
+  if (!ok(change_flags.open(table_name(kChangeFlags)))) return;
   const TableHandle flags = change_flags.table();
   const RecordHandle flags_record = change_flags.record();
   ErrorCode code = record_first(flags);

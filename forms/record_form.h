@@ -90,6 +90,9 @@ class RecordForm {
   void compute_field(FormField& f);
   // false when Enter asks to go on editing; else the answer.
   bool save_question(FormAnswer* answer);
+  // true (after the message) when the short field being edited holds a number
+  // it cannot keep; editing stays on the field.
+  bool short_refused();
 
   FormFrame frame_;
   TableId table_id_ = 0;

@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libsqlite3-dev sqlite3 libsdl2-dev libpng-dev libgif-dev zlib1g-dev
   unifont console-setup-linux
   xvfb x11-apps libxtst6
+  libcairo2-dev libpango1.0-dev fonts-wqy-zenhei poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

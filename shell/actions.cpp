@@ -1,5 +1,6 @@
 #include "shell/actions.h"
 
+#include "maint/accessory.h"
 #include "shell/inventory_tables.h"
 
 // Functions whose worker is not in this build yet return to the menus at once.
@@ -84,7 +85,10 @@ int16_t action_loss_universal_query() { return not_built(); }
 int16_t action_loss_saved_statistics() { return not_built(); }
 int16_t action_loss_universal_statistics() { return not_built(); }
 
-int16_t action_calendar() { return not_built(); }
+int16_t action_calendar() {
+  accessory_calendar();
+  return 0;
+}
 int16_t action_name_cards() { return not_built(); }
 int16_t action_manager_diary() { return not_built(); }
 

@@ -12,6 +12,7 @@
 #include "tables/error_code.h"
 #include "tables/first_failure.h"
 #include "tables/open_table.h"
+#include "tables/unit_of_work.h"
 
 namespace {
 
@@ -77,6 +78,9 @@ YesNo ask_zero_stock(const char* number, const char* name, const char* model, co
 int16_t reorganise(TableId store, int16_t period) {
   if (period < kMonthly || period > kYearly) return 1;
   FirstFailure failure;
+  // The whole run is one unit: every goods is rolled over, or none is.
+  UnitOfWork unit;
+  if (!failure.ok(unit.begin({store}))) return 1;
   OpenTable stock;
   if (!failure.ok(stock.open(table_name(store)))) return 1;
   const TableHandle table = stock.table();
@@ -105,7 +109,7 @@ int16_t reorganise(TableId store, int16_t period) {
       ++number;
     }
   }
-  if (code == kEngineEndOfTable) return 0;
+  if (code == kEngineEndOfTable) return failure.ok(unit.commit()) ? 0 : 1;
   failure.ok(kErrSavedQueryWalk);
   return 1;
 }

@@ -5,6 +5,7 @@
 #include "tables/open_table.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
+#include "tables/unit_of_work.h"
 
 NoteDeletion::NoteDeletion(TableId table_id_, const char* control)
     : chosen_position(0), table_id(table_id_), mode(DeletionMode::kLossRecord), table{}, columns{}, key{}, note{} {
@@ -16,8 +17,17 @@ NoteDeletion::NoteDeletion(TableId table_id_, const char* control)
   copy_text(table, sizeof table, table_name(table_id));
 }
 
+bool NoteDeletion::delete_from_list(void* self, const char* key) {
+  NoteDeletion* d = static_cast<NoteDeletion*>(self);
+  d->failure_ = FirstFailure();  // a failure shown for one entry leaves the list usable
+  copy_text(d->key, sizeof d->key, key);
+  return d->delete_and_take_back();
+}
+
 int NoteDeletion::choose() {
   LookupField lookup(10, table, columns, "A");
+  // Del in the list deletes a note as the deletion itself does: with its take-back.
+  if (mode != DeletionMode::kLossRecord) lookup.set_deleter(&NoteDeletion::delete_from_list, this);
   if (lookup.lookup_run() != 1) return 0;
   chosen_position = lookup.lookup_result_position();
   if (chosen_position == -1) {
@@ -45,10 +55,19 @@ bool NoteDeletion::delete_note() {
          ok(record_delete(t));
 }
 
-void NoteDeletion::note_deletion_run() {
-  if (choose() != 1) return;
-  if (!delete_note()) return;
+bool NoteDeletion::delete_and_take_back() {
+  // The note and its take-back are one unit: they go together or not at all.
+  UnitOfWork unit;
+  if (!ok(unit.begin({table_id, kStore, kShortage}))) return false;
+  if (!delete_note()) return false;
   StockUpdate stock(failure_);
   if (mode == DeletionMode::kStockInNote) stock.take_back_stock_in(note);
   if (mode == DeletionMode::kStockOutNote) stock.take_back_stock_out(note);
+  if (failed()) return false;
+  return ok(unit.commit());
+}
+
+void NoteDeletion::note_deletion_run() {
+  if (choose() != 1) return;
+  delete_and_take_back();
 }

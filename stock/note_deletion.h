@@ -34,6 +34,9 @@ class NoteDeletion {
   // 1 chosen and confirmed, 0 nothing to do (the loss deleted, Esc, a refusal or an error shown).
   int choose();
   bool delete_note();
+  // Deletes the note of key with its take-back, as one unit; true when stored.
+  bool delete_and_take_back();
+  static bool delete_from_list(void* self, const char* key);
   bool ok(ErrorCode code) { return failure_.ok(code); }
 
   FirstFailure failure_;

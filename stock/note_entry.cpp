@@ -5,6 +5,7 @@
 #include "screen/fixed_text.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
+#include "tables/unit_of_work.h"
 
 NoteEntry::NoteEntry(TableId table, const char* control)
     : chosen_position(1), lookup_columns{}, stock_kind(StockKind::kNone), table_id(table) {
@@ -44,33 +45,55 @@ void NoteEntry::take_note_values(const NoteValues& values) {
 bool NoteEntry::duplicate_number() {
   if (failed() || field_count() == 0) return false;
   if (!ok(put_alpha(record(), 1, field(0).text.get()))) return false;
-  if (search_field(table(), record(), 1, 0) != 0) return false;
-  show_duplicate_key(field(0).label);
+  return search_field(table(), record(), 1, 0) == 0;
+}
+
+bool NoteEntry::quantity_refused() {
+  if (stock_kind == StockKind::kNone) return false;
+  FormField* f = field_of(note_field::kQuantity);
+  if (!f || (!f->blank && f->number > 0)) return false;
+  show_bad_quantity(f->label);
   return true;
 }
 
 void NoteEntry::new_record() {
   form_clear(true);
-  FormAnswer answer;
-  do {
-    answer = form_edit();
-  } while (answer == FormAnswer::kSave && duplicate_number());
-  if (answer != FormAnswer::kSave || failed()) return;
-  if (stock_kind != StockKind::kNone) {
-    NoteValues values = note_values();
-    StockUpdate stock(failure());
-    if (stock_kind == StockKind::kIn) {
-      stock.stock_in(&values);
-    } else {
-      stock.stock_out(&values);
+  for (;;) {
+    if (form_edit() != FormAnswer::kSave || failed()) return;
+    if (quantity_refused()) continue;
+    // The number check, the stock, the shortages, the note and CHANFLAG are one
+    // unit: another program's note waits for it, and a failure or a kill
+    // anywhere leaves all of them as they were.
+    UnitOfWork unit;
+    if (stock_kind != StockKind::kNone) {
+      if (!ok(unit.begin({table_id, kStore, kShortage, kChangeFlags}))) return;
+    } else if (!ok(unit.begin({table_id, kChangeFlags}))) {
+      return;
+    }
+    if (duplicate_number()) {
+      unit.abandon();
+      show_duplicate_key(field(0).label);
+      continue;
     }
     if (failed()) return;
-    take_note_values(values);
+    if (stock_kind != StockKind::kNone) {
+      NoteValues values = note_values();
+      StockUpdate stock(failure());
+      if (stock_kind == StockKind::kIn) {
+        stock.stock_in(&values);
+      } else {
+        stock.stock_out(&values);
+      }
+      if (failed()) return;
+      take_note_values(values);
+    }
+    if (!ok(recbuf_empty(record()))) return;
+    if (form_store() != 0 || failed()) return;
+    if (!ok(record_append(table(), record()))) return;
+    form_mark_changed(table_id);
+    if (!failed()) ok(unit.commit());
+    return;
   }
-  if (!ok(recbuf_empty(record()))) return;
-  if (form_store() != 0 || failed()) return;
-  if (!ok(record_append(table(), record()))) return;
-  form_mark_changed(table_id);
 }
 
 void NoteEntry::change() {
@@ -83,9 +106,12 @@ void NoteEntry::change() {
   }
   if (form_reopen_table() || form_goto(chosen_position) || form_load()) return;
   if (form_edit() != FormAnswer::kSave || failed()) return;
+  UnitOfWork unit;
+  if (!ok(unit.begin({table_id, kChangeFlags}))) return;
   if (form_store() || form_goto(chosen_position)) return;
   if (!ok(record_update(table(), record()))) return;
   form_mark_changed(table_id);
+  if (!failed()) ok(unit.commit());
 }
 
 void NoteEntry::note_entry_run() {

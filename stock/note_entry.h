@@ -30,6 +30,8 @@ class NoteEntry : public RecordForm {
   void change();
   // true when the number in the first field is already in the table.
   bool duplicate_number();
+  // true (after the message) when a stock note's quantity is blank, 0 or below.
+  bool quantity_refused();
   NoteValues note_values();
   void take_note_values(const NoteValues& values);
 };

@@ -47,6 +47,15 @@ void show_duplicate_key(const char* label) {
   (void)read_key();
 }
 
+void show_bad_quantity(const char* label) {
+  ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
+  box.open();
+  window_text(box.get(), 34, 20, "        必须大于 0", 15);
+  window_text(box.get(), 34, 20, label, 14);
+  window_text(box.get(), 80, 48, "请另输入一个值!", 14);
+  (void)read_key();
+}
+
 bool confirm_deletion() {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();

@@ -15,6 +15,7 @@
 #include "stock/stock_messages.h"
 #include "tables/error_code.h"
 #include "tables/table_directory.h"
+#include "tables/unit_of_work.h"
 
 namespace {
 
@@ -151,9 +152,19 @@ void StockSettings::write() {
   using namespace store_field;
   TableHandle t = store_.table();
   RecordHandle r = store_.record();
-  if (new_goods) {
+  // The record is found again inside the unit, under its lock: another program
+  // may have set the goods up, moved its stock or reorganised STORE meanwhile,
+  // and its record number may have changed. What the write does not set (the
+  // period totals) is as the record has it now.
+  UnitOfWork work;
+  if (!ok(work.begin({kStore}))) return;
+  if (!ok(recbuf_empty(r)) || !ok(put_alpha(r, kGoodsNumber, goods))) return;
+  ErrorCode found = search_field(t, r, kGoodsNumber, 0);
+  if (found != kEngineNotFound && !ok(found)) return;
+  bool appending = found == kEngineNotFound;
+  if (appending) {
     if (!ok(recbuf_empty(r))) return;
-  } else if (!ok(record_goto(t, record_number_)) || !ok(record_get(t, r))) {
+  } else if (!ok(record_number(t, &record_number_)) || !ok(record_get(t, r))) {
     return;
   }
   bool put = ok(put_alpha(r, kGoodsNumber, goods)) && ok(put_alpha(r, kName, name)) &&
@@ -162,13 +173,13 @@ void StockSettings::write() {
   for (const NumberSetting& n : numbers) put = put && ok(put_double(r, n.field, n.edited));
   put = put && ok(put_alpha(r, kPlace, place_edited));
   if (!put) return;
-  if (!new_goods) {
-    ok(record_update(t, r));
+  if (!appending) {
+    if (ok(record_update(t, r))) ok(work.commit());
     return;
   }
   for (FieldHandle f : {kYearStart, kQuarterStart, kMonthStart}) put = put && ok(put_double(r, f, numbers[0].edited));
   for (FieldHandle f = kYearIn; f <= kMonthOut; ++f) put = put && ok(put_double(r, f, 0));
-  if (put) ok(record_append(t, r));
+  if (put && ok(record_append(t, r))) ok(work.commit());
 }
 
 void StockSettings::stock_settings_run() {

@@ -52,19 +52,22 @@ void StockUpdate::change_stock(RecordHandle store, Direction direction, NoteValu
     case Direction::kIn:
       stock += q;
       break;
-    case Direction::kOut:
+    case Direction::kOut: {
       note->covered = q;
-      if (q > stock) {
+      // Only what is there can go out: a stock below 0 (left by a take-back)
+      // delivers nothing and stays as it is, and the shortage grows by no more
+      // than the request.
+      double available = stock > 0 ? stock : 0;
+      if (q > available) {
         show_stock_message(kStockNotEnough);
-        add_shortage(*note, q - stock);
+        add_shortage(*note, q - available);
         if (failed()) return;
-        q = stock;
+        q = available;
         note->quantity = q;
-        stock = 0;
-      } else {
-        stock -= q;
       }
+      stock -= q;
       break;
+    }
     case Direction::kBackIn:
       stock -= q;
       break;

@@ -417,6 +417,29 @@ TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
   EXPECT_FALSE(form.field(kQuantity - 1).blank);
 }
 
+TEST_F(RecordFormTest, ShortNumberOutsideItsRangeIsRefusedInTheField) {
+  // The quantity as a short field: 99999 would be stored wrapped round as -31073.
+  make_table(kNotes,
+             {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate", "Keeper",
+              "Remark", "CheckDate", "Explain"},
+             {"A8", "D", "A4", "A4", "A20", "S", "$", "N", "N", "A10", "A30", "D", "A10"}, {}, false);
+  for (const char* typed : {"99999", "-32768"}) {
+    SCOPED_TRACE(typed);
+    std::vector<KeyCode> typing;
+    for (const char* c = typed; *c; ++c) typing.push_back(static_cast<KeyCode>(*c));
+    // Esc on the field brings the message (closed by 'x'), not the save question;
+    // the field keeps the text until it is mended.
+    script_keys(keys({downs(4), typing, {kKeyEsc, 'x'}, std::vector<KeyCode>(6, kKeyBackspace),
+                      {'1', '2', kKeyEsc, 'y'}}));
+    watch(0, 4 + static_cast<uint32_t>(std::strlen(typed)) + 1, 150 + 8 + 22, 200 + 8 + 20, 31, 15);
+    RecordForm form;
+    open_form(form);
+    EXPECT_EQ(FormAnswer::kSave, form.form_edit());
+    EXPECT_EQ("数值必须在 -32767 到 32767 之间", g_capture[0].text);
+    EXPECT_EQ(12, form.field(kQuantity - 1).short_value);
+  }
+}
+
 TEST_F(RecordFormTest, TwentyNinthFebruaryOfACenturyIsKeptAsTheDayBefore) {
   // The date field lets 1900.02.29 stand; the table's calendar has no such day.
   script_keys({kKeyDown, '1', '9', '0', '0', '0', '2', '2', '9', kKeyEsc, 'y'});

@@ -88,7 +88,9 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
       "drive_B=FLOPPY/\n"
       "drive_C=./\n"
       "# Where the printer's bytes go.\n"
-      "printer_spool=PRINTER.PRN\n";
+      "printer_spool=PRINTER.PRN\n"
+      "# Each printout also as a PDF (written again at the end of every printout).\n"
+      "#printer_pdf=PRINTER.PDF\n";
   ::unlink(path.c_str());
   mode_t old = umask(077);
   bool ok = write_file(path, text.data(), text.size());

@@ -272,31 +272,28 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
     }
     rows.push_back(std::move(values));
   }
-  // The rows go into a copy first, so that a row the table refuses (a key that
-  // is already there) leaves the table as it was; the copy then takes its place.
-  std::string trial = directory_of(name) + "/IMP_" + base_of(name);
-  short exists = 0;
-  if (table_exists(trial.c_str(), &exists) == 0 && exists) table_delete(trial.c_str());
-  short rc = table_copy(name.c_str(), trial.c_str());
+  // All rows go in as one unit of work on the table itself: a row the table
+  // refuses (a key that is already there) leaves the table as it was, and a
+  // program that writes the table meanwhile waits for the import (or the
+  // import for it) instead of losing what it stored.
+  const char* unit_tables[1] = {name.c_str()};
+  short rc = engine_begin_unit(unit_tables, 1);
   if (rc) {
-    std::fprintf(err, "storedoc-table: cannot copy %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  size_t failed_row = append_rows(trial, rows, &rc);
+  size_t failed_row = append_rows(name, rows, &rc);
   if (failed_row) {
-    table_delete(trial.c_str());
+    engine_abandon_unit();
     std::fprintf(err, "storedoc-table: %s row %zu (line %d): the table refused it: %s; nothing imported\n", file,
                  failed_row, failed_row < records.size() ? records[failed_row].line : 0, engine_text(rc).c_str());
     return 1;
   }
-  // The copy replaces the table in one step: a crash leaves the old table or the new one.
-  rc = table_copy(trial.c_str(), name.c_str());
+  rc = engine_commit_unit();
   if (rc) {
-    std::fprintf(err, "storedoc-table: replacing %s failed: %s; the imported table is kept as %s\n", name.c_str(),
-                 engine_text(rc).c_str(), trial.c_str());
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  table_delete(trial.c_str());
   std::fprintf(out, "%zu rows imported into %s\n", rows.size(), name.c_str());
   return 0;
 }
