@@ -53,11 +53,6 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string base_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
