@@ -7,6 +7,7 @@ packages=(
   unifont console-setup-linux
   xvfb x11-apps libxtst6
   libcairo2-dev libpango1.0-dev fonts-wqy-zenhei poppler-utils
+  afl++
 )
 missing=()
 for p in "${packages[@]}"; do
