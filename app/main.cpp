@@ -9,6 +9,7 @@
 #include "app/host_options.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
+#include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/settings.h"
@@ -25,6 +26,12 @@ constexpr uint32_t kHeadlessGraceKeys = 256;
 
 HostOptions g_options;
 bool g_headless = true;
+
+// The current directory, "" when it cannot be told.
+std::string current_directory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
 
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
@@ -61,6 +68,15 @@ bool display_available() {
   return (x && *x) || (w && *w);
 }
 
+// Each printout also as a PDF beside the spool, when the settings name one.
+char g_printer_pdf[256];
+void write_printer_pdf(const uint8_t* bytes, size_t size) {
+  std::string error;
+  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
+    std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +95,8 @@ int main(int argc, char** argv) {
   o.screenshots_dir = absolute(o.screenshots_dir);
   o.operator_keys = absolute(o.operator_keys);
   o.printer = absolute(o.printer);
+  // F12's screenshots go where the program was started, not into the installation.
+  const std::string started_in = current_directory();
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
     std::fprintf(stderr, u8"storedoc: cannot enter the installation directory %s\n", o.dir.c_str());
     return kBadOptionsExit;
@@ -91,6 +109,7 @@ int main(int argc, char** argv) {
   } else if (settings_get("printer_spool", spool, sizeof spool)) {
     bios_printer_set_target(spool);
   }
+  if (settings_get("printer_pdf", g_printer_pdf, sizeof g_printer_pdf)) bios_printer_set_job_hook(write_printer_pdf);
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
@@ -105,6 +124,7 @@ int main(int argc, char** argv) {
   host.record_gif = o.record_gif;
   host.final_png = o.screenshot_png;
   host.screenshots_dir = o.screenshots_dir;
+  host.screenshot_folder = started_in;
   host.window_title = u8"青禾商务管理系统【库存管理子系统】";
   if (!host_start(host)) {
     std::fprintf(stderr, u8"storedoc: no window could be opened; running headless\n");

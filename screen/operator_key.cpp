@@ -5,6 +5,7 @@
 #include "screen/key_source.h"
 
 KeyCode read_operator_key() {
-  dos_delay_ms(bios_keyboard_has_file_keys() ? kKeyPauseMs : 0);
+  bool person = bios_keyboard_has_source() && !bios_keyboard_has_file_keys();
+  dos_delay_ms(person ? 0 : kKeyPauseMs);
   return bios_read_key();
 }

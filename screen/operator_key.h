@@ -3,7 +3,8 @@
 #pragma once
 #include "screen/key_code.h"
 
-// Shows the screen, then waits for the key. A key that comes from the operator
-// keys of a headless run is paced like a scripted key (400 ms), so a recording
-// shows each step the way a person would have seen it.
+// Shows the screen, then waits for the key. Where no person answers (the
+// operator keys of a headless run, or the Esc given when there are none) the
+// key is paced like a scripted key (400 ms), so that a recording shows each
+// step, the help or the accessory's window included, as a person would see it.
 KeyCode read_operator_key();

@@ -40,6 +40,7 @@ void bios_keyboard_set_bytes(const uint8_t* bytes, uint32_t size) {
 }
 
 void bios_keyboard_set_source(KeyboardSource source) { g_source = source; }
+bool bios_keyboard_has_source() { return g_source != nullptr; }
 
 bool bios_keyboard_has_file_keys() { return g_pos < g_bytes.size(); }
 

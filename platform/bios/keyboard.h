@@ -12,6 +12,8 @@ void bios_keyboard_set_bytes(const uint8_t* bytes, uint32_t size);
 // (window closed). Set by the host in windowed runs.
 using KeyboardSource = bool (*)(uint16_t* key);
 void bios_keyboard_set_source(KeyboardSource source);
+// True when a person can answer: a live source is set.
+bool bios_keyboard_has_source();
 
 // Blocking read: the live source if there is one, else the loaded operator keys,
 // else Esc so that a headless run never waits for a person.

@@ -121,28 +121,7 @@ void take_screen(uint64_t, uint32_t) {
   g_shot.green = count_pixels(152, 58 + 16 * 6, 480, 16, 2);
 }
 
-class Installation : public ReportTest {
- protected:
-  void SetUp() override {
-    ReportTest::SetUp();
-    engine_exit();
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " >/dev/null"));
-    ASSERT_EQ(0, chdir(install_.c_str()));
-    ASSERT_TRUE(settings_load(kSettingsFile));
-    ASSERT_EQ(0, engine_init());
-    load_configuration();
-    draw_desktop();
-  }
-  void TearDown() override {
-    clock_set_wait_hook(nullptr);
-    settings_clear();
-    ReportTest::TearDown();
-  }
-  std::string install_;
-};
-
-TEST_F(Installation, StockReportInTheViewer) {
+TEST_F(InstallationTest, StockReportInTheViewer) {
   RecordNumber records = 0;
   {
     TableHandle h;

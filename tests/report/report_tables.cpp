@@ -1,10 +1,14 @@
 #include "tests/report/report_tables.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
 #include "platform/clock/clock.h"
 #include "platform/dos/encoding.h"
+#include "platform/dos/settings.h"
+#include "screen/desktop.h"
 #include "screen/key_source.h"
 #include "tests/support/screen_text.h"
 
@@ -56,6 +60,24 @@ std::string to_gb(const std::string& utf8) {
   std::string out;
   utf8_to_gb2312(utf8, &out);
   return out;
+}
+
+void InstallationTest::SetUp() {
+  ReportTest::SetUp();
+  engine_exit();
+  install_ = dir_.file("inst");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " >/dev/null"));
+  ASSERT_EQ(0, chdir(install_.c_str()));
+  ASSERT_TRUE(settings_load(kSettingsFile));
+  ASSERT_EQ(0, engine_init());
+  load_configuration();
+  draw_desktop();
+}
+
+void InstallationTest::TearDown() {
+  clock_set_wait_hook(nullptr);
+  settings_clear();
+  ReportTest::TearDown();
 }
 
 void ReportTest::make_report_table(TableId id, const std::vector<Column>& columns,

@@ -37,6 +37,15 @@ class ReportTest : public ScreenTest {
   void make_goods(TableId id, int n);
 };
 
+// A fresh installation built by the installer, entered, its configuration
+// loaded and the desktop drawn: the system as a user starts it.
+class InstallationTest : public ReportTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string install_;
+};
+
 // The lines of a report file in UTF-8 (CR LF or LF ends; the last line kept
 // whether it has a line end or not).
 // The text at a place of the screen (UTF-8) when the next key is read: what a

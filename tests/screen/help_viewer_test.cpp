@@ -105,7 +105,7 @@ TEST_F(HelpViewerTest, ShowsTheTopicLinesInItsWindowAndGivesTheScreenBack) {
   ASSERT_FALSE(viewer.is_failed());
   EXPECT_EQ(52, viewer.line_count());
   for (int i = 0; i < 10; ++i) {
-    char want[8];
+    char want[16];
     std::snprintf(want, sizeof want, "L%03d", 14 + i);
     EXPECT_EQ(padded(want), row(i)) << i;
   }
