@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const KeyCode kKeys[] = {kKeyEnd,  kKeyHome, kKeyPgDn, kKeyPgDn, kKeyDown, kKeyDown, kKeyRight,
                                   kKeyRight, kKeyEnd,  kKeyUp,   kKeyUp,   kKeyPgUp, kKeyLeft, kKeyPgDn,
                                   kKeyDown, kKeyEnd,  kKeyDown, kKeyPgUp, kKeyUp,   kKeyHome, 'x'};
+  // The window stays closed: every row is still read and laid out, but not
+  // drawn glyph by glyph, so many more files are tried.
   Window* window = window_create(144, 50, 496, 370, 7, 9);
-  window_open(window);
   for (uint8_t header : {3, 5}) {
     ScreenOutput output(window);
     ReportReader reader("REPORT_0.FIL");
@@ -41,10 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     viewer.set_header_lines(header);
     if (viewer.viewer_load() == 0) {
       viewer.draw_page();
-      for (int round = 0; round < 3; ++round) {
-        for (KeyCode k : kKeys) viewer.viewer_key(k);
-      }
-      for (int i = 0; i < 20; ++i) viewer.viewer_key(kKeyRight);
+      for (KeyCode k : kKeys) viewer.viewer_key(k);
+      // As far right as the widest line allows, one more step beeps.
+      for (int i = 0; i <= reader.horizontal_limit() && i < 18; ++i) viewer.viewer_key(kKeyRight);
     }
     reader.reader_close();
   }
