@@ -22,14 +22,22 @@ int16_t action_stock_in_entry() {
 int16_t action_stock_in_delete() {
   return with_inventory_tables([](InventoryTables& t) { return t.stock_in_deletion(); });
 }
-int16_t action_stock_in_single_query() { return not_built(); }
+int16_t action_stock_in_single_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.stock_in_single_query(); });
+}
 int16_t action_stock_in_saved_query() { return not_built(); }
 int16_t action_stock_in_universal_query() { return not_built(); }
 int16_t action_stock_in_saved_statistics() { return not_built(); }
 int16_t action_stock_in_universal_statistics() { return not_built(); }
-int16_t action_stock_in_backup() { return not_built(); }
-int16_t action_stock_in_restore() { return not_built(); }
-int16_t action_stock_in_clear() { return not_built(); }
+int16_t action_stock_in_backup() {
+  return with_inventory_tables([](InventoryTables& t) { return t.backup(t.stock_in); });
+}
+int16_t action_stock_in_restore() {
+  return with_inventory_tables([](InventoryTables& t) { return t.restore(t.stock_in); });
+}
+int16_t action_stock_in_clear() {
+  return with_inventory_tables([](InventoryTables& t) { return t.clearing(t.stock_in); });
+}
 
 int16_t action_stock_out_entry() {
   return with_inventory_tables([](InventoryTables& t) { return t.stock_out_entry(); });
@@ -37,14 +45,22 @@ int16_t action_stock_out_entry() {
 int16_t action_stock_out_delete() {
   return with_inventory_tables([](InventoryTables& t) { return t.stock_out_deletion(); });
 }
-int16_t action_stock_out_single_query() { return not_built(); }
+int16_t action_stock_out_single_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.stock_out_single_query(); });
+}
 int16_t action_stock_out_saved_query() { return not_built(); }
 int16_t action_stock_out_universal_query() { return not_built(); }
 int16_t action_stock_out_saved_statistics() { return not_built(); }
 int16_t action_stock_out_universal_statistics() { return not_built(); }
-int16_t action_stock_out_backup() { return not_built(); }
-int16_t action_stock_out_restore() { return not_built(); }
-int16_t action_stock_out_clear() { return not_built(); }
+int16_t action_stock_out_backup() {
+  return with_inventory_tables([](InventoryTables& t) { return t.backup(t.stock_out); });
+}
+int16_t action_stock_out_restore() {
+  return with_inventory_tables([](InventoryTables& t) { return t.restore(t.stock_out); });
+}
+int16_t action_stock_out_clear() {
+  return with_inventory_tables([](InventoryTables& t) { return t.clearing(t.stock_out); });
+}
 
 int16_t action_stock_settings() {
   return with_inventory_tables([](InventoryTables& t) { return t.settings(); });
@@ -59,7 +75,9 @@ int16_t action_reorganise_yearly() {
   return with_inventory_tables([](InventoryTables& t) { return t.reorganise(2); });
 }
 
-int16_t action_store_single_query() { return not_built(); }
+int16_t action_store_single_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.store_single_query(); });
+}
 int16_t action_store_saved_query() { return not_built(); }
 int16_t action_store_universal_query() { return not_built(); }
 int16_t action_shortage_saved_query() { return not_built(); }
@@ -79,7 +97,9 @@ int16_t action_loss_modify() {
 int16_t action_loss_delete() {
   return with_inventory_tables([](InventoryTables& t) { return t.loss_deletion(); });
 }
-int16_t action_loss_single_query() { return not_built(); }
+int16_t action_loss_single_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.loss_single_query(); });
+}
 int16_t action_loss_saved_query() { return not_built(); }
 int16_t action_loss_universal_query() { return not_built(); }
 int16_t action_loss_saved_statistics() { return not_built(); }

@@ -68,7 +68,7 @@ bool draw_axes(const Window* window, RowLabels labels, const double* const* seri
     int y = base - i * scale->step;
     line(f.x + 60, y, f.x + 64, y);
     char number[kNumberTextSize];
-    std::snprintf(number, sizeof number, "%g", i * scale->unit);
+    std::snprintf(number, sizeof number, "%.10g", i * scale->unit);  // numbers in their shortest form
     window_text_opaque(window, 0, static_cast<int16_t>(f.h - i * scale->step - 76), number, 12, 7);
   }
   scale->rows = std::min(n, f.w - 96);

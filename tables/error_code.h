@@ -40,3 +40,6 @@ enum : ErrorCode {
 const char* error_message(ErrorCode code);
 // Shows the error box for a non-zero code, waits for one key, returns the code.
 ErrorCode show_error(ErrorCode code);
+// The same box with a detail after the message ("键值违例：RK260001"), for a
+// failure that a user must be able to find again.
+ErrorCode show_error_about(ErrorCode code, const char* detail);

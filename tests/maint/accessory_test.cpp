@@ -14,6 +14,7 @@
 #include "screen/cursor.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
+#include "screen/window.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"
 
@@ -134,6 +135,15 @@ TEST_F(AccessoryTest, MissingProgramOnlyShowsTheFrameComingAndGoing) {
   Accessory accessory;
   accessory.run_calendar();
   EXPECT_TRUE(before == screen());
+}
+
+TEST_F(AccessoryTest, WithoutRoomForItsWindowTheProgramStillRuns) {
+  ScopedWindow big(0, 0, 640, 300, 7, 0);  // takes most of the save pool
+  ASSERT_EQ(0, big.open());
+  operator_keys({'4', '2', kKeyEsc});
+  accessory_calculator();
+  // Nothing could be saved, so the calculator's last screen stays.
+  EXPECT_EQ("42", screen_text(kCalculatorX + 80 + 28 * 8, kCalculatorY + 34, 2, 0));
 }
 
 }  // namespace

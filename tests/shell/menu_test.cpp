@@ -112,11 +112,12 @@ TEST_F(MenuTest, KeyWithLowByteZeroActsAsLeftInTheBar) {
 }
 
 TEST_F(MenuTest, ActionBringsTheUserBackToTheBarWithPullDownsClosed) {
-  run({'6', '4', kKeyEsc});
+  // The loss query finds no tables here: its error box takes the Enter.
+  run({'6', '4', kKeyEnter, kKeyEsc});
   EXPECT_TRUE(g_snaps[1].open[kLossMenu]);
-  EXPECT_FALSE(g_snaps[2].open[kLossMenu]);
-  EXPECT_EQ(5, g_snaps[2].current[kBarMenu]);
-  EXPECT_EQ(3, g_snaps[2].current[kLossMenu]);
+  EXPECT_FALSE(g_snaps[3].open[kLossMenu]);
+  EXPECT_EQ(5, g_snaps[3].current[kBarMenu]);
+  EXPECT_EQ(3, g_snaps[3].current[kLossMenu]);
   // The status panel was cleared after the action; its marks stay.
   EXPECT_EQ("★", screen_text(8, 80, 2, 12));
   EXPECT_EQ(std::string(14, ' '), screen_text(24, 80, 14, 9));

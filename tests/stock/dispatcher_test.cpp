@@ -49,10 +49,20 @@ TEST_F(Dispatcher, WorkerWithoutMemoryShowsError140AndRunsNothing) {
   for (Operation op : {&InventoryTables::stock_in_entry, &InventoryTables::stock_out_entry,
                        &InventoryTables::loss_entry, &InventoryTables::loss_modify,
                        &InventoryTables::stock_in_deletion, &InventoryTables::stock_out_deletion,
-                       &InventoryTables::loss_deletion, &InventoryTables::settings}) {
+                       &InventoryTables::loss_deletion, &InventoryTables::settings,
+                       &InventoryTables::stock_in_single_query, &InventoryTables::stock_out_single_query,
+                       &InventoryTables::store_single_query, &InventoryTables::loss_single_query}) {
     script_keys({kKeyEnter});
     EXPECT_EQ(1, (tables.*op)());
     EXPECT_EQ(2u, key_script_position());  // the error box took its key
+  }
+  using NoteOperation = int16_t (InventoryTables::*)(TableId);
+  for (NoteOperation op : {&InventoryTables::backup, &InventoryTables::restore, &InventoryTables::clearing}) {
+    for (TableId notes : {tables.stock_in, tables.stock_out}) {
+      script_keys({kKeyEnter});
+      EXPECT_EQ(1, (tables.*op)(notes));
+      EXPECT_EQ(2u, key_script_position());
+    }
   }
 }
 
