@@ -20,11 +20,8 @@
 #include "tables/table_password.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
-<<<<<<< HEAD
 #include "tools/table/ledger_check.h"
-=======
 #include "tools/table/table_report.h"
->>>>>>> main
 
 namespace {
 
@@ -305,11 +302,8 @@ int usage(FILE* out, int code) {
                "       storedoc-table [--settings FILE] fields TABLE\n"
                "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
-<<<<<<< HEAD
                "       storedoc-table [--settings FILE] check DIR [YYYY-MM-DD]\n"
-=======
                "       storedoc-table [--settings FILE] report TABLE [--print]\n"
->>>>>>> main
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
   return code;
 }
@@ -366,11 +360,8 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
                (command == "export" && extra <= 1) || (command == "import" && extra == 1) ||
-<<<<<<< HEAD
-               (command == "check" && extra <= 1);
-=======
+               (command == "check" && extra <= 1) ||
                (command == "report" && (extra == 0 || (extra == 1 && std::strcmp(argv[i + 2], "--print") == 0)));
->>>>>>> main
   if (!known) return usage(err, 2);
   if (command != "list" && command != "check") target = strip_db(target);
 
