@@ -27,6 +27,12 @@ constexpr uint32_t kHeadlessGraceKeys = 256;
 HostOptions g_options;
 bool g_headless = true;
 
+// The current directory, "" when it cannot be told.
+std::string current_directory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
+
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
   char cwd[PATH_MAX];
@@ -89,6 +95,8 @@ int main(int argc, char** argv) {
   o.screenshots_dir = absolute(o.screenshots_dir);
   o.operator_keys = absolute(o.operator_keys);
   o.printer = absolute(o.printer);
+  // F12's screenshots go where the program was started, not into the installation.
+  const std::string started_in = current_directory();
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
     std::fprintf(stderr, u8"storedoc: cannot enter the installation directory %s\n", o.dir.c_str());
     return kBadOptionsExit;
@@ -116,6 +124,7 @@ int main(int argc, char** argv) {
   host.record_gif = o.record_gif;
   host.final_png = o.screenshot_png;
   host.screenshots_dir = o.screenshots_dir;
+  host.screenshot_folder = started_in;
   host.window_title = u8"青禾商务管理系统【库存管理子系统】";
   if (!host_start(host)) {
     std::fprintf(stderr, u8"storedoc: no window could be opened; running headless\n");

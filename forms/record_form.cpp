@@ -18,6 +18,7 @@
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
+#include "tables/engch_fields.h"
 #include "tables/table_schema.h"
 
 namespace {
@@ -44,8 +45,6 @@ DateValue clamp_date(double v) {
   return static_cast<DateValue>(v);
 }
 
-// ENGCH field numbers.
-constexpr FieldHandle kEngchName = 1, kEngchClass = 2, kEngchPickTable = 3, kEngchLetters = 4, kEngchLabel = 5;
 
 }  // namespace
 
@@ -108,10 +107,10 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
     char cls[2] = {};
     char letters[7] = {};
     short pick = 0;
-    if (!ok(put_alpha(entry, kEngchName, f.name)) || !ok(search_field(engch, entry, kEngchName, 0)) ||
-        !ok(record_get(engch, entry)) || !ok(get_alpha(entry, kEngchClass, 2, cls)) ||
-        !ok(get_short(entry, kEngchPickTable, &pick)) || !ok(get_alpha(entry, kEngchLetters, 7, letters)) ||
-        !ok(get_alpha(entry, kEngchLabel, 9, f.label)))
+    using namespace engch_field;
+    if (!ok(put_alpha(entry, kName, f.name)) || !ok(search_field(engch, entry, kName, 0)) ||
+        !ok(record_get(engch, entry)) || !ok(get_alpha(entry, kKind, 2, cls)) || !ok(get_short(entry, kNumber, &pick)) ||
+        !ok(get_alpha(entry, kLetters, 7, letters)) || !ok(get_alpha(entry, kLabel, 9, f.label)))
       break;
     f.field_class = static_cast<FieldClass>(cls[0]);
     f.pick_table = pick;

@@ -30,6 +30,7 @@ double Calculator::shown_value() const { return entering_ ? std::strtod(display_
 void Calculator::show_value(double value) {
   value_ = value;
   entering_ = false;
+  fresh_ = false;
   calculator_format(value, display_, sizeof display_);
 }
 
@@ -55,10 +56,11 @@ bool Calculator::finish(double value) {
 void Calculator::start_entry() {
   std::strcpy(display_, "0");
   entering_ = true;
+  fresh_ = false;
 }
 
 bool Calculator::enter_digit(char c) {
-  if (!entering_) start_entry();
+  if (!entering_ || fresh_) start_entry();
   int significant = 0, decimals = 0;
   bool point = false, leading = true;
   for (const char* p = display_; *p; ++p) {
@@ -86,7 +88,7 @@ bool Calculator::enter_digit(char c) {
 }
 
 bool Calculator::enter_point() {
-  if (!entering_) start_entry();
+  if (!entering_ || fresh_) start_entry();
   if (std::strchr(display_, '.')) return false;
   std::strcat(display_, ".");
   return true;
@@ -215,10 +217,11 @@ bool Calculator::press(KeyCode key) {
       calculator_format(-value_, text, sizeof text);
       std::strcpy(display_, text);
       entering_ = true;
+      fresh_ = true;
       return true;
     }
     case kKeyBackspace: {
-      if (!entering_) return false;
+      if (!entering_ || fresh_) return false;
       size_t n = std::strlen(display_);
       display_[n - 1] = '\0';
       if (display_[0] == '\0' || std::strcmp(display_, "-") == 0) std::strcpy(display_, "0");
@@ -238,6 +241,7 @@ bool Calculator::press(KeyCode key) {
       calculator_format(memory_, text, sizeof text);
       std::strcpy(display_, text);
       entering_ = true;
+      fresh_ = true;
       return true;
     }
     case 'L': memory_ = 0; return true;

@@ -43,6 +43,7 @@ class Calculator {
 
   char display_[24] = "0";
   bool entering_ = false;  // display_ holds the number being typed
+  bool fresh_ = false;     // ... recalled or sign-changed: a digit starts a new number
   double value_ = 0;       // the result or first operand that is shown when not entering
   double first_ = 0;       // the first operand of the pending operation
   Op op_ = kNone;

@@ -5,7 +5,8 @@
 #include "screen/key_source.h"
 
 KeyCode read_operator_key() {
-  bool person = bios_keyboard_has_source() && !bios_keyboard_has_file_keys();
+  // Interactive runs take every key without a pause, these included.
+  bool person = bios_keyboard_interactive() || (bios_keyboard_has_source() && !bios_keyboard_has_file_keys());
   dos_delay_ms(person ? 0 : kKeyPauseMs);
   return bios_read_key();
 }

@@ -7,4 +7,5 @@
 // operator keys of a headless run, or the Esc given when there are none) the
 // key is paced like a scripted key (400 ms), so that a recording shows each
 // step, the help or the accessory's window included, as a person would see it.
+// Interactive runs never pause.
 KeyCode read_operator_key();

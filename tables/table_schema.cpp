@@ -4,19 +4,11 @@
 #include <cstring>
 
 #include "screen/fixed_text.h"
+#include "tables/engch_fields.h"
 #include "tables/error_code.h"
 #include "tables/open_table.h"
 
-namespace {
-
-// ENGCH field numbers.
-constexpr FieldHandle kEngchName = 1;
-constexpr FieldHandle kEngchKind = 2;
-constexpr FieldHandle kEngchNumber = 3;
-constexpr FieldHandle kEngchCode = 4;
-constexpr FieldHandle kEngchLabel = 5;
-
-}  // namespace
+using namespace engch_field;
 
 int32_t type_width(const char* type) {
   if (!type || !type[0]) return 0;
@@ -71,15 +63,15 @@ int16_t TableSchema::read_attributes() {
   if (show_error(engch.open(table_name(kEngch)))) return 1;
   for (int i = 0; i < field_count; ++i) {
     FieldInfo& f = fields[i];
-    if (show_error(put_alpha(engch.record(), kEngchName, f.name))) return 1;
-    if (show_error(search_field(engch.table(), engch.record(), kEngchName, 0))) return 1;
+    if (show_error(put_alpha(engch.record(), kName, f.name))) return 1;
+    if (show_error(search_field(engch.table(), engch.record(), kName, 0))) return 1;
     if (show_error(record_get(engch.table(), engch.record()))) return 1;
     char kind[2] = {};
-    show_error(get_alpha(engch.record(), kEngchKind, sizeof kind, kind));
+    show_error(get_alpha(engch.record(), kKind, sizeof kind, kind));
     f.kind = kind[0];
-    show_error(get_short(engch.record(), kEngchNumber, &f.number));
-    show_error(get_alpha(engch.record(), kEngchCode, sizeof f.code, f.code));
-    if (show_error(get_alpha(engch.record(), kEngchLabel, sizeof f.label, f.label))) return 1;
+    show_error(get_short(engch.record(), kNumber, &f.number));
+    show_error(get_alpha(engch.record(), kLetters, sizeof f.code, f.code));
+    if (show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label))) return 1;
   }
   return show_error(engch.close()) ? 1 : 0;
 }
@@ -96,11 +88,11 @@ int16_t TableSchema::read_labels() {
     for (;;) {
       char name[25];
       if (show_error(record_get(engch.table(), engch.record()))) return 1;
-      if (show_error(get_alpha(engch.record(), kEngchName, sizeof name, name))) return 1;
+      if (show_error(get_alpha(engch.record(), kName, sizeof name, name))) return 1;
       if (std::strncmp(f.name, name, prefix) == 0) break;
       if (record_next(engch.table()) != 0) break;  // the last record's label is taken
     }
-    if (show_error(get_alpha(engch.record(), kEngchLabel, sizeof f.label, f.label))) return 1;
+    if (show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label))) return 1;
   }
   return show_error(engch.close()) ? 1 : 0;
 }

@@ -146,8 +146,11 @@ TEST_F(StockNotes, ChangedLossIsRewrittenInPlaceAndMarked) {
   EXPECT_EQ("SS260011", after[at]["#key"]);
   EXPECT_EQ(9, number(after[at], "LOSTNUM"));
   EXPECT_EQ(135, number(after[at], "LOSTSUM"));
-  for (size_t i = 0; i < before.size(); ++i)
-    if (i != at) EXPECT_EQ(before[i], after[i]);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i != at) {
+      EXPECT_EQ(before[i], after[i]);
+    }
+  }
   for (const Row& flags : rows("CHANFLAG", "SYSTEM")) EXPECT_EQ('1', flags.at("CHANGEFLAG").at(11));
 }
 

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"SignedSecondOperand", "5+3S=", "2", 0, false, false},
         CalcCase{"SignOfResult", "3+4=S", "-7", 0, false, false},
         CalcCase{"SignTwice", "5SS", "5", 0, false, false},
+        CalcCase{"DigitAfterSignOfResultStartsANumber", "3+4=S5", "5", 0, false, false},
+        CalcCase{"DigitAfterRecallStartsANumber", "9PR3", "3", 0, true, false},
         CalcCase{"Backspace", "123\b", "12", 0, false, false},
         CalcCase{"BackspaceToZero", "7\b\b", "0", 0, false, false},
         CalcCase{"BackspaceOnResultRefused", "2+2=\b", "4", 1, false, false},

@@ -53,11 +53,6 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string base_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -119,6 +114,15 @@ short read_fields(const OpenTable& table, FieldList* fields) {
   return rc;
 }
 
+// The fields of a table that is closed again at once; false after the failure was written to err.
+bool read_table_fields(const std::string& name, FieldList* fields, FILE* err) {
+  OpenTable table;
+  short rc = table.open(name.c_str());
+  if (rc == 0) rc = read_fields(table, fields);
+  if (rc) std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
+  return rc == 0;
+}
+
 int cmd_list(const std::string& dir, FILE* out, FILE* err) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
@@ -150,15 +154,7 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
 
 int cmd_fields(const std::string& name, FILE* out, FILE* err) {
   FieldList fields;
-  {
-    OpenTable table;
-    short rc = table.open(name.c_str());
-    if (rc == 0) rc = read_fields(table, &fields);
-    if (rc) {
-      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
-      return 1;
-    }
-  }
+  if (!read_table_fields(name, &fields, err)) return 1;
   int keyed = fields.names.empty() ? 0 : table_key_flag(name);
   for (size_t i = 0; i < fields.names.size(); ++i) {
     const char* key = (i == 0 && keyed == 1) ? "key" : (i == 0 && keyed < 0) ? "key?" : "";
@@ -246,15 +242,7 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
     return 1;
   }
   FieldList fields;
-  {
-    OpenTable table;
-    short rc = table.open(name.c_str());
-    if (rc == 0) rc = read_fields(table, &fields);
-    if (rc) {
-      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
-      return 1;
-    }
-  }
+  if (!read_table_fields(name, &fields, err)) return 1;
   if (records.empty() || records[0].cells != fields.names) {
     std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s",
                  file, name.c_str(), csv_line(fields.names).c_str());
@@ -305,14 +293,15 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
   return 0;
 }
 
-int usage(FILE* err) {
-  std::fprintf(err,
+// The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
+int usage(FILE* out, int code) {
+  std::fprintf(out,
                "usage: storedoc-table [--settings FILE] list DIR\n"
                "       storedoc-table [--settings FILE] fields TABLE\n"
                "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
-  return 2;
+  return code;
 }
 
 }  // namespace
@@ -354,19 +343,20 @@ int table_key_flag(const std::string& table) {
 }
 
 int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
+  if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) return usage(out, 0);
   std::string settings;
   int i = 0;
   if (argc >= 2 && std::strcmp(argv[0], "--settings") == 0) {
     settings = argv[1];
     i = 2;
   }
-  if (argc - i < 2) return usage(err);
+  if (argc - i < 2) return usage(err, 2);
   std::string command = argv[i];
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
                (command == "export" && extra <= 1) || (command == "import" && extra == 1);
-  if (!known) return usage(err);
+  if (!known) return usage(err, 2);
   if (command != "list") target = strip_db(target);
 
   EngineSession engine;
