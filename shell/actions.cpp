@@ -1,7 +1,11 @@
 #include "shell/actions.h"
 
+#include <new>
+
 #include "maint/accessory.h"
+#include "query/record_browser.h"
 #include "shell/inventory_tables.h"
+#include "tables/error_code.h"
 
 // Functions whose worker is not in this build yet return to the menus at once.
 namespace {
@@ -12,6 +16,18 @@ template <typename Operation>
 int16_t with_inventory_tables(Operation operation) {
   InventoryTables tables;
   (void)operation(tables);
+  return 0;
+}
+
+// The accessories' browsers: a table looked through, read-only.
+int16_t browse(TableId table) {
+  RecordBrowser* browser = new (std::nothrow) RecordBrowser(table, RecordBrowser::kReadOnly);
+  if (!browser) {
+    show_error(kErrNoMemory);
+    return 0;
+  }
+  browser->browse_run();
+  delete browser;
   return 0;
 }
 }  // namespace
@@ -109,7 +125,7 @@ int16_t action_calendar() {
   accessory_calendar();
   return 0;
 }
-int16_t action_name_cards() { return not_built(); }
-int16_t action_manager_diary() { return not_built(); }
+int16_t action_name_cards() { return browse(kNameCard); }
+int16_t action_manager_diary() { return browse(kManagerDiary); }
 
 int16_t action_leave() { return 1; }

@@ -20,6 +20,7 @@
 #include "tables/table_password.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
+#include "tools/table/table_report.h"
 
 namespace {
 
@@ -300,6 +301,7 @@ int usage(FILE* out, int code) {
                "       storedoc-table [--settings FILE] fields TABLE\n"
                "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
+               "       storedoc-table [--settings FILE] report TABLE [--print]\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
   return code;
 }
@@ -355,7 +357,8 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
-               (command == "export" && extra <= 1) || (command == "import" && extra == 1);
+               (command == "export" && extra <= 1) || (command == "import" && extra == 1) ||
+               (command == "report" && (extra == 0 || (extra == 1 && std::strcmp(argv[i + 2], "--print") == 0)));
   if (!known) return usage(err, 2);
   if (command != "list") target = strip_db(target);
 
@@ -374,6 +377,7 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   }
   if (command == "list") return cmd_list(target, out, err);
   if (command == "fields") return cmd_fields(target, out, err);
+  if (command == "report") return table_report(target, settings, extra == 1, out, err);
   if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, out, err);
   return cmd_import(target, argv[i + 2], out, err);
 }
