@@ -7,8 +7,9 @@
 // tenth of the table); walks that update or delete every record they pass are
 // measured as the stock reorganisation runs them.
 //
-//   storedoc-bench [--records N]... [--runs R] [--dir DIR]
-// Without --records: 100000 and 1000000 records. The results of the engine and
+//   storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]
+// Without --records: 100000 and 1000000 records; --only runs the measures
+// whose names hold NAME. The results of the engine and
 // of raw SQLite are compared; a difference ends the run with status 1.
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -509,23 +510,35 @@ struct Bench {
     row(records, remove ? "delete walk: get + delete + next" : "update walk: get + update + next", se, sr);
   }
 
-  void all() {
+  // The measures whose names hold only (all without it).
+  void all(const std::string& only) {
     build();
-    open();
-    scan();
-    first_goto();
-    gotos(0, "goto + get, first tenth");
-    gotos(4, "goto + get, middle tenth");
-    gotos(9, "goto + get, last tenth");
-    searches(0, "key search + get, first tenth");
-    searches(4, "key search + get, middle tenth");
-    searches(9, "key search + get, last tenth");
-    field_search(true);
-    field_search(false);
-    appends(false);
-    appends(true);
-    walk(false);
-    walk(true);
+    auto want = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
+    if (want("open")) open();
+    if (want("scan")) scan();
+    if (want("first goto")) first_goto();
+    if (want("goto")) {
+      gotos(0, "goto + get, first tenth");
+      gotos(4, "goto + get, middle tenth");
+      gotos(9, "goto + get, last tenth");
+    }
+    if (want("key search")) {
+      searches(0, "key search + get, first tenth");
+      searches(4, "key search + get, middle tenth");
+      searches(9, "key search + get, last tenth");
+    }
+    if (want("non-key")) {
+      field_search(true);
+      field_search(false);
+    }
+    if (want("appends")) {
+      appends(false);
+      appends(true);
+    }
+    if (want("walk")) {
+      walk(false);
+      walk(true);
+    }
   }
 };
 
@@ -534,14 +547,15 @@ struct Bench {
 int main(int argc, char** argv) {
   std::vector<int> sizes;
   int runs = 5;
-  std::string dir;
+  std::string dir, only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--records" && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
     else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--only" && i + 1 < argc) only = argv[++i];
     else {
-      std::fprintf(stderr, "usage: storedoc-bench [--records N]... [--runs R] [--dir DIR]\n");
+      std::fprintf(stderr, "usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n");
       return 2;
     }
   }
@@ -562,7 +576,7 @@ int main(int argc, char** argv) {
     b.records = n;
     b.runs = runs;
     b.dir = dir;
-    b.all();
+    b.all(only);
   }
   engine_exit();
   if (own_dir) std::filesystem::remove_all(dir);

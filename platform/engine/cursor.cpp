@@ -33,8 +33,8 @@ short write_begin(Table& t) {
 }
 
 short write_end(Table& t, int rc) {
-  if (!t.bulk) t.seen_valid = false;  // our own commit moves the WAL header too
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    // Nothing was committed: the WAL header stays as it was.
     short code = is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
     if (!t.bulk) t.rollback.step();
     else if (!t.bulk_error && sqlite3_get_autocommit(t.db.get())) mark_bulk_lost(t, code);
@@ -44,8 +44,16 @@ short write_end(Table& t, int rc) {
   int c = t.commit.step();
   if (c != SQLITE_DONE) {
     t.rollback.step();
+    t.seen_valid = false;
     return code_of(c, kEngineTableBusy);
   }
+  // From write_begin to the commit the write lock was ours, so the header seen
+  // there was the last before our commit. Every commit counts one up in the
+  // header's change counter (word 2): a header one above it holds our commit
+  // and nobody else's, and the next call need not ask SQLite.
+  uint32_t header[12];
+  if (t.seen_valid && t.watch.read(header) && header[2] == t.seen[2] + 1) std::copy(header, header + 12, t.seen);
+  else t.seen_valid = false;
   return kEngineOk;
 }
 
@@ -144,6 +152,46 @@ int64_t ReadAhead::find(int64_t rowid) {
   return -1;
 }
 
+namespace {
+
+// Reads up to limit records in table order into the rows read ahead: from e on,
+// after e (after set), or from the start of the table (no e). first_rank is the
+// number of the first row less one when the index has it (SIZE_MAX when not):
+// rows must then agree with the index. Sets *any when a row was read.
+short fetch_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
+  t.ahead.clear();
+  *any = false;
+  bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
+  // The blank key comes first: from it on is the whole table, after it every other key.
+  Statement& s = !e || (blank && !after) ? t.select_ahead_all
+                 : blank                 ? t.select_ahead_nonblank
+                 : after                 ? t.select_ahead_after
+                                         : t.select_ahead;
+  sqlite3_stmt* st = s.get();
+  if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
+  if (e && !blank) bind_order(t, st, 1, *e);
+  sqlite3_bind_int64(st, 2, static_cast<int64_t>(limit));
+  size_t n = t.schema.fields.size();
+  size_t rank = first_rank;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    int64_t rowid = sqlite3_column_int64(st, 0);
+    if (rank != SIZE_MAX && (rank >= t.keys.size() || t.keys.at(rank).rowid != rowid)) break;
+    AheadRow& row = t.ahead.add();
+    row.entry = entry_of_row(t, st, 0, 1);
+    row.values.resize(n);
+    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    if (rank != SIZE_MAX) ++rank;
+  }
+  s.reset();
+  *any = !t.ahead.rows.empty();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+constexpr size_t kReadAhead = 128;
+
+}  // namespace
+
 short reload_cursor(Table& t) {
   t.keys.clear();
   t.indexed = false;
@@ -154,8 +202,8 @@ short reload_cursor(Table& t) {
   bool found = false;
   short code = kEngineOk;
   if (!t.has_cur) {
-    code = order_first(t, &e, &found);
-    if (!code) found ? place_entry(t, e) : place_none(t);
+    code = fetch_rows(t, nullptr, false, 1, SIZE_MAX, &found);
+    if (!code) found ? place_entry(t, t.ahead.rows[0].entry) : place_none(t);
     return code;
   }
   code = order_exists(t, t.cur, &found);
@@ -244,13 +292,6 @@ void moved(Table& t) {
   t.ahead.walking = false;
 }
 
-short place_found(Table& t, short code, const KeyEntry& e, bool found, short missing) {
-  if (code) return code;
-  if (!found) return missing;
-  place_entry(t, e);
-  return kEngineOk;
-}
-
 }  // namespace
 
 short record_first(TableHandle table) {
@@ -263,10 +304,12 @@ short record_first(TableHandle table) {
     place_rank(*t, 0);
     return kEngineOk;
   }
-  KeyEntry e;
   bool found = false;
-  code = order_first(*t, &e, &found);
-  return place_found(*t, code, e, found, kEngineEmptyTable);
+  code = fetch_rows(*t, nullptr, false, 1, SIZE_MAX, &found);
+  if (code) return code;
+  if (!found) return kEngineEmptyTable;
+  place_entry(*t, t->ahead.rows[0].entry);
+  return kEngineOk;
 }
 
 short record_next(TableHandle table) {
@@ -275,8 +318,7 @@ short record_next(TableHandle table) {
   if (code) return code;
   if (!t->has_cur) return kEngineEndOfTable;
   bool walking = t->ahead.got;
-  t->ahead.got = false;
-  t->ahead.walking = false;
+  moved(*t);
   if (t->before) {
     t->before = false;
     t->ahead.walking = walking;
@@ -286,11 +328,18 @@ short record_next(TableHandle table) {
     if (t->pos >= t->keys.size()) return kEngineEndOfTable;
     place_rank(*t, t->pos);
   } else {
-    KeyEntry e;
-    bool found = false;
-    code = order_after(*t, t->cur, &e, &found);
-    code = place_found(*t, code, e, found, kEngineEndOfTable);
-    if (code) return code;
+    int64_t i = t->ahead.find(t->cur.rowid);
+    if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
+      place_entry(*t, t->ahead.rows[static_cast<size_t>(i) + 1].entry);
+    } else {
+      // The next record comes with its fields, and a walk reads the records behind it too.
+      bool found = false;
+      KeyEntry from = t->cur;
+      code = fetch_rows(*t, &from, true, walking ? kReadAhead : 1, SIZE_MAX, &found);
+      if (code) return code;
+      if (!found) return kEngineEndOfTable;
+      place_entry(*t, t->ahead.rows[0].entry);
+    }
   }
   t->ahead.walking = walking;
   return kEngineOk;
@@ -311,7 +360,10 @@ short record_prev(TableHandle table) {
   KeyEntry e;
   bool found = false;
   code = order_before(*t, t->cur, &e, &found);
-  return place_found(*t, code, e, found, kEngineStartOfTable);
+  if (code) return code;
+  if (!found) return kEngineStartOfTable;
+  place_entry(*t, e);
+  return kEngineOk;
 }
 
 short record_goto(TableHandle table, RecordNumber number) {
@@ -342,40 +394,6 @@ short record_number(TableHandle table, RecordNumber* out) {
   return kEngineOk;
 }
 
-namespace {
-
-constexpr size_t kReadAhead = 128;
-
-// Reads the records from the current one on in one statement, for a walk.
-void read_ahead(Table& t) {
-  t.ahead.clear();
-  const KeyEntry& e = t.cur;
-  bool from_start = t.schema.keyed && e.key.kind == KeyValue::kBlank;  // the blank key comes first
-  Statement& s = from_start ? t.select_ahead_all : t.select_ahead;
-  sqlite3_stmt* st = s.get();
-  if (!st) return;
-  if (!from_start) bind_order(t, st, 1, e);
-  sqlite3_bind_int64(st, 2, static_cast<int64_t>(kReadAhead));
-  size_t n = t.schema.fields.size();
-  size_t rank = t.indexed ? t.pos - 1 : 0;
-  while (s.step() == SQLITE_ROW) {
-    AheadRow row;
-    row.entry = entry_of_row(t, st, 0, 1);
-    // The rows must be the table's records from the current one on, as the
-    // index has them when it is built.
-    if (t.ahead.rows.empty() ? row.entry.rowid != e.rowid
-                             : t.indexed && (rank >= t.keys.size() || t.keys.at(rank).rowid != row.entry.rowid))
-      break;
-    ++rank;
-    row.values.resize(n);
-    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
-    t.ahead.rows.push_back(std::move(row));
-  }
-  s.reset();
-}
-
-}  // namespace
-
 short record_get(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
@@ -386,8 +404,12 @@ short record_get(TableHandle table, RecordHandle record) {
   ReadAhead& ahead = t->ahead;
   int64_t i = ahead.find(t->cur.rowid);
   if (i < 0 && ahead.walking) {
-    read_ahead(*t);
-    i = ahead.find(t->cur.rowid);
+    // A walk: the records from the current one on, in one statement.
+    bool found = false;
+    KeyEntry from = t->cur;
+    code = fetch_rows(*t, &from, false, kReadAhead, t->indexed ? t->pos - 1 : SIZE_MAX, &found);
+    if (code) return code;
+    i = found && ahead.rows[0].entry.rowid == t->cur.rowid ? 0 : -1;
   }
   if (i >= 0) {
     r->values = ahead.rows[static_cast<size_t>(i)].values;
@@ -466,14 +488,16 @@ short record_update(TableHandle table, RecordHandle record) {
     write_end(*t, SQLITE_CONSTRAINT);
     return code ? code : kEngineKeyViolation;
   }
-  bind_record(*t, *r, t->update_row.get());
-  sqlite3_bind_int64(t->update_row.get(), static_cast<int>(t->schema.fields.size() + 1), rowid);
-  int rc = t->update_row.step();
-  t->update_row.reset();
+  KeyEntry e = entry_of(*t, *r, rowid);
+  bool moves = compare_keys(e.key, t->cur.key) != 0;
+  Statement& s = !moves && t->schema.keyed && t->schema.fields.size() > 1 ? t->update_rest : t->update_row;
+  bind_record(*t, *r, s.get());
+  sqlite3_bind_int64(s.get(), static_cast<int>(t->schema.fields.size() + 1), rowid);
+  int rc = s.step();
+  s.reset();
   code = write_end(*t, rc);
   if (code) return code;
-  KeyEntry e = entry_of(*t, *r, rowid);
-  if (compare_keys(e.key, t->cur.key) != 0) {
+  if (moves) {
     // A new key moves the record: the rows read ahead are no longer in order.
     t->ahead.clear();
     if (t->indexed) {
@@ -483,6 +507,7 @@ short record_update(TableHandle table, RecordHandle record) {
       place_entry(*t, e);
     }
   } else {
+    // The row read ahead becomes the record as written.
     int64_t i = t->ahead.find(rowid);
     if (i >= 0) t->ahead.rows[static_cast<size_t>(i)].values = r->values;
     t->before = false;
@@ -504,12 +529,12 @@ short record_delete(TableHandle table) {
   t->delete_row.reset();
   code = write_end(*t, rc);
   if (code) return code;
+  int64_t i = t->ahead.find(t->cur.rowid);
   if (t->indexed) {
+    if (i >= 0) t->ahead.erase(static_cast<size_t>(i));
     size_t rank = t->pos - 1;
     t->keys.erase(rank);
     size_t n = t->keys.size();
-    int64_t i = t->ahead.find(t->cur.rowid);
-    if (i >= 0) t->ahead.rows.erase(t->ahead.rows.begin() + i);
     if (n == 0) {
       place_none(*t);
     } else if (rank < n) {
@@ -521,19 +546,24 @@ short record_delete(TableHandle table) {
     return kEngineOk;
   }
   if (t->count > 0) --t->count;
-  // The following record (found among the rows read ahead before the deleted
-  // row leaves them), else the new last one.
-  KeyEntry e;
-  bool found = false;
-  code = order_after(*t, t->cur, &e, &found);
-  int64_t i = t->ahead.find(t->cur.rowid);
-  if (i >= 0) t->ahead.rows.erase(t->ahead.rows.begin() + i);
-  if (code) return code;
-  if (found) {
-    place_entry(*t, e, true);
+  // The following record: among the rows read ahead, else from SQLite (with
+  // its fields, and in a walk with the records behind it).
+  if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
+    KeyEntry next = t->ahead.rows[static_cast<size_t>(i) + 1].entry;
+    t->ahead.erase(static_cast<size_t>(i));
+    place_entry(*t, next, true);
     return kEngineOk;
   }
-  code = order_before(*t, t->cur, &e, &found);
+  bool found = false;
+  KeyEntry gone = t->cur;
+  code = fetch_rows(*t, &gone, true, t->ahead.got ? kReadAhead : 1, SIZE_MAX, &found);
+  if (code) return code;
+  if (found) {
+    place_entry(*t, t->ahead.rows[0].entry, true);
+    return kEngineOk;
+  }
+  KeyEntry e;
+  code = order_before(*t, gone, &e, &found);
   if (code) return code;
   found ? place_entry(*t, e) : place_none(*t);
   return kEngineOk;
@@ -541,50 +571,103 @@ short record_delete(TableHandle table) {
 
 namespace {
 
-// The search statement of a field: kind 0 the first equal value, 1 the first
-// greater one (any value when the searched one is blank); from a record on
-// when from is set, else from the start of the table.
-Statement* search_statement(Table& t, FieldHandle field, int kind, bool from) {
+// The search statement of a field (see FieldSearch).
+Statement* search_statement(Table& t, FieldHandle field, int kind, int from) {
   size_t f = static_cast<size_t>(field) - 1;
   if (t.searches.size() < t.schema.fields.size()) t.searches.resize(t.schema.fields.size());
   if (!t.searches[f]) t.searches[f] = std::make_unique<FieldSearch>();
-  Statement& s = t.searches[f]->st[kind + (from ? 2 : 0)];
+  Statement& s = t.searches[f]->st[kind * 4 + from];
   if (!s.get()) {
+    std::string cols;
+    for (size_t i = 0; i < t.schema.fields.size(); ++i) cols += ", " + quote_identifier(t.schema.fields[i].name);
     std::string col = quote_identifier(t.schema.fields[f].name);
     std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
     std::string cond = kind == 0 ? col + " IS ?1" : "(" + col + " > ?1 OR ?1 IS NULL)";
-    if (from) cond += " AND " + ord + " >= ?2";
-    int rc = s.prepare(t.db.get(), "SELECT __seq__, " + ord + " FROM data WHERE " + cond + " ORDER BY " + ord + " LIMIT 1");
+    static const char* const kFrom[] = {"", " > ?2", " >= ?2", " IS NOT NULL"};
+    if (from) cond += " AND " + ord + kFrom[from];
+    std::string tail = " WHERE " + cond + " ORDER BY " + ord + " LIMIT 1";
+    // Without a bound on the key SQLite would rather read the whole table and
+    // sort it than walk the key's index until the first match.
+    int rc = t.schema.keyed ? s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data INDEXED BY data_key" + tail)
+                            : SQLITE_ERROR;
+    if (rc != SQLITE_OK) rc = s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data" + tail);
     if (rc != SQLITE_OK) return nullptr;
   }
   return &s;
 }
 
-// The first record from start on (from the start of the table without one)
-// whose field is equal (kind 0) or greater (kind 1).
-short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, const KeyEntry* start,
-                  KeyEntry* out, bool* found) {
-  // The blank key is the first: from it on is the whole table.
-  bool from = start && !(t.schema.keyed && start->key.kind == KeyValue::kBlank);
+// The first record whose field is equal (kind 0) or greater (kind 1), from
+// the start of the table, or after the current record (from the current
+// record on, right after a delete); it comes with its fields into the rows
+// read ahead.
+short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+  int from = 0;
+  if (after_current) {
+    bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
+    from = t.before ? (blank ? 0 : 2) : (blank ? 3 : 1);
+  }
   Statement* s = search_statement(t, field, kind, from);
   if (!s) return kEngineTableBusy;
   sqlite3_stmt* st = s->get();
   bind_value(st, 1, t.schema.fields[static_cast<size_t>(field) - 1], value);
-  if (from) bind_order(t, st, 2, *start);
+  if (from == 1 || from == 2) bind_order(t, st, 2, t.cur);
+  t.ahead.clear();
   int rc = s->step();
   *found = rc == SQLITE_ROW;
-  if (*found) *out = entry_of_row(t, st, 0, 1);
+  if (*found) {
+    AheadRow& row = t.ahead.add();
+    row.entry = entry_of_row(t, st, 0, 1);
+    row.values.resize(t.schema.fields.size());
+    for (size_t i = 0; i < t.schema.fields.size(); ++i)
+      read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+  }
   s->reset();
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
 }
 
-// Closest match that found nothing at all: the last record becomes current.
+// A closest match that found nothing greater: the last record becomes current.
 short place_last(Table& t) {
   KeyEntry e;
   bool found = false;
   short code = order_last(t, &e, &found);
   if (!code && found) place_entry(t, e);
   return code ? code : kEngineNotFound;
+}
+
+// The key field of a keyed table: the first record whose key is not below the
+// searched one (after the current record with after_current).
+short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
+  KeyEntry probe{key, INT64_MIN};
+  KeyEntry e;
+  bool found = false;
+  short code = kEngineOk;
+  if (t.indexed) {
+    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
+    size_t rank = std::max(t.keys.lower_bound(probe), start);
+    found = rank < t.keys.size();
+    if (found) e = t.keys.at(rank);
+  } else if (after_current && compare_entries(probe, t.cur) <= 0) {
+    // The searched key is not above the current record: the search starts
+    // with the record after it (or with it, right after a delete).
+    if (t.before) {
+      e = t.cur;
+      found = true;
+    } else {
+      KeyEntry from = t.cur;
+      code = fetch_rows(t, &from, true, 1, SIZE_MAX, &found);
+      if (found) e = t.ahead.rows[0].entry;
+    }
+  } else {
+    code = fetch_rows(t, &probe, false, 1, SIZE_MAX, &found);
+    if (found) e = t.ahead.rows[0].entry;
+  }
+  if (code) return code;
+  bool equal = found && compare_keys(e.key, key) == 0;
+  if (!equal && !closest) return kEngineNotFound;
+  moved(t);
+  if (!found) return place_last(t);
+  place_entry(t, e);
+  return equal ? kEngineOk : kEngineNotFound;
 }
 
 }  // namespace
@@ -601,66 +684,26 @@ short search_field(TableHandle table, RecordHandle record, FieldHandle field, sh
   if (!t->has_cur) return kEngineNotFound;
   const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
   const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
-  bool closest = mode & 2;
+  bool after_current = mode & 1, closest = mode & 2;
   // Searching after the current record starts behind it; right after a delete
   // the current record has not been visited yet and is searched too.
-  KeyEntry start;
-  bool has_start = false;
-  if (mode & 1) {
-    if (t->before) {
-      start = t->cur;
-      has_start = true;
-    } else {
-      code = order_after(*t, t->cur, &start, &has_start);
-      if (code) return code;
-    }
-    if (!has_start) {
-      if (closest) {
-        moved(*t);
-        return place_last(*t);
-      }
-      return kEngineNotFound;
-    }
-  }
+  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
 
-  KeyEntry e;
+  // Any other field: the first matching record in table order, one ordered,
+  // limited statement.
   bool found = false;
-  if (t->schema.keyed && field == 1) {
-    KeyValue key = key_of(f, value);
-    KeyEntry probe{key, INT64_MIN};
-    if (has_start && compare_entries(start, probe) > 0) {
-      e = start;
-      found = true;
-    } else {
-      code = order_from(*t, probe, &e, &found);
-      if (code) return code;
-    }
-    if (found && compare_keys(e.key, key) == 0) {
-      moved(*t);
-      place_entry(*t, e);
-      return kEngineOk;
-    }
-    if (!closest) return kEngineNotFound;
-    moved(*t);
-    if (!found) return place_last(*t);
-    place_entry(*t, e);
-    return kEngineNotFound;
-  }
-
-  // Any other field: the first matching record in table order from the start,
-  // one ordered, limited statement.
-  code = search_rows(*t, field, value, 0, has_start ? &start : nullptr, &e, &found);
+  code = search_rows(*t, field, value, 0, after_current, &found);
   if (code) return code;
   if (found) {
     moved(*t);
-    place_entry(*t, e);
+    place_entry(*t, t->ahead.rows[0].entry);
     return kEngineOk;
   }
   if (!closest) return kEngineNotFound;
-  code = search_rows(*t, field, value, 1, has_start ? &start : nullptr, &e, &found);
+  code = search_rows(*t, field, value, 1, after_current, &found);
   if (code) return code;
   moved(*t);
   if (!found) return place_last(*t);
-  place_entry(*t, e);
+  place_entry(*t, t->ahead.rows[0].entry);
   return kEngineNotFound;
 }

@@ -117,19 +117,36 @@ struct AheadRow {
 
 struct ReadAhead {
   std::vector<AheadRow> rows;
+  std::vector<AheadRow> spare;  // rows dropped, kept for their storage
   size_t hint = 0;       // index of the last row found
   bool got = false;      // record_get read the current record since the cursor last moved
   bool walking = false;  // the cursor came by record_next from a record that was read
-  void clear() { rows.clear(); hint = 0; }
+  void clear() {
+    for (AheadRow& row : rows) spare.push_back(std::move(row));
+    rows.clear();
+    hint = 0;
+  }
+  void erase(size_t i) {
+    spare.push_back(std::move(rows[i]));
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  // A row to fill, with the storage of a dropped one when there is one.
+  AheadRow& add() {
+    if (spare.empty()) return rows.emplace_back();
+    rows.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return rows.back();
+  }
   // Index of the row of rowid, or -1.
   int64_t find(int64_t rowid);
 };
 
-// Statements of a search on one field, prepared at its first search: the
-// first equal (0) or greater (1) value, from the start of the table (+0) or
-// from a record on (+2).
+// Statements of a search on one field, prepared at its first search:
+// st[kind * 4 + from] finds the first record whose value is equal (kind 0) or
+// greater (kind 1), from the start of the table (from 0), after a record
+// (1), from a record on (2), or after the blank key (3).
 struct FieldSearch {
-  Statement st[4];
+  Statement st[8];
 };
 
 struct Table {
@@ -159,7 +176,7 @@ struct Table {
   bool bulk = false;
   short bulk_error = 0;  // the failure that made SQLite roll the bulk work back
   int unit_member = -1;  // index of the unit's member whose connection it uses, -1 outside a unit
-  Statement select_row, select_ahead, select_ahead_all, insert_row, update_row, delete_row, data_version, begin,
+  Statement select_row, select_ahead, select_ahead_all, select_ahead_after, select_ahead_nonblank, insert_row, update_row, update_rest, delete_row, data_version, begin,
       commit, rollback;
   // Steps along the table's order: the first, the last, the first after (or
   // from, or the last before) a key, a blank key, whether a record is there.

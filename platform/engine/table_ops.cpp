@@ -154,13 +154,14 @@ void owner_only(const std::string& fresh) {
 short prepare_table(Table& t) {
   sqlite3* db = t.db.get();
   const auto& fields = t.schema.fields;
-  std::string cols, params, sets;
+  std::string cols, params, sets, rest;
   for (size_t i = 0; i < fields.size(); ++i) {
     std::string q = quote_identifier(fields[i].name);
     std::string p = "?" + std::to_string(i + 1);
     cols += (i ? ", " : "") + q;
     params += (i ? ", " : "") + p;
     sets += (i ? ", " : "") + q + " = " + p;
+    if (i) rest += (i > 1 ? ", " : "") + q + " = " + p;
   }
   std::string seq = "?" + std::to_string(fields.size() + 1);
   // The table's order: the key, or the insertion order of an unkeyed table.
@@ -170,8 +171,15 @@ short prepare_table(Table& t) {
   t.select_ahead.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " >= ?1 ORDER BY " + ord +
                                        " LIMIT ?2");
   t.select_ahead_all.prepare_later(db, "SELECT __seq__, " + cols + " FROM data ORDER BY " + ord + " LIMIT ?2");
+  t.select_ahead_after.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " > ?1 ORDER BY " +
+                                             ord + " LIMIT ?2");
+  t.select_ahead_nonblank.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord +
+                                                " IS NOT NULL ORDER BY " + ord + " LIMIT ?2");
   t.insert_row.prepare_later(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
   t.update_row.prepare_later(db, "UPDATE data SET " + sets + " WHERE __seq__ = " + seq);
+  // An update that keeps the key leaves the key's index alone.
+  if (t.schema.keyed && fields.size() > 1)
+    t.update_rest.prepare_later(db, "UPDATE data SET " + rest + " WHERE __seq__ = " + seq);
   t.delete_row.prepare_later(db, "DELETE FROM data WHERE __seq__ = ?1");
   t.begin.prepare_later(db, "BEGIN IMMEDIATE");
   t.commit.prepare_later(db, "COMMIT");
