@@ -178,9 +178,11 @@ short fetch_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t f
     int64_t rowid = sqlite3_column_int64(st, 0);
     if (rank != SIZE_MAX && (rank >= t.keys.size() || t.keys.at(rank).rowid != rowid)) break;
     AheadRow& row = t.ahead.add();
-    row.entry = entry_of_row(t, st, 0, 1);
     row.values.resize(n);
     for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    row.entry.rowid = rowid;
+    if (t.schema.keyed) row.entry.key = key_of(t.schema.fields[0], row.values[0]);
+    row.taken = false;
     if (rank != SIZE_MAX) ++rank;
   }
   s.reset();
@@ -188,7 +190,16 @@ short fetch_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t f
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
 }
 
+// A walk reads 128 records ahead at first, twice as many at each further
+// read while it goes on, up to 2048.
 constexpr size_t kReadAhead = 128;
+constexpr size_t kReadAheadMax = 2048;
+
+size_t walk_batch(Table& t) {
+  size_t n = t.ahead.batch;
+  t.ahead.batch = std::min(n * 2, kReadAheadMax);
+  return n;
+}
 
 }  // namespace
 
@@ -290,6 +301,7 @@ namespace {
 void moved(Table& t) {
   t.ahead.got = false;
   t.ahead.walking = false;
+  t.ahead.batch = kReadAhead;
 }
 
 }  // namespace
@@ -318,7 +330,9 @@ short record_next(TableHandle table) {
   if (code) return code;
   if (!t->has_cur) return kEngineEndOfTable;
   bool walking = t->ahead.got;
+  size_t batch = t->ahead.batch;
   moved(*t);
+  if (walking) t->ahead.batch = batch;
   if (t->before) {
     t->before = false;
     t->ahead.walking = walking;
@@ -335,7 +349,7 @@ short record_next(TableHandle table) {
       // The next record comes with its fields, and a walk reads the records behind it too.
       bool found = false;
       KeyEntry from = t->cur;
-      code = fetch_rows(*t, &from, true, walking ? kReadAhead : 1, SIZE_MAX, &found);
+      code = fetch_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
       if (code) return code;
       if (!found) return kEngineEndOfTable;
       place_entry(*t, t->ahead.rows[0].entry);
@@ -407,12 +421,16 @@ short record_get(TableHandle table, RecordHandle record) {
     // A walk: the records from the current one on, in one statement.
     bool found = false;
     KeyEntry from = t->cur;
-    code = fetch_rows(*t, &from, false, kReadAhead, t->indexed ? t->pos - 1 : SIZE_MAX, &found);
+    code = fetch_rows(*t, &from, false, walk_batch(*t), t->indexed ? t->pos - 1 : SIZE_MAX, &found);
     if (code) return code;
     i = found && ahead.rows[0].entry.rowid == t->cur.rowid ? 0 : -1;
   }
-  if (i >= 0) {
-    r->values = ahead.rows[static_cast<size_t>(i)].values;
+  if (i >= 0 && !ahead.rows[static_cast<size_t>(i)].taken) {
+    // The buffer takes the row's values, the row the buffer's old storage;
+    // a second get of the record reads it again.
+    AheadRow& row = ahead.rows[static_cast<size_t>(i)];
+    r->values.swap(row.values);
+    row.taken = true;
     ahead.got = true;
     return kEngineOk;
   }
@@ -509,7 +527,10 @@ short record_update(TableHandle table, RecordHandle record) {
   } else {
     // The row read ahead becomes the record as written.
     int64_t i = t->ahead.find(rowid);
-    if (i >= 0) t->ahead.rows[static_cast<size_t>(i)].values = r->values;
+    if (i >= 0) {
+      t->ahead.rows[static_cast<size_t>(i)].values = r->values;
+      t->ahead.rows[static_cast<size_t>(i)].taken = false;
+    }
     t->before = false;
   }
   return kEngineOk;
@@ -556,7 +577,7 @@ short record_delete(TableHandle table) {
   }
   bool found = false;
   KeyEntry gone = t->cur;
-  code = fetch_rows(*t, &gone, true, t->ahead.got ? kReadAhead : 1, SIZE_MAX, &found);
+  code = fetch_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, &found);
   if (code) return code;
   if (found) {
     place_entry(*t, t->ahead.rows[0].entry, true);
@@ -620,6 +641,7 @@ short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind
     row.values.resize(t.schema.fields.size());
     for (size_t i = 0; i < t.schema.fields.size(); ++i)
       read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    row.taken = false;
   }
   s->reset();
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);

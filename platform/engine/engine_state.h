@@ -113,6 +113,7 @@ class WalWatch {
 struct AheadRow {
   KeyEntry entry;
   std::vector<FieldValue> values;
+  bool taken = false;  // the values went to a record buffer
 };
 
 struct ReadAhead {
@@ -121,6 +122,7 @@ struct ReadAhead {
   size_t hint = 0;       // index of the last row found
   bool got = false;      // record_get read the current record since the cursor last moved
   bool walking = false;  // the cursor came by record_next from a record that was read
+  size_t batch = 128;    // rows the walk reads next
   void clear() {
     for (AheadRow& row : rows) spare.push_back(std::move(row));
     rows.clear();
