@@ -4,11 +4,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "app/chart_pictures.h"
 #include "app/host_options.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
+#include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/settings.h"
@@ -25,6 +28,12 @@ constexpr uint32_t kHeadlessGraceKeys = 256;
 
 HostOptions g_options;
 bool g_headless = true;
+
+// The current directory, "" when it cannot be told.
+std::string current_directory() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string();
+}
 
 std::string absolute(const std::string& path) {
   if (path.empty() || path[0] == '/') return path;
@@ -53,12 +62,22 @@ void report_outputs() {
     std::fprintf(stderr, u8"last screen: %s\n", g_options.screenshot_png.c_str());
   if (!g_options.screenshots_dir.empty())
     std::fprintf(stderr, u8"screens per key: %s\n", g_options.screenshots_dir.c_str());
+  if (!g_options.results_dir.empty()) std::fprintf(stderr, u8"results: %s\n", g_options.results_dir.c_str());
 }
 
 bool display_available() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+
+// Each printout also as a PDF beside the spool, when the settings name one.
+char g_printer_pdf[256];
+void write_printer_pdf(const uint8_t* bytes, size_t size) {
+  std::string error;
+  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
+    std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
+  }
 }
 
 }  // namespace
@@ -79,6 +98,9 @@ int main(int argc, char** argv) {
   o.screenshots_dir = absolute(o.screenshots_dir);
   o.operator_keys = absolute(o.operator_keys);
   o.printer = absolute(o.printer);
+  o.results_dir = absolute(o.results_dir);
+  // F12's screenshots go where the program was started, not into the installation.
+  const std::string started_in = current_directory();
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
     std::fprintf(stderr, u8"storedoc: cannot enter the installation directory %s\n", o.dir.c_str());
     return kBadOptionsExit;
@@ -91,6 +113,7 @@ int main(int argc, char** argv) {
   } else if (settings_get("printer_spool", spool, sizeof spool)) {
     bios_printer_set_target(spool);
   }
+  if (settings_get("printer_pdf", g_printer_pdf, sizeof g_printer_pdf)) bios_printer_set_job_hook(write_printer_pdf);
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
@@ -98,6 +121,15 @@ int main(int argc, char** argv) {
     return kBadOptionsExit;
   }
   bios_keyboard_set_interactive(o.keyboard);
+  if (!o.results_dir.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(o.results_dir, made);
+    if (!std::filesystem::is_directory(o.results_dir)) {
+      std::fprintf(stderr, u8"storedoc: cannot make the results directory %s\n", o.results_dir.c_str());
+      return kBadOptionsExit;
+    }
+    write_chart_pictures_to(o.results_dir);
+  }
 
   HostConfig host;
   host.headless = o.headless || (!o.windowed && !display_available());
@@ -105,6 +137,7 @@ int main(int argc, char** argv) {
   host.record_gif = o.record_gif;
   host.final_png = o.screenshot_png;
   host.screenshots_dir = o.screenshots_dir;
+  host.screenshot_folder = started_in;
   host.window_title = u8"青禾商务管理系统【库存管理子系统】";
   if (!host_start(host)) {
     std::fprintf(stderr, u8"storedoc: no window could be opened; running headless\n");
@@ -112,6 +145,7 @@ int main(int argc, char** argv) {
     if (!host_start(host)) return kBadOptionsExit;
   }
   g_headless = host.headless;
+  bios_keyboard_set_delivered_hook(&host_key_delivered);
   if (o.stop_after_script) {
     dos_set_stop_after_script(0);
   } else if (host.headless && !o.keyboard) {

@@ -10,6 +10,7 @@
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
+#include "tables/engch_fields.h"
 #include "tables/error_code.h"
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
@@ -25,26 +26,6 @@ const char kLookupHint[] =
     "请输入(上)或选择(下)，Tab 键或Enter 键切换，↑、↓移动，PageUp、PageDn上下翻页，Home到头，End 到尾，Enter "
     "完成，Esc 退出";
 
-void clear_hint() {
-  char blanks[225];
-  std::memset(blanks, ' ', 224);
-  blanks[224] = '\0';
-  show_hint(blanks);
-}
-
-uint8_t display_width(const char* type) {
-  switch (type[0]) {
-    case 'A': {
-      int32_t w = type_width(type);
-      return static_cast<uint8_t>(w < 1 ? 1 : (w > 255 ? 255 : w));
-    }
-    case 'S':
-      return 6;
-    default:  // "N", "$", "D"
-      return 10;
-  }
-}
-
 Window* open_window(int16_t x, int16_t y, int16_t width, int16_t height) {
   Window* w = window_create(x, y, width, height, 7, kLookupStyle);
   if (w) window_open(w);
@@ -55,7 +36,7 @@ Window* open_window(int16_t x, int16_t y, int16_t width, int16_t height) {
 short date_from_text(const char* text, DateValue* out) {
   const char* month = std::strchr(text, '.');
   const char* day = month ? std::strchr(month + 1, '.') : nullptr;
-  if (!day) return 73;
+  if (!day) return kEngineBadDate;
   return date_encode(static_cast<short>(text_to_long(month + 1)), static_cast<short>(text_to_long(day + 1)),
                      static_cast<short>(text_to_long(text)), out);
 }
@@ -76,14 +57,16 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
   }
   copy_text(columns_[0].label, sizeof columns_[0].label, title);
 
-  if (!check(list_.open(table_name_))) return;
-  if (!check(table_record_count(list_.table(), &count_))) return;
+  if (!check(table_.open(table_name_))) return;
+  RecordNumber count = 0;
+  if (!check(table_record_count(table_.table(), &count))) return;
+  list_ = ListWindow(count, rows_, view_);
 
   for (int c = 0; c < column_count_; ++c) {
     LookupColumn& col = columns_[c];
     char type[5] = {};
-    if (!check(field_name(list_.table(), col.field_number, 25, col.field_name))) return;
-    if (!check(field_type(list_.table(), col.field_number, 5, type))) return;
+    if (!check(field_name(table_.table(), col.field_number, 25, col.field_name))) return;
+    if (!check(field_type(table_.table(), col.field_number, 5, type))) return;
     col.type = type[0];
     col.width = display_width(type);
     if (col.width > widest_) widest_ = col.width;
@@ -97,13 +80,13 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
     OpenTable engch;
     if (!check(engch.open(::table_name(kEngch)))) return;
     for (int c = (title && title[0] == 'A') ? 0 : 1; c < column_count_; ++c) {
-      if (!check(put_alpha(engch.record(), 1, columns_[c].field_name))) break;
-      if (!check(search_field(engch.table(), engch.record(), 1, 0))) break;
+      if (!check(put_alpha(engch.record(), engch_field::kName, columns_[c].field_name))) break;
+      if (!check(search_field(engch.table(), engch.record(), engch_field::kName, 0))) break;
       if (!check(record_get(engch.table(), engch.record()))) break;
-      if (!check(get_alpha(engch.record(), 5, 9, columns_[c].label))) break;
+      if (!check(get_alpha(engch.record(), engch_field::kLabel, 9, columns_[c].label))) break;
     }
   }
-  if (!failed_) build_screen();
+  if (!failed()) build_screen();
 }
 
 LookupField::~LookupField() {
@@ -112,12 +95,7 @@ LookupField::~LookupField() {
   window_destroy(list_window_);
 }
 
-bool LookupField::check(short code) {
-  if (code == 0) return true;
-  show_error(code);
-  failed_ = true;
-  return false;
-}
+bool LookupField::check(ErrorCode code) { return failure_.ok(code); }
 
 void LookupField::build_screen() {
   const uint16_t k = key_width();
@@ -158,32 +136,32 @@ int16_t LookupField::cell_x(int row, int inset) const {
 }
 
 void LookupField::format_row(int row) {
-  if (!check(record_goto(list_.table(), top_ + row + 1))) return;
-  if (!check(record_get(list_.table(), list_.record()))) return;
+  if (!check(record_goto(table_.table(), list_.top() + row + 1))) return;
+  if (!check(record_get(table_.table(), table_.record()))) return;
   for (int c = 0; c < column_count_; ++c) {
     LookupColumn& col = columns_[c];
     char* cell = col.cell(row);
     char text[40] = {};
     short blank = 0;
     if (col.type == 'A') {
-      if (!check(get_alpha(list_.record(), col.field_number, static_cast<short>(col.width + 1), cell))) return;
+      if (!check(get_alpha(table_.record(), col.field_number, static_cast<short>(col.width + 1), cell))) return;
       continue;
     }
-    if (!check(field_is_blank(list_.record(), col.field_number, &blank))) return;
+    if (!check(field_is_blank(table_.record(), col.field_number, &blank))) return;
     if (!blank) {
       if (col.type == 'S') {
         short v = 0;
-        if (!check(get_short(list_.record(), col.field_number, &v))) return;
+        if (!check(get_short(table_.record(), col.field_number, &v))) return;
         std::snprintf(text, sizeof text, "%d", v);
       } else if (col.type == 'D') {
         DateValue date = 0;
         short month = 0, day = 0, year = 0;
-        if (!check(get_date(list_.record(), col.field_number, &date))) return;
+        if (!check(get_date(table_.record(), col.field_number, &date))) return;
         if (!check(date_decode(date, &month, &day, &year))) return;
         format_date_plain(year, month, day, text, sizeof text);
       } else {
         double v = 0;
-        if (!check(get_double(list_.record(), col.field_number, &v))) return;
+        if (!check(get_double(table_.record(), col.field_number, &v))) return;
         format_number_fitting(v, col.width, text, sizeof text);
       }
     }
@@ -195,9 +173,9 @@ void LookupField::fill_view() {
   const int16_t y0 = 36;
   for (int i = 0; i < view_; ++i) {
     const int16_t y = static_cast<int16_t>(y0 + 18 * (i % rows_));
-    if (top_ + i < count_) {
+    if (list_.top() + i < list_.count()) {
       format_row(i);
-      if (failed_) return;
+      if (failed()) return;
       window_text_field(list_window_, cell_x(i, 8), y, columns_[0].cell(i), static_cast<uint8_t>(normal_fg_),
                         static_cast<uint8_t>(pane_bg_), key_width());
     } else {
@@ -207,32 +185,25 @@ void LookupField::fill_view() {
   }
 }
 
-// An empty table has no entry to highlight: its panes stay blank.
-void LookupField::highlight_on() {
-  if (count_ <= 0) return;
-  const int16_t y = static_cast<int16_t>(36 + 18 * (row_ % rows_));
-  window_text_field(list_window_, cell_x(row_, 8), y, columns_[0].cell(row_), static_cast<uint8_t>(high_fg_),
-                    static_cast<uint8_t>(high_bg_), key_width());
+// The highlighted entry drawn lit (its other fields in the detail window) or
+// plain (the detail window blank). An empty table has no entry to highlight:
+// its panes stay blank.
+void LookupField::draw_highlight(bool lit) {
+  if (list_.count() <= 0) return;
+  const int32_t row = list_.row();
+  const int16_t y = static_cast<int16_t>(36 + 18 * (row % rows_));
+  window_text_field(list_window_, cell_x(row, 8), y, columns_[0].cell(row),
+                    static_cast<uint8_t>(lit ? high_fg_ : normal_fg_), static_cast<uint8_t>(lit ? high_bg_ : pane_bg_),
+                    key_width());
   for (int i = 1; i < column_count_; ++i) {
-    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), columns_[i].cell(row_), 14,
-                      static_cast<uint8_t>(high_bg_), columns_[i].width);
-  }
-}
-
-void LookupField::highlight_off() {
-  if (count_ <= 0) return;
-  const int16_t y = static_cast<int16_t>(36 + 18 * (row_ % rows_));
-  window_text_field(list_window_, cell_x(row_, 8), y, columns_[0].cell(row_), static_cast<uint8_t>(normal_fg_),
-                    static_cast<uint8_t>(pane_bg_), key_width());
-  for (int i = 1; i < column_count_; ++i) {
-    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), "", 14,
+    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), lit ? columns_[i].cell(row) : "", 14,
                       static_cast<uint8_t>(high_bg_), columns_[i].width);
   }
 }
 
 void LookupField::refill() {
   fill_view();
-  if (!failed_) highlight_on();
+  if (!failed()) highlight_on();
 }
 
 void LookupField::to_choosing() {
@@ -251,7 +222,7 @@ void LookupField::to_typing() {
 }
 
 int16_t LookupField::lookup_run() {
-  if (failed_) return 0;
+  if (failed()) return 0;
   if (mode_ == 0 && text_field_) text_field_->activate();
   show_hint(kLookupHint);
   for (;;) {
@@ -278,7 +249,7 @@ int16_t LookupField::lookup_run() {
     } else if (text_field_) {
       text_field_->handle_key(key);
     }
-    if (failed_) {
+    if (failed()) {
       clear_hint();
       return 0;
     }
@@ -289,101 +260,61 @@ int16_t LookupField::lookup_run() {
   }
 }
 
+namespace {
+
+using ListStep = ListMove (ListWindow::*)();
+
+// The move of a navigation key, or null for the other keys.
+ListStep navigation(KeyCode key) {
+  switch (key) {
+    case kKeyUp: return &ListWindow::up;
+    case kKeyDown: return &ListWindow::down;
+    case kKeyLeft: return &ListWindow::left;
+    case kKeyRight: return &ListWindow::right;
+    case kKeyPgUp: return &ListWindow::page_up;
+    case kKeyPgDn: return &ListWindow::page_down;
+    case kKeyHome: return &ListWindow::home;
+    case kKeyEnd: return &ListWindow::end;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void LookupField::apply(const ListWindow& moved, ListMove move) {
+  if (move == ListMove::kRefused) {
+    beep();
+    return;
+  }
+  highlight_off();
+  list_ = moved;
+  if (move == ListMove::kScrolled) refill();
+  else highlight_on();
+}
+
 int16_t LookupField::choosing_key(KeyCode key) {
-  const int32_t N = count_, P = rows_, V = view_;
-  int32_t& T = top_;
-  int32_t& R = row_;
-  switch (key) {
-    case kKeyUp: case kKeyDown: case kKeyLeft: case kKeyRight:
-    case kKeyPgUp: case kKeyPgDn: case kKeyHome: case kKeyEnd:
-      search_[0] = '\0';
-      search_length_ = 0;
-      break;
-    default:
-      break;
+  if (key == kKeyEnter) return 1;
+  if (const ListStep step = navigation(key)) {
+    search_[0] = '\0';  // a move starts the typed search afresh
+    search_length_ = 0;
+    ListWindow moved = list_;
+    apply(moved, (moved.*step)());
+  } else if (key == kKeyDel) {
+    if (list_.count() == 0) return 0;
+    highlight_off();
+    lookup_delete_entry();
+    if (failed()) return 0;
+    refill();
+  } else if (key >= 32 && (key < 128 || key >= 256)) {
+    // Control keys and the other extended keys (function keys, Ins) do not search.
+    incremental_search(key);
   }
-  switch (key) {
-    case kKeyEnter:
-      return 1;
-    case kKeyUp:
-      if (T == 0 && R == 0) { beep(); break; }
-      highlight_off();
-      if (R > 0) { --R; highlight_on(); }
-      else { --T; refill(); }
-      break;
-    case kKeyDown:
-      if (T + R >= N - 1) { beep(); break; }
-      highlight_off();
-      if (R < V - 1) { ++R; highlight_on(); }
-      else { ++T; refill(); }
-      break;
-    case kKeyLeft:
-      if (T == 0 && R < P) { beep(); break; }
-      highlight_off();
-      if (R >= P) { R -= P; highlight_on(); }
-      else { T = T - P < 0 ? 0 : T - P; refill(); }
-      break;
-    case kKeyRight:
-      if ((T + V >= N && R >= P) || T + P >= N) { beep(); break; }
-      highlight_off();
-      if (R < P) R += P;
-      else { T += P; fill_view(); if (failed_) break; }
-      if (T + R > N - 1) R = N - T - 1;
-      highlight_on();
-      break;
-    case kKeyPgUp:
-      if (T == 0 && R == 0) { beep(); break; }
-      highlight_off();
-      if (T == 0) { R = 0; highlight_on(); break; }
-      T = T - V < 0 ? 0 : T - V;
-      if (T + R > N - 1) R = N - T - 1;
-      refill();
-      break;
-    case kKeyPgDn:
-      if (T + R >= N - 1) { beep(); break; }
-      highlight_off();
-      if (T + V >= N) { R = N - T - 1; highlight_on(); break; }
-      T += V;
-      if (T + R > N - 1) R = N - T - 1;
-      refill();
-      break;
-    case kKeyHome:
-      if (T == 0 && R == 0) { beep(); break; }
-      highlight_off();
-      if (T > 0) { T = 0; fill_view(); if (failed_) break; }
-      R = 0;
-      highlight_on();
-      break;
-    case kKeyEnd:
-      if (T + R >= N - 1) { beep(); break; }
-      highlight_off();
-      if (T + V >= N) { R = N - T - 1; highlight_on(); break; }
-      T = N - V;
-      R = V - 1;
-      refill();
-      break;
-    case kKeyDel:
-      if (N == 0) break;
-      highlight_off();
-      lookup_delete_entry();
-      if (failed_) break;
-      if (T + R == count_) {  // the highlighted entry was the last one
-        if (T > 0) --T;
-        else if (R > 0) --R;
-      }
-      refill();
-      break;
-    default:
-      // Control keys and the other extended keys (function keys, Ins) do not search.
-      if (key >= 32 && (key < 128 || key >= 256)) incremental_search(key);
-      break;
-  }
-  if (!failed_ && search_length_ != drawn_length_) draw_search_text();
+  if (!failed() && search_length_ != drawn_length_) draw_search_text();
   return 0;
 }
 
 void LookupField::incremental_search(KeyCode key) {
-  if (count_ <= 0) return;
+  if (list_.count() <= 0) return;
   const uint16_t limit = key_width() < 39 ? key_width() : 39;
   const uint16_t n = key >= 256 ? 2 : 1;
   if (search_length_ + n > limit) return;
@@ -395,22 +326,14 @@ void LookupField::incremental_search(KeyCode key) {
   const FieldHandle key_field = columns_[0].field_number;
   char found_key[256] = {};
   RecordNumber number = 0;
-  short result = put_alpha(list_.record(), key_field, search_);
-  if (result == 0) result = search_field(list_.table(), list_.record(), key_field, 2);
-  if ((result == 0 || result == kErrEngineNotFound) && record_get(list_.table(), list_.record()) == 0 &&
-      get_alpha(list_.record(), key_field, static_cast<short>(key_width() + 1), found_key) == 0 &&
-      std::strncmp(found_key, search_, search_length_) == 0 && record_number(list_.table(), &number) == 0 &&
-      number >= 1 && number <= count_) {
-    highlight_off();
-    if (top_ < number && number < top_ + view_) {
-      row_ = number - top_ - 1;
-    } else {
-      row_ = 0;
-      top_ = number - 1;
-      fill_view();
-      if (failed_) return;
-    }
-    highlight_on();
+  short result = put_alpha(table_.record(), key_field, search_);
+  if (result == 0) result = search_field(table_.table(), table_.record(), key_field, 2);
+  if ((result == 0 || result == kEngineNotFound) && record_get(table_.table(), table_.record()) == 0 &&
+      get_alpha(table_.record(), key_field, static_cast<short>(key_width() + 1), found_key) == 0 &&
+      std::strncmp(found_key, search_, search_length_) == 0 && record_number(table_.table(), &number) == 0 &&
+      number >= 1 && number <= list_.count()) {
+    ListWindow moved = list_;
+    apply(moved, moved.show(number - 1));
     return;
   }
   // No key goes on with these letters: the last one is dropped again.
@@ -422,16 +345,16 @@ short LookupField::put_key(const char* text) {
   const FieldHandle f = columns_[0].field_number;
   switch (columns_[0].type) {
     case 'A':
-      return put_alpha(list_.record(), f, text);
+      return put_alpha(table_.record(), f, text);
     case 'S':
-      return put_short(list_.record(), f, static_cast<short>(text_to_long(text)));
+      return put_short(table_.record(), f, static_cast<short>(text_to_long(text)));
     case 'D': {
       DateValue date = 0;
       short code = date_from_text(text, &date);
-      return code ? code : put_date(list_.record(), f, date);
+      return code ? code : put_date(table_.record(), f, date);
     }
     default:
-      return put_double(list_.record(), f, std::strtod(text, nullptr));
+      return put_double(table_.record(), f, std::strtod(text, nullptr));
   }
 }
 
@@ -440,28 +363,28 @@ void LookupField::search_typed_value() {
   const char* typed = text_field_ ? text_field_->get_value() : "";
   // A text that cannot be put into the key field is in no record.
   if (put_key(typed) != 0) return;
-  short result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);
-  if (result == kErrEngineNotFound) return;
+  short result = search_field(table_.table(), table_.record(), columns_[0].field_number, 0);
+  if (result == kEngineNotFound) return;
   if (!check(result)) return;
   RecordNumber number = 0;
-  if (!check(record_number(list_.table(), &number))) return;
+  if (!check(record_number(table_.table(), &number))) return;
   found_ = number - 1;
 }
 
 int32_t LookupField::lookup_result_position() {
-  if (mode_ == 1) return count_ > 0 ? top_ + row_ : -1;
-  if (failed_) return -1;
+  if (mode_ == 1) return list_.count() > 0 ? list_.current() : -1;
+  if (failed()) return -1;
   search_typed_value();
   return found_;
 }
 
 const char* LookupField::lookup_result_text() {
-  if (mode_ == 1) return count_ > 0 ? columns_[0].cell(row_) : "";
+  if (mode_ == 1) return list_.count() > 0 ? columns_[0].cell(list_.row()) : "";
   return text_field_ ? text_field_->get_value() : "";
 }
 
 int16_t LookupField::lookup_delete_entry() {
-  if (failed_) return 0;
+  if (failed()) return 0;
   bool confirmed = false;
   {
     ScopedWindow question(150, 200, 300, 100, 4, kLookupStyle);
@@ -477,20 +400,26 @@ int16_t LookupField::lookup_delete_entry() {
     }
   }
   if (!confirmed) return 0;
-  if (mode_ == 1 && count_ <= 0) return 0;
+  if (mode_ == 1 && list_.count() <= 0) return 0;
 
   char key_text[256];
-  copy_text(key_text, sizeof key_text, mode_ == 1 ? columns_[0].cell(row_) : lookup_result_text());
+  copy_text(key_text, sizeof key_text, mode_ == 1 ? columns_[0].cell(list_.row()) : lookup_result_text());
+  if (deleter_) {
+    // The deleter's own unit of work deletes the record; the list is one entry shorter.
+    if (!deleter_(deleter_context_, key_text)) return 0;
+    list_.entry_removed();
+    return 1;
+  }
   // The key goes in by the key field's own type, so number and date keys can be deleted too.
   short result = put_key(key_text);
-  if (result == 0) result = search_field(list_.table(), list_.record(), columns_[0].field_number, 0);
-  else result = kErrEngineNotFound;
-  if (result == kErrEngineNotFound) {
-    show_error(kErrEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
+  if (result == 0) result = search_field(table_.table(), table_.record(), columns_[0].field_number, 0);
+  else result = kEngineNotFound;
+  if (result == kEngineNotFound) {
+    show_error(kEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
     return 0;
   }
   if (!check(result)) return 0;
-  if (!check(record_delete(list_.table()))) return 0;
-  --count_;
+  if (!check(record_delete(table_.table()))) return 0;
+  list_.entry_removed();
   return 1;
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "forms/list_window.h"
 #include "forms/text_field.h"
 #include "platform/engine/engine.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
+#include "tables/first_failure.h"
 #include "tables/open_table.h"
 
 constexpr int kLookupMaxColumns = 6;
@@ -43,12 +45,20 @@ class LookupField {
   const char* lookup_result_text();
   // Deletes the entry that would be the result, after confirmation; 1 when deleted.
   int16_t lookup_delete_entry();
+  // Del in the list hands the key of the entry, once confirmed, to deleter, which
+  // deletes it together with what depends on it and gives true when it did;
+  // without one the lookup deletes the record itself.
+  using Deleter = bool (*)(void* context, const char* key);
+  void set_deleter(Deleter deleter, void* context) {
+    deleter_ = deleter;
+    deleter_context_ = context;
+  }
 
-  bool failed() const { return failed_; }
+  bool failed() const { return failure_.failed(); }
   uint8_t mode() const { return mode_; }
-  int32_t record_count() const { return count_; }
-  int32_t top() const { return top_; }
-  int32_t highlight() const { return row_; }
+  int32_t record_count() const { return list_.count(); }
+  int32_t top() const { return list_.top(); }
+  int32_t highlight() const { return list_.row(); }
   const char* search_text() const { return search_; }
   const LookupColumn& column(int i) const { return columns_[i]; }
   int16_t column_count() const { return column_count_; }
@@ -56,17 +66,21 @@ class LookupField {
   const Window* detail_window() const { return detail_window_; }
 
  private:
-  bool check(short code);
+  // true when code passed; the first failure is shown and ends the lookup.
+  bool check(ErrorCode code);
   void build_screen();
   void draw_search_text();
   void fill_view();
   void format_row(int row);
-  void highlight_on();
-  void highlight_off();
+  void draw_highlight(bool lit);
+  void highlight_on() { draw_highlight(true); }
+  void highlight_off() { draw_highlight(false); }
   void refill();
   void to_choosing();
   void to_typing();
   int16_t choosing_key(KeyCode key);
+  // Takes the moved list (a copy of list_ that made move) and redraws what it needs.
+  void apply(const ListWindow& moved, ListMove move);
   void incremental_search(KeyCode key);
   void search_typed_value();
   short put_key(const char* text);
@@ -88,14 +102,14 @@ class LookupField {
   uint16_t search_length_ = 0;
   uint16_t drawn_length_ = 0;
   char table_name_[36] = {};
-  int32_t count_ = 0;
-  int32_t top_ = 0;
-  int32_t row_ = 0;
+  ListWindow list_;
   int32_t found_ = -1;
   uint16_t widest_ = 0;
   LookupColumn columns_[kLookupMaxColumns];
-  OpenTable list_;
+  OpenTable table_;
   int16_t column_count_ = 0;
   TextField* text_field_ = nullptr;
-  bool failed_ = false;
+  FirstFailure failure_;
+  Deleter deleter_ = nullptr;
+  void* deleter_context_ = nullptr;
 };

@@ -8,35 +8,26 @@
 #include <memory>
 
 #include "forms/control.h"
+#include "forms/form_field.h"
 #include "platform/engine/engine.h"
 #include "tables/error_code.h"
+#include "tables/first_failure.h"
 #include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 constexpr int kFormMaxFields = 35;
 
-struct FormField {
-  char name[25] = {};
-  // From ENGCH: "X" derived, "M" kept out of the lines, "A" computed, "Z" and "G"
-  // code fields, "P" percentage, anything else plain.
-  char field_class = ' ';
-  TableId pick_table = 0;
-  uint8_t field_number = 0;
-  // Letters of ENGCH field 4 as alphabet positions, ended by 0.
-  uint8_t spec[7] = {};
-  char label[9] = {};
-  char type = 'A';
-  uint8_t width = 0;
-  uint16_t column_width = 0;
-  std::unique_ptr<char[]> text;  // width + 1 bytes
-  // The value by type: "N" and "$" number, "D" date, "S" short; "A" keeps its text.
-  double number = 0;
-  DateValue date = 0;
-  int16_t short_value = 0;
-  // A value that is not there: a date loaded blank or left empty, a number
-  // loaded blank and left so; stored blank.
-  bool blank = false;
+// Where the form stands (pixels) and how many lines it shows at most.
+struct FormFrame {
+  int16_t x = 144;
+  int16_t y = 64;
+  int16_t width = 496;
+  int16_t height = 356;
+  int16_t max_lines = 19;
 };
+
+// The answer of the editing dialogue.
+enum class FormAnswer : int16_t { kDoNotSave = 0, kSave = 1, kEsc = 2 };
 
 class RecordForm {
  public:
@@ -45,72 +36,78 @@ class RecordForm {
   RecordForm(const RecordForm&) = delete;
   RecordForm& operator=(const RecordForm&) = delete;
 
+  // Set by the owner before form_open.
+  void form_set_frame(const FormFrame& frame) { frame_ = frame; }
   // Operations give 0 when done and 1 when the form has failed (already shown).
   int16_t form_open(TableId table_id, bool keep_background);
   int16_t form_goto(int32_t position);
   int16_t form_load();
   void form_clear(bool dates_today);
-  // 1 save, 0 do not save (also when failed), 2 Esc.
-  int16_t form_edit();
+  // Do not save also when the form has failed.
+  FormAnswer form_edit();
   int16_t form_store();
   void form_mark_changed(TableId table_id);
-  ErrorCode form_check(ErrorCode code);
 
+  // The first failure stops every later step of the form and of its owner.
+  bool failed() const { return failure_.failed(); }
+  // The fields read from the table ("Explain" fields left out), in table order.
+  int16_t field_count() const { return field_count_; }
+  FormField& field(int i) { return fields_[i]; }
+  const FormField& field(int i) const { return fields_[i]; }
+  // The field that holds table field number, or null.
+  FormField* field_of(FieldHandle number);
+  // The fields on lines (not derived, kept out or computed), the lines shown at
+  // once, the current line and the field of the top line.
+  int16_t editable_count() const { return editable_count_; }
+  int16_t line_count() const { return lines_; }
+  int16_t current_line() const { return current_line_; }
+  int16_t first_shown() const { return first_shown_; }
   // The table the form edits and its record buffer.
   TableHandle table() const { return base_.table(); }
   RecordHandle record() const { return base_.record(); }
 
-  uint8_t opened = 0;
-  int16_t field_count = 0;
-  FormField fields[kFormMaxFields];
-  int16_t editable_count = 0;
-  int16_t lines = 0;
-  int16_t editable[kFormMaxFields] = {};
-  int16_t current_line = 0;
-  int16_t first_shown = 0;
-  uint8_t failed = 0;
-  // Set by the owner before form_open.
-  int16_t x = 144;
-  int16_t y = 64;
-  int16_t width = 496;
-  int16_t height = 356;
-  int16_t max_lines = 19;
-
-  // The field on the current line.
-  FormField& current_field() { return fields[editable[first_shown + current_line]]; }
-
  protected:
+  // Every table operation of the owner goes through the form's first failure too.
+  bool ok(ErrorCode code) { return failure_.ok(code); }
+  FirstFailure& failure() { return failure_; }
   // Lets go of the form's table while another window works on it, and takes it
   // back (0, or 1 after a failure was shown).
   void form_release_table();
   int16_t form_reopen_table();
 
  private:
+  FormField& current_field() { return fields_[editable_[first_shown_ + current_line_]]; }
   void draw_lines();
   void draw_text_of(const FormField& f, int16_t line);
   void start_field();
   void finish_field();
-  void destroy_control();
   void translate_code(FormField& f);
   void open_pick_list();
   void end_editing();
-  void text_to_value(FormField& f);
   void check_code(FormField& f);
   bool open_aux(TableId id);
-  void close_aux();
   void derive_field(FormField& f);
-  int16_t save_question();
-  short read_value(RecordHandle from, FieldHandle field, FormField& into);
-  short put_value(RecordHandle into, FieldHandle field, const FormField& f);
+  void compute_field(FormField& f);
+  // false when Enter asks to go on editing; else the answer.
+  bool save_question(FormAnswer* answer);
+  // true (after the message) when the short field being edited holds a number
+  // it cannot keep; editing stays on the field.
+  bool short_refused();
 
+  FormFrame frame_;
   TableId table_id_ = 0;
+  int16_t field_count_ = 0;
+  FormField fields_[kFormMaxFields];
+  int16_t editable_count_ = 0;
+  int16_t lines_ = 0;
+  int16_t editable_[kFormMaxFields] = {};
+  int16_t current_line_ = 0;
+  int16_t first_shown_ = 0;
+  FirstFailure failure_;
   OpenTable base_;
   OpenTable codetran_;
+  // ENGCH, a pick or source table or CHANFLAG, within one operation.
   OpenTable aux_;
   // The edit control of the current line, while there is one.
   std::unique_ptr<Control> control_;
 };
-
-// The code letters of ENGCH field 4 turned into numbers: "A" = 1, "B" = 2, ...
-// up to the first NUL, "0" or other character, which ends the list.
-void convert_spec(const char* letters, uint8_t out[7]);

@@ -193,10 +193,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       make_demo_tables();
       script(keys);
       RecordForm form;
-      form.max_lines = static_cast<int16_t>(width % 9 + 1);
+      FormFrame frame;
+      frame.max_lines = static_cast<int16_t>(width % 9 + 1);
+      form.form_set_frame(frame);
       if (form.form_open(kLoss, false) == 0) {
         form.form_clear(true);
-        if (form.form_edit() == 1 && form.form_store() == 0) {
+        if (form.form_edit() == FormAnswer::kSave && form.form_store() == 0) {
           record_append(form.table(), form.record());
           form.form_mark_changed(kLoss);
         }

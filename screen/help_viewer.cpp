@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "screen/cursor.h"
 #include "screen/draw.h"
 #include "screen/key_code.h"
+#include "screen/operator_key.h"
 #include "screen/prompts.h"
 
 namespace {
@@ -120,8 +120,7 @@ void HelpViewer::draw_rows() {
 void HelpViewer::help_run() {
   if (failed) return;
   for (;;) {
-    dos_delay_ms(0);  // the window is on the screen before the viewer waits for its reader
-    KeyCode key = bios_read_key();
+    KeyCode key = read_operator_key();
     switch (key) {
       case kKeyEsc:
         return;

@@ -9,9 +9,21 @@
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
+#include "screen/text_pieces.h"
 #include "screen/window.h"
 
-int16_t ask_yes_no(const char* message, bool default_yes) {
+YesNo read_yes_no(int16_t topic) {
+  for (;;) {
+    const KeyCode key = read_key_help(topic);
+    const int letter = std::toupper(key & 0xFF);
+    if (letter == 'Y') return YesNo::kYes;
+    if (letter == 'N') return YesNo::kNo;
+    if (key == kKeyEsc || key == kKeyEnter) return YesNo::kNeither;
+    beep();
+  }
+}
+
+YesNo ask_yes_no(const char* message, bool default_yes) {
   FixedText<80> text(message);
   text.append(" [Y/N]?");
   text.append(default_yes ? " Y" : " N");
@@ -20,17 +32,9 @@ int16_t ask_yes_no(const char* message, bool default_yes) {
   window_text(box.get(), 16, 18, text.c_str(), 12);
   cursor_set_shape(0x10);
   cursor_move(15, static_cast<uint8_t>((text.length() + 22) % 256));
-  int16_t result;
-  for (;;) {
-    KeyCode key = read_key_help(3);
-    int letter = std::toupper(key & 0xFF);
-    if (letter == 'Y') { result = 1; break; }
-    if (letter == 'N') { result = 0; break; }
-    if (key == kKeyEsc || key == kKeyEnter) { result = 2; break; }
-    beep();
-  }
+  const YesNo answer = read_yes_no(3);
   cursor_set_shape(0);
-  return result;
+  return answer;
 }
 
 void beep() {
@@ -44,15 +48,16 @@ void beep() {
 }
 
 void show_hint(const char* text) {
-  uint32_t length = static_cast<uint32_t>(std::strlen(text));
-  for (uint32_t i = 0; i <= length / 16; ++i) {
-    char piece[17] = {};
-    uint32_t start = i * 16;
-    uint32_t n = length > start ? length - start : 0;
-    if (n > 16) n = 16;
-    std::memcpy(piece, text + start, n);
-    draw_text_field(8, static_cast<uint16_t>(146 + 18 * i), piece, 9, 7, 16);
-  }
+  for_each_piece(text, 16, [](uint32_t line, const char* piece) {
+    draw_text_field(8, static_cast<uint16_t>(146 + 18 * line), piece, 9, 7, 16);
+  });
+}
+
+void clear_hint() {
+  char blanks[225];
+  std::memset(blanks, ' ', 224);
+  blanks[224] = '\0';
+  show_hint(blanks);
 }
 
 void show_key_hint(const char* text) {

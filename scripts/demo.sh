@@ -8,7 +8,10 @@ cd "$(dirname "$0")/.."
 tour="${1:-menus}"
 shift || true
 scripts/install-deps.sh
-scripts/build.sh
+# Only the program and the installer (with the glyph file it copies), not the tests.
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs" --target storedoc storedoc-install
 build/bin/storedoc-install demo --tour "$tour"
 out="$PWD"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

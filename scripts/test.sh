@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: a normal build and an address/undefined-behaviour
-# sanitizer build, each with all tests.
+# sanitizer build (leaks included), each with all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -10,5 +10,5 @@ cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSTOREDOC_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs" --timeout 900)

@@ -2,6 +2,10 @@
 
 #include <new>
 
+#include "maint/note_backup.h"
+#include "maint/note_clearing.h"
+#include "maint/note_restore.h"
+#include "query/single_item_query.h"
 #include "shell/reorganise.h"
 #include "stock/note_deletion.h"
 #include "stock/note_entry.h"
@@ -18,6 +22,12 @@ const char kLossModify[] = {1, 1, 2, 3, 4, 7, 8, 0};
 const char kStockInDeletion[] = {1, 1, 3, 4, 5, 6, 9, 0};
 const char kStockOutDeletion[] = {2, 1, 3, 4, 5, 6, 9, 0};
 const char kLossDeletion[] = {0, 1, 2, 3, 4, 7, 8, 0};
+// The single-item queries: the lookup's columns only.
+const char kNoteQuery[] = {1, 3, 4, 5, 6, 9, 0};
+const char kStoreQuery[] = {1, 2, 3, 4, 8, 21, 0};
+const char kLossQuery[] = {1, 2, 3, 4, 7, 8, 0};
+// The notes' date field that a backup selects by.
+constexpr int16_t kBackupDateField = 8;
 
 bool g_fail_allocations = false;
 
@@ -72,3 +82,40 @@ int16_t InventoryTables::settings() {
 }
 
 int16_t InventoryTables::reorganise(int16_t period) { return ::reorganise(store, period); }
+
+int16_t InventoryTables::run_single_query(TableId table, const char* control) {
+  SingleItemQuery* worker = make_worker<SingleItemQuery>(table, control);
+  if (!worker) return no_memory();
+  worker->single_item_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::stock_in_single_query() { return run_single_query(stock_in, kNoteQuery); }
+int16_t InventoryTables::stock_out_single_query() { return run_single_query(stock_out, kNoteQuery); }
+int16_t InventoryTables::store_single_query() { return run_single_query(store, kStoreQuery); }
+int16_t InventoryTables::loss_single_query() { return run_single_query(loss, kLossQuery); }
+
+int16_t InventoryTables::backup(TableId notes) {
+  NoteBackup* worker = make_worker<NoteBackup>(notes, kBackupDateField);
+  if (!worker) return no_memory();
+  worker->backup_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::restore(TableId notes) {
+  NoteRestore* worker = make_worker<NoteRestore>(notes);
+  if (!worker) return no_memory();
+  worker->restore_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::clearing(TableId notes) {
+  NoteClearing* worker = make_worker<NoteClearing>(notes);
+  if (!worker) return no_memory();
+  worker->clearing_run();
+  delete worker;
+  return 0;
+}

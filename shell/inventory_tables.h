@@ -19,6 +19,14 @@ class InventoryTables {
   int16_t stock_out_deletion();
   int16_t loss_deletion();
   int16_t settings();
+  int16_t stock_in_single_query();
+  int16_t stock_out_single_query();
+  int16_t store_single_query();
+  int16_t loss_single_query();
+  // Backup (by the date field 8), restore and clearing of a note table.
+  int16_t backup(TableId notes);
+  int16_t restore(TableId notes);
+  int16_t clearing(TableId notes);
   // 0 when the whole of STORE was processed, else 1 (the error has been shown).
   int16_t reorganise(int16_t period);
 
@@ -31,6 +39,7 @@ class InventoryTables {
  private:
   int16_t run_note_entry(TableId table, const char* control);
   int16_t run_note_deletion(TableId table, const char* control);
+  int16_t run_single_query(TableId table, const char* control);
 };
 
 // Tests: make the next worker allocations fail, as when memory runs out.

@@ -26,14 +26,14 @@ MenuItem make_menu_item(const char* label, char hot_key, int16_t x, int16_t y, c
 
 int16_t item_has_action(const MenuItem* item) { return item->action ? 1 : 0; }
 
-int16_t item_activate(MenuItem* item) {
-  if (item->disabled) return 0;
+Activation item_activate(MenuItem* item) {
+  if (item->disabled) return Activation::kNothing;
   if (item->submenu) {
     menu_open(item->submenu);
-    return 1;
+    return Activation::kSubmenuOpened;
   }
-  if (item->action) return item->action() ? 3 : 2;
-  return 0;  // neither a submenu nor an action: nothing happens
+  if (item->action) return item->action() ? Activation::kActionEndsRun : Activation::kActionDone;
+  return Activation::kNothing;
 }
 
 Menu make_menu(MenuItem** items, uint16_t count, Window* window, char style) {

@@ -38,8 +38,12 @@ struct Menu {
 MenuItem make_menu_item(const char* label, char hot_key, int16_t x, int16_t y, const char* hint, Menu* submenu,
                         MenuAction action, int16_t disabled);
 int16_t item_has_action(const MenuItem* item);
-// 0 disabled (or nothing to do), 1 submenu opened, 2 action returned 0, 3 action returned non-zero.
-int16_t item_activate(MenuItem* item);
+// What activating an item did: nothing (disabled, or neither a submenu nor an
+// action), its submenu opened, or its action ran and returned 0 (the run goes
+// on) or non-zero (the run ends).
+enum class Activation : int16_t { kNothing = 0, kSubmenuOpened = 1, kActionDone = 2, kActionEndsRun = 3 };
+
+Activation item_activate(MenuItem* item);
 
 Menu make_menu(MenuItem** items, uint16_t count, Window* window, char style);
 int16_t menu_open(Menu* menu);

@@ -11,11 +11,11 @@ MenuItem* current_item(Menu* menu) { return menu->items[menu->current]; }
 
 // Left or Right in a pull-down: close it, move along the bar until an item
 // activates, and open what it opens. Returns the activation result.
-int16_t step_along_bar(MenuRunner* r, void (*step)(Menu*)) {
+Activation step_along_bar(MenuRunner* r, void (*step)(Menu*)) {
   runner_pop(r);
-  int16_t result = 0;
+  Activation result = Activation::kNothing;
   // A bar whose items are all disabled would never stop; one round is enough.
-  for (uint16_t tries = 0; result == 0 && tries < r->current->count; ++tries) {
+  for (uint16_t tries = 0; result == Activation::kNothing && tries < r->current->count; ++tries) {
     step(r->current);
     result = item_activate(current_item(r->current));
   }
@@ -25,7 +25,7 @@ int16_t step_along_bar(MenuRunner* r, void (*step)(Menu*)) {
 // Runs the current item of the current menu; true when the run ends.
 bool run_current_item(MenuRunner* r) {
   MenuItem* item = current_item(r->current);
-  int16_t result;
+  Activation result;
   if (item_has_action(item)) {
     r->running_from = r->current;
     runner_pop_to_root(r);
@@ -36,12 +36,12 @@ bool run_current_item(MenuRunner* r) {
     clear_status_path();
   } else {
     result = item_activate(item);
-    if (result == 1) {
+    if (result == Activation::kSubmenuOpened) {
       r->current = item->submenu;
       runner_push(r);
     }
   }
-  return result == 3;
+  return result == Activation::kActionEndsRun;
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ void runner_run(MenuRunner* r) {
     KeyCode key = read_key_help(kMenuHelpTopic);
     char low = low_byte(key);
     if (low == r->current->left_key || low == r->current->right_key) {
-      int16_t result = step_along_bar(r, low == r->current->left_key ? menu_prev : menu_next);
-      if (result == 1) {
+      const Activation result = step_along_bar(r, low == r->current->left_key ? menu_prev : menu_next);
+      if (result == Activation::kSubmenuOpened) {
         r->current = current_item(r->current)->submenu;
         push = true;
       }

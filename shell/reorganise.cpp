@@ -8,12 +8,15 @@
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
-#include "tables/open_table.h"
+#include "stock/stock_fields.h"
 #include "tables/error_code.h"
+#include "tables/first_failure.h"
+#include "tables/open_table.h"
+#include "tables/unit_of_work.h"
 
 namespace {
 
-constexpr FieldHandle kStockField = 21;
+using namespace store_field;
 const char kQuestion[] = "的商品库存量已为 0，删除它吗 [Y/N]? Y";
 
 // Opening stock field, stock-in field and stock-out field of one period.
@@ -21,31 +24,34 @@ struct PeriodFields {
   FieldHandle opening, stock_in, stock_out;
 };
 // Yearly, quarterly, monthly: a run resets its own period and every shorter one.
-constexpr PeriodFields kPeriods[3] = {{12, 15, 16}, {13, 17, 18}, {14, 19, 20}};
+constexpr PeriodFields kPeriods[3] = {
+    {kYearStart, kYearIn, kYearOut}, {kQuarterStart, kQuarterIn, kQuarterOut}, {kMonthStart, kMonthIn, kMonthOut}};
 
-void reset_periods(RecordHandle record, int16_t period) {
-  double stock = 0;
-  get_double(record, kStockField, &stock);
+bool reset_periods(FirstFailure& failure, RecordHandle record, int16_t period, double stock) {
   for (int i = 2 - period; i < 3; ++i) {
-    put_double(record, kPeriods[i].opening, stock);
-    put_double(record, kPeriods[i].stock_in, 0);
-    put_double(record, kPeriods[i].stock_out, 0);
+    if (!failure.ok(put_double(record, kPeriods[i].opening, stock)) ||
+        !failure.ok(put_double(record, kPeriods[i].stock_in, 0)) ||
+        !failure.ok(put_double(record, kPeriods[i].stock_out, 0)))
+      return false;
   }
+  return true;
 }
 
-// True unless the user keeps the goods ('N').
-bool delete_goods_without_stock(RecordHandle record) {
-  char number[25] = {}, name[25] = {}, specification[25] = {}, origin[25] = {};
-  get_alpha(record, 1, sizeof number, number);
-  get_alpha(record, 2, sizeof name, name);
-  get_alpha(record, 3, sizeof specification, specification);
-  get_alpha(record, 4, sizeof origin, origin);
-  return ask_zero_stock(number, name, specification, origin) != 0;
+// Asks whether to delete a goods without stock: true unless the user keeps it
+// ('N'); false also after a failure (shown).
+bool delete_goods_without_stock(FirstFailure& failure, RecordHandle record) {
+  char number[25] = {}, name[25] = {}, model[25] = {}, origin[25] = {};
+  if (!failure.ok(get_alpha(record, kGoodsNumber, sizeof number, number)) ||
+      !failure.ok(get_alpha(record, kName, sizeof name, name)) ||
+      !failure.ok(get_alpha(record, kModel, sizeof model, model)) ||
+      !failure.ok(get_alpha(record, kOrigin, sizeof origin, origin)))
+    return false;
+  return ask_zero_stock(number, name, model, origin) != YesNo::kNo;
 }
 
 }  // namespace
 
-int16_t ask_zero_stock(const char* number, const char* name, const char* specification, const char* origin) {
+YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
   ScopedWindow box(160, 140, 456, 108, 3, 0x83);
   box.open();
   Window* w = box.get();
@@ -54,22 +60,14 @@ int16_t ask_zero_stock(const char* number, const char* name, const char* specifi
   window_text(w, 192, 18, "品名为", 12);
   window_text(w, 256, 18, name, 9);
   window_text(w, 0, 36, "规格为", 12);
-  window_text(w, 64, 36, specification, 9);
+  window_text(w, 64, 36, model, 9);
   window_text(w, 208, 36, "产地为", 12);
   window_text(w, 272, 36, origin, 9);
   window_text(w, 0, 54, kQuestion, 12);
   bool was_hidden = cursor_get_shape() == 0;
   if (was_hidden) cursor_set_shape(0x10);
   cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));
-  int16_t answer;
-  for (;;) {
-    KeyCode key = read_key_help(3);
-    int letter = std::toupper(key & 0xFF);
-    if (letter == 'Y') { answer = 1; break; }
-    if (letter == 'N') { answer = 0; break; }
-    if (key == kKeyEsc || key == kKeyEnter) { answer = 2; break; }
-    beep();
-  }
+  const YesNo answer = read_yes_no(3);
   if (was_hidden) cursor_set_shape(0);
   return answer;
 }
@@ -79,30 +77,39 @@ int16_t ask_zero_stock(const char* number, const char* name, const char* specifi
 // followed it is number n, and the walk goes to it instead of stepping on.
 int16_t reorganise(TableId store, int16_t period) {
   if (period < kMonthly || period > kYearly) return 1;
+  FirstFailure failure;
+  // The whole run is one unit: every goods is rolled over, or none is.
+  UnitOfWork unit;
+  if (!failure.ok(unit.begin({store}))) return 1;
   OpenTable stock;
-  if (show_error(stock.open(table_name(store)))) return 1;
+  if (!failure.ok(stock.open(table_name(store)))) return 1;
+  const TableHandle table = stock.table();
+  const RecordHandle record = stock.record();
   RecordNumber count = 0;
-  if (show_error(table_record_count(stock.table(), &count))) return 1;
+  if (!failure.ok(table_record_count(table, &count))) return 1;
   if (count == 0) return 0;  // nothing to reorganise, and nothing to report
-  ErrorCode code = show_error(record_first(stock.table()));
+  if (!failure.ok(record_first(table))) return 1;
+  ErrorCode code = 0;
   RecordNumber number = 1;
   while (code == 0) {
-    record_get(stock.table(), stock.record());
-    reset_periods(stock.record(), period);
     double level = 0;
-    get_double(stock.record(), kStockField, &level);
-    if (level == 0 && delete_goods_without_stock(stock.record())) {
+    if (!failure.ok(record_get(table, record)) || !failure.ok(get_double(record, kStock, &level)) ||
+        !reset_periods(failure, record, period, level))
+      return 1;
+    const bool remove = level == 0 && delete_goods_without_stock(failure, record);
+    if (failure.failed()) return 1;
+    if (remove) {
       // A failed write ends the walk with its own error, not as a broken walk.
-      if (show_error(record_delete(stock.table()))) return 1;
+      if (!failure.ok(record_delete(table))) return 1;
       --count;
-      code = number > count ? static_cast<ErrorCode>(kErrEndOfTable) : record_goto(stock.table(), number);
+      code = number > count ? kEngineEndOfTable : record_goto(table, number);
     } else {
-      if (show_error(record_update(stock.table(), stock.record()))) return 1;
-      code = record_next(stock.table());
+      if (!failure.ok(record_update(table, record))) return 1;
+      code = record_next(table);
       ++number;
     }
   }
-  if (code == kErrEndOfTable) return 0;
-  show_error(kErrSavedQueryWalk);
+  if (code == kEngineEndOfTable) return failure.ok(unit.commit()) ? 0 : 1;
+  failure.ok(kErrSavedQueryWalk);
   return 1;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screen/prompts.h"
 #include "tables/table_directory.h"
 
 enum ReorganisePeriod : int16_t { kMonthly = 0, kQuarterly = 1, kYearly = 2 };
@@ -12,5 +13,5 @@ enum ReorganisePeriod : int16_t { kMonthly = 0, kQuarterly = 1, kYearly = 2 };
 // could not be opened or the walk broke off (the error has been shown).
 int16_t reorganise(TableId store, int16_t period);
 
-// The question asked for a goods without stock: 1 'Y', 0 'N', 2 Esc or Enter.
-int16_t ask_zero_stock(const char* number, const char* name, const char* specification, const char* origin);
+// The question asked for a goods without stock: yes 'Y', no 'N', neither Esc or Enter.
+YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin);

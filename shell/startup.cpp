@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "platform/bgi/graphics.h"
+#include "maint/accessory.h"
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
 #include "screen/desktop.h"
@@ -27,6 +28,8 @@ bool start_graphics() {
 int inventory_main() {
   // F1 and F2 reach their programs from every key read of the run, the first error box included.
   set_help_runner(show_help);
+  register_accessory_programs();
+  set_calculator_runner(accessory_calculator);
   if (show_error(engine_init()) != 0) return 1;
   if (!start_graphics()) {
     show_error(kErrGraphics);

@@ -56,6 +56,9 @@ struct RecordReader {
     }
     return 0;
   }
+  bool in_any_period(DateValue when) const {
+    return in_period(setup.periods[0], when) || (setup.comparison() && in_period(setup.comparison_periods[0], when));
+  }
   short time_value(DateValue* out) const {
     *out = 0;
     return setup.time_field > 0 ? get_date(record, setup.time_field, out) : 0;
@@ -213,7 +216,13 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   char text[kTextSize];
   std::string key;
   short code = walk_records(t, false, wait_window, [&]() -> short {
-    short c = get_alpha(t.record(), setup.grouping_field, kTextSize, text);
+    DateValue when = 0;
+    short c = reader.time_value(&when);
+    if (c) return c;
+    // With a fixed set of candidates a record outside both periods adds nothing;
+    // otherwise its value still takes its place in the order of first occurrence.
+    if (!open_ended && !reader.in_any_period(when)) return 0;
+    c = get_alpha(t.record(), setup.grouping_field, kTextSize, text);
     if (c) return c;
     key.assign(text);
     Sums* s = candidates.find(key);
@@ -222,9 +231,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
       candidates.add(key);
       s = candidates.find(key);
     }
-    DateValue when = 0;
-    c = reader.time_value(&when);
-    return c ? c : reader.read_counted(s, when);
+    return reader.read_counted(s, when);
   });
   draw_progress_mark(wait_window);
   if (code || show_error(t.close())) return 1;

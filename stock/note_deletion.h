@@ -4,11 +4,13 @@
 #include <cstdint>
 
 #include "stock/stock_update.h"
+#include "tables/first_failure.h"
 #include "tables/table_directory.h"
 
 class NoteDeletion {
  public:
-  enum Mode : uint8_t { kLoss = 0, kStockIn = 1, kStockOut = 2 };
+  // The mode byte of the control text: what is deleted.
+  enum class DeletionMode : uint8_t { kLossRecord = 0, kStockInNote = 1, kStockOutNote = 2 };
 
   // control: the mode byte, then the pick list's field numbers up to a 0.
   NoteDeletion(TableId table, const char* control);
@@ -20,17 +22,22 @@ class NoteDeletion {
 
   int32_t chosen_position;
   TableId table_id;
-  uint8_t mode;
+  DeletionMode mode;
   char table[kTableEntrySize];
   char columns[10];
   char key[32];
   NoteValues note;
-  uint8_t failed;
+
+  bool failed() const { return failure_.failed(); }
 
  private:
   // 1 chosen and confirmed, 0 nothing to do (the loss deleted, Esc, a refusal or an error shown).
   int choose();
   bool delete_note();
-  bool ok(ErrorCode code);
-  static ErrorCode check(void* self, ErrorCode code);
+  // Deletes the note of key with its take-back, as one unit; true when stored.
+  bool delete_and_take_back();
+  static bool delete_from_list(void* self, const char* key);
+  bool ok(ErrorCode code) { return failure_.ok(code); }
+
+  FirstFailure failure_;
 };

@@ -1,33 +1,24 @@
 #include "stock/note_entry.h"
 
+#include "forms/lookup_field.h"
 #include "forms/value_text.h"
 #include "screen/fixed_text.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
+#include "tables/unit_of_work.h"
 
 NoteEntry::NoteEntry(TableId table, const char* control)
-    : chosen_position(1), lookup_columns{}, stock_kind(kNoStock), table_id(table) {
-  uint8_t mode = control ? static_cast<uint8_t>(control[0]) : static_cast<uint8_t>(kNewRecord);
+    : chosen_position(1), lookup_columns{}, stock_kind(StockKind::kNone), table_id(table) {
+  const auto mode = static_cast<EntryMode>(control ? control[0] : 0);
   if (control) copy_text(lookup_columns, sizeof lookup_columns, control + 1);
-  if (mode != kChange) chosen_position = 0;
-  if (mode > kChange) stock_kind = static_cast<uint8_t>(mode - 1);
-  x = 144;
-  y = 64;
-  width = 496;
-  height = 356;
-  max_lines = 19;
+  if (mode != EntryMode::kChange) chosen_position = 0;
+  if (mode == EntryMode::kNewStockIn) stock_kind = StockKind::kIn;
+  if (mode == EntryMode::kNewStockOut) stock_kind = StockKind::kOut;
+  form_set_frame(FormFrame{144, 64, 496, 356, 19});
   form_open(table, false);
 }
 
 NoteEntry::~NoteEntry() { redraw_work_area(); }
-
-ErrorCode NoteEntry::check(void* self, ErrorCode code) { return static_cast<NoteEntry*>(self)->form_check(code); }
-
-FormField* NoteEntry::field_of(FieldHandle number) {
-  for (int i = 0; i < field_count; ++i)
-    if (fields[i].field_number == number) return &fields[i];
-  return nullptr;
-}
 
 NoteValues NoteEntry::note_values() {
   NoteValues values;
@@ -52,54 +43,79 @@ void NoteEntry::take_note_values(const NoteValues& values) {
 }
 
 bool NoteEntry::duplicate_number() {
-  if (failed || field_count == 0) return false;
-  if (form_check(put_alpha(record(), 1, fields[0].text.get()))) return false;
-  if (search_field(table(), record(), 1, 0) != 0) return false;
-  show_duplicate_key(fields[0].label);
+  if (failed() || field_count() == 0) return false;
+  if (!ok(put_alpha(record(), 1, field(0).text.get()))) return false;
+  return search_field(table(), record(), 1, 0) == 0;
+}
+
+bool NoteEntry::quantity_refused() {
+  if (stock_kind == StockKind::kNone) return false;
+  FormField* f = field_of(note_field::kQuantity);
+  if (!f || (!f->blank && f->number > 0)) return false;
+  show_bad_quantity(f->label);
   return true;
 }
 
 void NoteEntry::new_record() {
   form_clear(true);
-  int16_t answer;
-  do {
-    answer = form_edit();
-  } while (answer == 1 && duplicate_number());
-  if (answer != 1 || failed) return;
-  if (stock_kind != kNoStock) {
-    NoteValues values = note_values();
-    StockUpdate stock(&NoteEntry::check, this);
-    if (stock_kind == kStockIn) {
-      stock.stock_in(&values);
-    } else {
-      stock.stock_out(&values);
+  for (;;) {
+    if (form_edit() != FormAnswer::kSave || failed()) return;
+    if (quantity_refused()) continue;
+    // The number check, the stock, the shortages, the note and CHANFLAG are one
+    // unit: another program's note waits for it, and a failure or a kill
+    // anywhere leaves all of them as they were.
+    UnitOfWork unit;
+    if (stock_kind != StockKind::kNone) {
+      if (!ok(unit.begin({table_id, kStore, kShortage, kChangeFlags}))) return;
+    } else if (!ok(unit.begin({table_id, kChangeFlags}))) {
+      return;
     }
-    if (stock.failed() || failed) return;
-    take_note_values(values);
+    if (duplicate_number()) {
+      unit.abandon();
+      show_duplicate_key(field(0).label);
+      continue;
+    }
+    if (failed()) return;
+    if (stock_kind != StockKind::kNone) {
+      NoteValues values = note_values();
+      StockUpdate stock(failure());
+      if (stock_kind == StockKind::kIn) {
+        stock.stock_in(&values);
+      } else {
+        stock.stock_out(&values);
+      }
+      if (failed()) return;
+      take_note_values(values);
+    }
+    if (!ok(recbuf_empty(record()))) return;
+    if (form_store() != 0 || failed()) return;
+    if (!ok(record_append(table(), record()))) return;
+    form_mark_changed(table_id);
+    if (!failed()) ok(unit.commit());
+    return;
   }
-  if (form_check(recbuf_empty(record()))) return;
-  if (form_store() != 0 || failed) return;
-  if (form_check(record_append(table(), record()))) return;
-  form_mark_changed(table_id);
 }
 
 void NoteEntry::change() {
   // The pick list has the table to itself while it runs.
   form_release_table();
   {
-    LookupField lookup(10, table_name(table_id), lookup_columns, fields[0].label);
+    LookupField lookup(10, table_name(table_id), lookup_columns, field(0).label);
     if (lookup.lookup_run() != 1) return;
     chosen_position = lookup.lookup_result_position();
   }
   if (form_reopen_table() || form_goto(chosen_position) || form_load()) return;
-  if (form_edit() != 1 || failed) return;
+  if (form_edit() != FormAnswer::kSave || failed()) return;
+  UnitOfWork unit;
+  if (!ok(unit.begin({table_id, kChangeFlags}))) return;
   if (form_store() || form_goto(chosen_position)) return;
-  if (form_check(record_update(table(), record()))) return;
+  if (!ok(record_update(table(), record()))) return;
   form_mark_changed(table_id);
+  if (!failed()) ok(unit.commit());
 }
 
 void NoteEntry::note_entry_run() {
-  if (failed) return;
+  if (failed()) return;
   if (chosen_position != 0) {
     change();
   } else {

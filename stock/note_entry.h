@@ -4,14 +4,15 @@
 #pragma once
 #include <cstdint>
 
-#include "forms/lookup_field.h"
 #include "forms/record_form.h"
 #include "stock/stock_update.h"
 
 class NoteEntry : public RecordForm {
  public:
-  enum Mode : uint8_t { kNewRecord = 0, kChange = 1, kNewStockIn = 2, kNewStockOut = 3 };
-  enum StockKind : uint8_t { kNoStock = 0, kStockIn = 1, kStockOut = 2 };
+  // The mode byte of the control text.
+  enum class EntryMode : uint8_t { kNewRecord = 0, kChange = 1, kNewStockIn = 2, kNewStockOut = 3 };
+  // What a new note does to the stock.
+  enum class StockKind : uint8_t { kNone = 0, kIn = 1, kOut = 2 };
 
   // control: the mode byte, then the pick list's field numbers up to a 0.
   NoteEntry(TableId table, const char* control);
@@ -21,7 +22,7 @@ class NoteEntry : public RecordForm {
 
   int32_t chosen_position;
   char lookup_columns[8];
-  uint8_t stock_kind;
+  StockKind stock_kind;
   TableId table_id;
 
  private:
@@ -29,9 +30,8 @@ class NoteEntry : public RecordForm {
   void change();
   // true when the number in the first field is already in the table.
   bool duplicate_number();
-  // The form's field that holds table field number, or null.
-  FormField* field_of(FieldHandle number);
+  // true (after the message) when a stock note's quantity is blank, 0 or below.
+  bool quantity_refused();
   NoteValues note_values();
   void take_note_values(const NoteValues& values);
-  static ErrorCode check(void* self, ErrorCode code);
 };

@@ -9,7 +9,6 @@ namespace {
 constexpr int16_t kBoxX = 150, kBoxY = 200, kBoxWidth = 300, kBoxHeight = 100;
 constexpr int16_t kBoxColour = 4;
 constexpr uint8_t kBoxStyle = 131;
-constexpr int kHintLines = 14;
 
 const char* const kTexts[5] = {"库存的商品数量太大", "库存的商品数量太少", "库存的商品数量不够",
                                "是一种新商品, 请输入其特性", "库存中没有这种商品"};
@@ -39,24 +38,30 @@ int16_t show_stock_message(int16_t number) {
   return 0;
 }
 
-void show_duplicate_key(const char* label) {
+namespace {
+
+// A box that asks for another value: text with the label written into its blanks
+// at label_x, "请另输入一个值!" below; any key closes it.
+void ask_for_another_value(const char* text, int16_t label_x, const char* label) {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();
-  window_text(box.get(), 34, 20, "这个        已经存在", 15);
-  window_text(box.get(), 66, 20, label, 14);
+  window_text(box.get(), 34, 20, text, 15);
+  window_text(box.get(), label_x, 20, label, 14);
   window_text(box.get(), 80, 48, "请另输入一个值!", 14);
   (void)read_key();
 }
+
+}  // namespace
+
+void show_duplicate_key(const char* label) { ask_for_another_value("这个        已经存在", 66, label); }
+
+void show_bad_quantity(const char* label) { ask_for_another_value("        必须大于 0", 34, label); }
 
 bool confirm_deletion() {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();
   window_text(box.get(), 30, 40, "是否决定删除[y/n] ? ", 15);
   return read_yes_no_key();
-}
-
-void clear_hint_panel() {
-  for (int i = 0; i < kHintLines; ++i) draw_text_field(8, static_cast<uint16_t>(146 + 18 * i), "", 9, 7, 16);
 }
 
 void redraw_work_area() { draw_frame(kFrameRaised, 144, 50, 496, 370, 7); }

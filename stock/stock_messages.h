@@ -16,9 +16,10 @@ enum StockMessage : int16_t {
 int16_t show_stock_message(int16_t number);
 // "这个<label>已经存在" / "请另输入一个值!", closed by any key.
 void show_duplicate_key(const char* label);
+// "<label>必须大于 0" / "请另输入一个值!", closed by any key: a note that moves
+// no stock, or moves it the wrong way.
+void show_bad_quantity(const char* label);
 // "是否决定删除[y/n] ? ": true for 'y' or 'Y', false for 'n', 'N' or Esc.
 bool confirm_deletion();
-// Blanks the lines of the hint panel.
-void clear_hint_panel();
 // Draws the empty work area again.
 void redraw_work_area();

@@ -15,6 +15,7 @@
 #include "stock/stock_messages.h"
 #include "tables/error_code.h"
 #include "tables/table_directory.h"
+#include "tables/unit_of_work.h"
 
 namespace {
 
@@ -33,16 +34,8 @@ StockSettings::StockSettings()
               {store_field::kHighest, 0, 0},
               {store_field::kLowest, 0, 0},
               {store_field::kMonthlySales, 0, 0}},
-      name{}, specification{}, origin{}, unit{}, maker{}, price(0), place_edited{}, place_stored{}, goods{},
+      name{}, model{}, origin{}, unit{}, maker{}, price(0), place_edited{}, place_stored{}, goods{},
       new_goods(0), record_number_(0) {}
-
-bool StockSettings::ok(ErrorCode code) {
-  if (failed_) return false;
-  if (code == 0) return true;
-  show_error(code);
-  failed_ = true;
-  return false;
-}
 
 bool StockSettings::choose_goods() {
   LookupField lookup(10, table_name(kGoods), kGoodsColumns, "商品编号");
@@ -62,7 +55,7 @@ bool StockSettings::read_goods() {
   RecordHandle r = source.record();
   return ok(put_alpha(r, kGoodsNumber, goods)) && ok(search_field(source.table(), r, kGoodsNumber, 0)) &&
          ok(record_get(source.table(), r)) && ok(get_alpha(r, kName, sizeof name, name)) &&
-         ok(get_alpha(r, kSpecification, sizeof specification, specification)) &&
+         ok(get_alpha(r, kModel, sizeof model, model)) &&
          ok(get_alpha(r, kOrigin, sizeof origin, origin)) && ok(get_alpha(r, kUnit, sizeof unit, unit)) &&
          ok(get_alpha(r, kMaker, sizeof maker, maker)) && ok(get_double(r, kPrice, &price));
 }
@@ -72,7 +65,7 @@ bool StockSettings::load() {
   RecordHandle r = store_.record();
   if (!ok(put_alpha(r, store_field::kGoodsNumber, goods))) return false;
   ErrorCode code = search_field(t, r, store_field::kGoodsNumber, 0);
-  if (code == kErrEngineNotFound) {
+  if (code == kEngineNotFound) {
     new_goods = 1;
     return read_goods();
   }
@@ -125,16 +118,16 @@ bool StockSettings::edit_place() {
   return true;
 }
 
-int16_t StockSettings::ask_save() {
+StockSettings::SaveAnswer StockSettings::ask_save() {
   ScopedWindow box(150, 200, 300, 100, 4, 131);
   box.open();
   window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
   window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
   for (;;) {
     KeyCode key = read_key();
-    if (key == 'y' || key == 'Y') return 1;
-    if (key == 'n' || key == 'N' || key == kKeyEsc) return 0;
-    if (key == kKeyEnter) return 2;
+    if (key == 'y' || key == 'Y') return SaveAnswer::kSave;
+    if (key == 'n' || key == 'N' || key == kKeyEsc) return SaveAnswer::kDoNotSave;
+    if (key == kKeyEnter) return SaveAnswer::kAgain;
   }
 }
 
@@ -143,40 +136,50 @@ bool StockSettings::dialogue() {
   draw_frame(kFrameSunken, 148, 68, 488, 348, 3);
   for (int i = 0; i < kLines; ++i) draw_text(kLabelX, line_y(i), kLabels[i], 0);
   draw_text(200, 270, new_goods ? "向库存新设置的商品，请输入设置信息" : "修改库存商品的设置，请输入设置信息", 12);
-  int16_t answer;
+  SaveAnswer answer;
   do {
     for (int i = 0; i < kLines; ++i) {
       if (!(i < 5 ? edit_number(i) : edit_place())) break;
     }
     answer = ask_save();
-  } while (answer == 2);
-  clear_hint_panel();
+  } while (answer == SaveAnswer::kAgain);
+  clear_hint();
   redraw_work_area();
-  return answer == 1;
+  return answer == SaveAnswer::kSave;
 }
 
 void StockSettings::write() {
   using namespace store_field;
   TableHandle t = store_.table();
   RecordHandle r = store_.record();
-  if (new_goods) {
+  // The record is found again inside the unit, under its lock: another program
+  // may have set the goods up, moved its stock or reorganised STORE meanwhile,
+  // and its record number may have changed. What the write does not set (the
+  // period totals) is as the record has it now.
+  UnitOfWork work;
+  if (!ok(work.begin({kStore}))) return;
+  if (!ok(recbuf_empty(r)) || !ok(put_alpha(r, kGoodsNumber, goods))) return;
+  ErrorCode found = search_field(t, r, kGoodsNumber, 0);
+  if (found != kEngineNotFound && !ok(found)) return;
+  bool appending = found == kEngineNotFound;
+  if (appending) {
     if (!ok(recbuf_empty(r))) return;
-  } else if (!ok(record_goto(t, record_number_)) || !ok(record_get(t, r))) {
+  } else if (!ok(record_number(t, &record_number_)) || !ok(record_get(t, r))) {
     return;
   }
   bool put = ok(put_alpha(r, kGoodsNumber, goods)) && ok(put_alpha(r, kName, name)) &&
-             ok(put_alpha(r, kSpecification, specification)) && ok(put_alpha(r, kOrigin, origin)) &&
+             ok(put_alpha(r, kModel, model)) && ok(put_alpha(r, kOrigin, origin)) &&
              ok(put_alpha(r, kUnit, unit)) && ok(put_alpha(r, kMaker, maker)) && ok(put_double(r, kPrice, price));
   for (const NumberSetting& n : numbers) put = put && ok(put_double(r, n.field, n.edited));
   put = put && ok(put_alpha(r, kPlace, place_edited));
   if (!put) return;
-  if (!new_goods) {
-    ok(record_update(t, r));
+  if (!appending) {
+    if (ok(record_update(t, r))) ok(work.commit());
     return;
   }
   for (FieldHandle f : {kYearStart, kQuarterStart, kMonthStart}) put = put && ok(put_double(r, f, numbers[0].edited));
   for (FieldHandle f = kYearIn; f <= kMonthOut; ++f) put = put && ok(put_double(r, f, 0));
-  if (put) ok(record_append(t, r));
+  if (put && ok(record_append(t, r))) ok(work.commit());
 }
 
 void StockSettings::stock_settings_run() {
@@ -186,5 +189,5 @@ void StockSettings::stock_settings_run() {
   if (!dialogue()) return;
   if (!read_goods()) return;
   write();
-  store_.close();
+  (void)store_.close();
 }

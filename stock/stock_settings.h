@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine/engine.h"
+#include "tables/first_failure.h"
 #include "tables/open_table.h"
 
 class StockSettings {
@@ -24,7 +25,7 @@ class StockSettings {
   // In the order of the dialogue's lines: 21 stock, 22 amount, 9 highest, 10 lowest, 11 monthly sales.
   NumberSetting numbers[5];
   char name[25];
-  char specification[17];
+  char model[17];
   char origin[9];
   char unit[9];
   char maker[25];
@@ -44,12 +45,13 @@ class StockSettings {
   // false after Esc, which ends the pass.
   bool edit_number(int line);
   bool edit_place();
-  // 1 save, 0 do not save, 2 another pass.
-  int16_t ask_save();
+  enum class SaveAnswer { kDoNotSave, kSave, kAgain };
+  // Enter asks for another pass.
+  SaveAnswer ask_save();
   void write();
   // true when the code passed; else the error box is shown and the action stops.
-  bool ok(ErrorCode code);
+  bool ok(ErrorCode code) { return failure_.ok(code); }
 
   OpenTable store_;
-  bool failed_ = false;
+  FirstFailure failure_;
 };

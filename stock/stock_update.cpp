@@ -17,33 +17,25 @@ ErrorCode copy_alpha(RecordHandle from, FieldHandle from_field, RecordHandle to,
 
 }  // namespace
 
-bool StockUpdate::ok(ErrorCode code) {
-  if (failed_) return false;
-  if (code == 0) return true;
-  check_(context_, code);
-  failed_ = true;
-  return false;
-}
-
-int StockUpdate::find_goods(TableHandle table, RecordHandle record, const char* goods) {
-  if (!ok(recbuf_empty(record)) || !ok(put_alpha(record, 1, goods))) return -1;
+StockUpdate::Found StockUpdate::find_goods(TableHandle table, RecordHandle record, const char* goods) {
+  if (!ok(recbuf_empty(record)) || !ok(put_alpha(record, 1, goods))) return Found::kFailed;
   ErrorCode code = search_field(table, record, 1, 0);
-  if (code == kErrEngineNotFound) return 0;
-  return ok(code) ? 1 : -1;
+  if (code == kEngineNotFound) return Found::kNo;
+  return ok(code) ? Found::kYes : Found::kFailed;
 }
 
-// The goods' name, specification, origin, unit, maker and price as GOODS has them;
+// The goods' name, model, origin, unit, maker and price as GOODS has them;
 // a goods that GOODS lacks keeps what STORE has, without a word.
 void StockUpdate::refresh_from_goods(RecordHandle store, const char* goods) {
   using namespace goods_field;
   OpenTable source;
   if (!ok(source.open(table_name(::kGoods)))) return;
-  if (find_goods(source.table(), source.record(), goods) != 1) return;
+  if (find_goods(source.table(), source.record(), goods) != Found::kYes) return;
   if (!ok(record_get(source.table(), source.record()))) return;
   RecordHandle r = source.record();
   double price = 0;
   ok(copy_alpha(r, kName, store, store_field::kName, 25)) &&
-      ok(copy_alpha(r, kSpecification, store, store_field::kSpecification, 17)) &&
+      ok(copy_alpha(r, kModel, store, store_field::kModel, 17)) &&
       ok(copy_alpha(r, kOrigin, store, store_field::kOrigin, 9)) &&
       ok(copy_alpha(r, kUnit, store, store_field::kUnit, 9)) &&
       ok(copy_alpha(r, kMaker, store, store_field::kMaker, 25)) && ok(get_double(r, kPrice, &price)) &&
@@ -60,19 +52,22 @@ void StockUpdate::change_stock(RecordHandle store, Direction direction, NoteValu
     case Direction::kIn:
       stock += q;
       break;
-    case Direction::kOut:
+    case Direction::kOut: {
       note->covered = q;
-      if (q > stock) {
+      // Only what is there can go out: a stock below 0 (left by a take-back)
+      // delivers nothing and stays as it is, and the shortage grows by no more
+      // than the request.
+      double available = stock > 0 ? stock : 0;
+      if (q > available) {
         show_stock_message(kStockNotEnough);
-        add_shortage(*note, q - stock);
-        if (failed_) return;
-        q = stock;
+        add_shortage(*note, q - available);
+        if (failed()) return;
+        q = available;
         note->quantity = q;
-        stock = 0;
-      } else {
-        stock -= q;
       }
+      stock -= q;
       break;
+    }
     case Direction::kBackIn:
       stock -= q;
       break;
@@ -100,14 +95,14 @@ void StockUpdate::fill_shortage(RecordHandle shortage, const NoteValues& note, d
   {
     OpenTable source;
     if (!ok(source.open(table_name(::kGoods)))) return;
-    int found = find_goods(source.table(), source.record(), note.goods);
-    if (found < 0) return;
-    if (found == 1) {
+    const Found found = find_goods(source.table(), source.record(), note.goods);
+    if (found == Found::kFailed) return;
+    if (found == Found::kYes) {
       RecordHandle r = source.record();
       double price = 0;
       if (!ok(record_get(source.table(), r)) ||
           !ok(copy_alpha(r, goods_field::kName, shortage, kName, 25)) ||
-          !ok(copy_alpha(r, goods_field::kSpecification, shortage, kSpecification, 17)) ||
+          !ok(copy_alpha(r, goods_field::kModel, shortage, kModel, 17)) ||
           !ok(copy_alpha(r, goods_field::kOrigin, shortage, kOrigin, 9)) ||
           !ok(get_double(r, goods_field::kPrice, &price)) || !ok(put_double(shortage, kPrice, price)))
         return;
@@ -122,41 +117,41 @@ void StockUpdate::add_shortage(const NoteValues& note, double quantity) {
   if (!ok(shortages.open(table_name(kShortage)))) return;
   TableHandle t = shortages.table();
   RecordHandle r = shortages.record();
-  int found = find_goods(t, r, note.goods);
-  if (found < 0) return;
-  if (found == 1) {
+  const Found found = find_goods(t, r, note.goods);
+  if (found == Found::kFailed) return;
+  if (found == Found::kYes) {
     double had = 0;
     if (!ok(record_get(t, r)) || !ok(get_double(r, shortage_field::kQuantity, &had))) return;
     fill_shortage(r, note, had + quantity);
-    if (!failed_) ok(record_update(t, r));
+    if (!failed()) ok(record_update(t, r));
   } else {
     fill_shortage(r, note, quantity);
-    if (!failed_) ok(record_append(t, r));
+    if (!failed()) ok(record_append(t, r));
   }
 }
 
-int StockUpdate::move_stock(Direction direction, NoteValues* note) {
+StockUpdate::Moved StockUpdate::move_stock(Direction direction, NoteValues* note) {
   OpenTable store;
-  if (!ok(store.open(table_name(kStore)))) return -1;
-  int found = find_goods(store.table(), store.record(), note->goods);
-  if (found != 1) return found;
-  if (!ok(record_get(store.table(), store.record()))) return -1;
+  if (!ok(store.open(table_name(kStore)))) return Moved::kFailed;
+  const Found found = find_goods(store.table(), store.record(), note->goods);
+  if (found == Found::kNo) return Moved::kNotInStore;
+  if (found == Found::kFailed || !ok(record_get(store.table(), store.record()))) return Moved::kFailed;
   change_stock(store.record(), direction, note);
-  if (failed_ || !ok(record_update(store.table(), store.record()))) return -1;
-  return 1;
+  if (failed() || !ok(record_update(store.table(), store.record()))) return Moved::kFailed;
+  return Moved::kChanged;
 }
 
 void StockUpdate::stock_in(NoteValues* note) {
-  int moved = move_stock(Direction::kIn, note);
-  if (moved < 0) return;
-  if (moved == 0) show_stock_message(kStockNewGoods);
+  const Moved moved = move_stock(Direction::kIn, note);
+  if (moved == Moved::kFailed) return;
+  if (moved == Moved::kNotInStore) show_stock_message(kStockNewGoods);
   OpenTable shortages;
   if (!ok(shortages.open(table_name(kShortage)))) return;
   TableHandle t = shortages.table();
   RecordHandle r = shortages.record();
-  int found = find_goods(t, r, note->goods);
-  if (found < 0) return;
-  if (found == 0) {
+  const Found found = find_goods(t, r, note->goods);
+  if (found == Found::kFailed) return;
+  if (found == Found::kNo) {
     note->covered = 0;
     return;
   }
@@ -168,13 +163,12 @@ void StockUpdate::stock_in(NoteValues* note) {
   } else {
     note->covered = note->quantity;
     fill_shortage(r, *note, lacking - note->quantity);
-    if (!failed_) ok(record_update(t, r));
+    if (!failed()) ok(record_update(t, r));
   }
 }
 
 void StockUpdate::stock_out(NoteValues* note) {
-  int moved = move_stock(Direction::kOut, note);
-  if (moved != 0) return;
+  if (move_stock(Direction::kOut, note) != Moved::kNotInStore) return;
   // Nothing is delivered from a stock that does not hold the goods: the note
   // keeps the request in field 7, so that deleting it later finds no shortfall.
   note->covered = note->quantity;
@@ -183,20 +177,20 @@ void StockUpdate::stock_out(NoteValues* note) {
 
 void StockUpdate::take_back_stock_in(const NoteValues& note) {
   NoteValues values = note;
-  int moved = move_stock(Direction::kBackIn, &values);
-  if (moved < 0) return;
-  if (moved == 0) {
+  const Moved moved = move_stock(Direction::kBackIn, &values);
+  if (moved == Moved::kFailed) return;
+  if (moved == Moved::kNotInStore) {
     if (show_stock_message(kStockAskShortage) == 1) add_shortage(values, values.quantity);
-    if (failed_) return;
+    if (failed()) return;
   }
   if (values.covered != 0) add_shortage(values, values.covered);
 }
 
 void StockUpdate::take_back_stock_out(const NoteValues& note) {
   NoteValues values = note;
-  int moved = move_stock(Direction::kBackOut, &values);
-  if (moved < 0) return;
-  if (moved == 0) show_stock_message(kStockNewGoods);
+  const Moved moved = move_stock(Direction::kBackOut, &values);
+  if (moved == Moved::kFailed) return;
+  if (moved == Moved::kNotInStore) show_stock_message(kStockNewGoods);
   // Only a note that delivered less than was asked left a shortfall.
   double shortfall = values.covered - values.quantity;
   if (shortfall <= 0) return;
@@ -204,14 +198,13 @@ void StockUpdate::take_back_stock_out(const NoteValues& note) {
   if (!ok(shortages.open(table_name(kShortage)))) return;
   TableHandle t = shortages.table();
   RecordHandle r = shortages.record();
-  int found = find_goods(t, r, values.goods);
-  if (found != 1) return;
+  if (find_goods(t, r, values.goods) != Found::kYes) return;
   double lacking = 0;
   if (!ok(record_get(t, r)) || !ok(get_double(r, shortage_field::kQuantity, &lacking))) return;
   if (shortfall >= lacking) {
     ok(record_delete(t));
   } else {
     fill_shortage(r, values, lacking - shortfall);
-    if (!failed_) ok(record_update(t, r));
+    if (!failed()) ok(record_update(t, r));
   }
 }

@@ -1,11 +1,12 @@
 // What a stock-in or stock-out note does to STORE and LACKGOOD, and how deleting
-// the note takes it back. Every engine result goes through the owner's check,
-// which shows the error box; the first failure stops every later step.
+// the note takes it back. Every engine result goes through the owner's first
+// failure, which shows the error box; the first failure stops every later step.
 #pragma once
 #include <cstdint>
 
 #include "platform/engine/engine.h"
 #include "tables/error_code.h"
+#include "tables/first_failure.h"
 
 // The values of one note that the stock follows.
 struct NoteValues {
@@ -18,9 +19,7 @@ struct NoteValues {
 
 class StockUpdate {
  public:
-  // check shows a non-zero code and returns it; context is passed back to it.
-  using Check = ErrorCode (*)(void* context, ErrorCode code);
-  StockUpdate(Check check, void* context) : check_(check), context_(context) {}
+  explicit StockUpdate(FirstFailure& failure) : failure_(failure) {}
 
   // A new stock-in note: STORE grows by Q, the shortage it covers goes; sets note->covered.
   void stock_in(NoteValues* note);
@@ -32,23 +31,22 @@ class StockUpdate {
   // A deleted stock-out note: STORE grows by Q, the shortfall it left is taken off.
   void take_back_stock_out(const NoteValues& note);
 
-  bool failed() const { return failed_; }
+  bool failed() const { return failure_.failed(); }
 
  private:
   enum class Direction { kIn, kOut, kBackIn, kBackOut };
-  // true when the code passed (0).
-  bool ok(ErrorCode code);
-  // Searches goods in field 1 of the open table: 1 found, 0 not found, -1 failed.
-  int find_goods(TableHandle table, RecordHandle record, const char* goods);
+  enum class Found { kYes, kNo, kFailed };
+  enum class Moved { kChanged, kNotInStore, kFailed };
+  bool ok(ErrorCode code) { return failure_.ok(code); }
+  // Searches goods in field 1 of the open table.
+  Found find_goods(TableHandle table, RecordHandle record, const char* goods);
   void refresh_from_goods(RecordHandle store, const char* goods);
   void change_stock(RecordHandle store, Direction direction, NoteValues* note);
-  // Applies the movement to the goods' STORE record: 1 changed, 0 STORE lacks the
-  // goods, -1 an engine failure (shown). STORE is closed again on return.
-  int move_stock(Direction direction, NoteValues* note);
+  // Applies the movement to the goods' STORE record, unless STORE lacks the goods
+  // or an engine failure was shown. STORE is closed again on return.
+  Moved move_stock(Direction direction, NoteValues* note);
   void add_shortage(const NoteValues& note, double quantity);
   void fill_shortage(RecordHandle shortage, const NoteValues& note, double quantity);
 
-  Check check_;
-  void* context_;
-  bool failed_ = false;
+  FirstFailure& failure_;
 };

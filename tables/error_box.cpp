@@ -1,11 +1,14 @@
 #include <cstdio>
 
+#include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
 #include "tables/error_code.h"
 
-ErrorCode show_error(ErrorCode code) {
+ErrorCode show_error(ErrorCode code) { return show_error_about(code, nullptr); }
+
+ErrorCode show_error_about(ErrorCode code, const char* detail) {
   if (code == 0) return 0;
   ScopedWindow box(160, 324, 448, 72, 7, 0x81);
   box.open();
@@ -14,7 +17,15 @@ ErrorCode show_error(ErrorCode code) {
   window_text(box.get(), 16, 18, "错误 ", 12);
   window_text(box.get(), 56, 18, number, 12);
   window_text(box.get(), 80, 18, " :", 12);
-  window_text(box.get(), 112, 18, error_message(code), 12);
+  if (detail && *detail) {
+    // The message line holds 40 cells; the detail takes what is left after it.
+    FixedText<96> line(error_message(code));
+    line.append("：");
+    line.append(detail);
+    window_text_field(box.get(), 112, 18, line.c_str(), 12, 7, 40);
+  } else {
+    window_text(box.get(), 112, 18, error_message(code), 12);
+  }
   window_text(box.get(), 16, 36, "请按任一键继续...", 12);
   beep();
   (void)read_key();

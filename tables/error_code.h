@@ -1,15 +1,14 @@
-// Failures are reported by number: 0 success, 1..139 the table engine's codes,
-// 140..169 the system's own.
+// Failures are reported by number: 0 success, 1..139 the table engine's codes
+// (named in engine_codes.h), 140..169 the system's own.
 #pragma once
 #include <cstdint>
+
+#include "platform/engine/engine_codes.h"
 
 using ErrorCode = int16_t;
 
 enum : ErrorCode {
   kErrNone = 0,
-  kErrEngineNotFound = 89,
-  kErrEndOfTable = 101,
-  kErrStartOfTable = 102,
   kErrNoMemory = 140,
   kErrCannotCreateText = 141,
   kErrCannotOpenText = 142,
@@ -41,3 +40,6 @@ enum : ErrorCode {
 const char* error_message(ErrorCode code);
 // Shows the error box for a non-zero code, waits for one key, returns the code.
 ErrorCode show_error(ErrorCode code);
+// The same box with a detail after the message ("键值违例：RK260001"), for a
+// failure that a user must be able to find again.
+ErrorCode show_error_about(ErrorCode code, const char* detail);

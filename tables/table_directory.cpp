@@ -1,10 +1,15 @@
 #include "tables/table_directory.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
 #include "screen/fixed_text.h"
+#include "screen/key_source.h"
+#include "screen/prompts.h"
+#include "screen/window.h"
 #include "tables/error_code.h"
 #include "tables/open_table.h"
 #include "tables/table_password.h"
@@ -29,15 +34,39 @@ void ensure_built_in() {
   reset_table_directory();
 }
 
+// A fault of the settings file, named with the file, in a box like the error box.
+void show_settings_fault(const char* first, const char* second) {
+  ScopedWindow box(160, 306, 448, 90, 7, 0x81);
+  box.open();
+  FixedText<96> line(first);
+  line.append(settings_path());
+  window_text(box.get(), 16, 18, line.c_str(), 12);
+  window_text(box.get(), 16, 36, second, 12);
+  window_text(box.get(), 16, 54, "请按任一键继续...", 12);
+  beep();
+  (void)read_key();
+}
+
+// A protected table that a registered password does not open: the seeds are not
+// the ones the tables were protected with.
+bool seeds_fit_tables() {
+  for (TableId id : {kEngch, kGoods}) {
+    OpenTable probe;
+    if (probe.open(g_directory[id]) == kEngineNoAccess) return false;
+  }
+  return true;
+}
+
 // Builds a password from its seed and registers it; the password lives only here.
-void register_password(const char* seed_key) {
+bool register_password(const char* seed_key) {
   char seed[32] = {};
-  if (!settings_get(seed_key, seed, sizeof seed)) return;
+  if (!settings_get(seed_key, seed, sizeof seed)) return false;
   char password[32] = {};
   make_table_password(seed, password, sizeof password);
   (void)password_add(password);
   std::memset(password, 0, sizeof password);
   std::memset(seed, 0, sizeof seed);
+  return true;
 }
 
 // Reads field 2 of CONFIG records 3, 4 and 5; false after the first failure (shown).
@@ -68,8 +97,17 @@ const char* table_name(TableId id) {
 
 void load_configuration() {
   ensure_built_in();
-  register_password("password_seed_1");
-  register_password("password_seed_2");
+  bool seeds = register_password("password_seed_1");
+  seeds = register_password("password_seed_2") && seeds;
+  // Without the settings file, or with seeds that are not the tables' own, no
+  // protected table opens: one message at the start says so and names the file,
+  // in place of an error box at every table.
+  const SettingsState settings = settings_state();
+  if (settings == SettingsState::kUnreadable) {
+    show_settings_fault("读不出设置文件 ", "受口令保护的数据表都打不开，请检查安装");
+  } else if (settings == SettingsState::kLoaded && !seeds) {
+    show_settings_fault("设置文件中缺少口令种子: ", "受口令保护的数据表都打不开，请检查安装");
+  }
   char slots[3][kTableEntrySize] = {};
   if (!read_directories(slots)) return;
   for (int i = 0; i <= kChangeFlags; ++i) {
@@ -79,4 +117,6 @@ void load_configuration() {
     entry.append(g_directory[i] + 1);
     copy_text(g_directory[i], kTableEntrySize, entry.c_str());
   }
+  if (settings == SettingsState::kLoaded && seeds && !seeds_fit_tables())
+    show_settings_fault("口令种子与数据表不符: ", "受口令保护的数据表都打不开，请检查安装");
 }

@@ -45,11 +45,18 @@ class TableSchema {
 
  private:
   int16_t open_and_read_fields();
-  int16_t read_attributes();
-  int16_t read_labels();
+  // Reads one entry of every field from ENGCH with read; 0, or 1 after an error was shown.
+  int16_t read_engch(int16_t (TableSchema::*read)(const OpenTable& engch, FieldInfo& f));
+  // Every attribute of the field's own ENGCH entry (exact name).
+  int16_t read_attributes(const OpenTable& engch, FieldInfo& f);
+  // The label of the first entry whose name starts as the field's does without its last character.
+  int16_t read_label(const OpenTable& engch, FieldInfo& f);
 
   OpenTable table_;
 };
 
 // The decimal number after the first character of a type string (20 for "A20", 0 for "N").
 int32_t type_width(const char* type);
+// Columns a value of the type takes on the screen: 10 for "N", "$" and "D", 6 for
+// "S", the width of an alpha type (1 to 255).
+uint8_t display_width(const char* type);

@@ -40,6 +40,7 @@ void bios_keyboard_set_bytes(const uint8_t* bytes, uint32_t size) {
 }
 
 void bios_keyboard_set_source(KeyboardSource source) { g_source = source; }
+bool bios_keyboard_has_source() { return g_source != nullptr; }
 
 bool bios_keyboard_has_file_keys() { return g_pos < g_bytes.size(); }
 
@@ -52,6 +53,14 @@ uint16_t bios_read_key() {
 
 namespace {
 bool g_interactive = false;
-}
+KeyDeliveredHook g_delivered = nullptr;
+}  // namespace
+
 void bios_keyboard_set_interactive(bool on) { g_interactive = on; }
 bool bios_keyboard_interactive() { return g_interactive; }
+
+void bios_keyboard_set_delivered_hook(KeyDeliveredHook hook) { g_delivered = hook; }
+
+void bios_key_delivered(uint32_t n) {
+  if (g_delivered) g_delivered(n);
+}

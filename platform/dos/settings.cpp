@@ -13,6 +13,10 @@ std::map<std::string, std::string>& table() {
   return values;
 }
 
+// Which settings file the run asked for, and whether it could be read.
+std::string g_path;
+SettingsState g_state = SettingsState::kNotAsked;
+
 std::string trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return "";
@@ -22,7 +26,9 @@ std::string trim(const std::string& s) {
 }  // namespace
 
 bool settings_load(const char* path) {
-  FILE* f = std::fopen(path, "rb");
+  g_path = path ? path : "";
+  g_state = SettingsState::kUnreadable;
+  FILE* f = path ? std::fopen(path, "rb") : nullptr;
   if (!f) return false;
   char line[512];
   while (std::fgets(line, sizeof line, f)) {
@@ -32,9 +38,14 @@ bool settings_load(const char* path) {
     if (eq == std::string::npos) continue;
     settings_set(trim(s.substr(0, eq)).c_str(), trim(s.substr(eq + 1)).c_str());
   }
+  bool read = !std::ferror(f);
   std::fclose(f);
-  return true;
+  if (read) g_state = SettingsState::kLoaded;
+  return read;
 }
+
+SettingsState settings_state() { return g_state; }
+const char* settings_path() { return g_path.c_str(); }
 
 bool settings_get(const char* key, char* out, uint32_t out_size) {
   auto it = table().find(key);
@@ -54,5 +65,7 @@ void settings_set(const char* key, const char* value) {
 
 void settings_clear() {
   table().clear();
+  g_state = SettingsState::kNotAsked;
+  g_path.clear();
   dos_clear_drive_map();
 }

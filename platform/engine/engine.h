@@ -192,6 +192,9 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
 // Also closes the table's record buffers.
 short table_close(TableHandle table);
 short table_exists(const char* name, short* flag);
+// Whether two names reach the same table file (directories resolved, case of the
+// final component ignored); 99 when either is a bad name.
+short table_same(const char* a, const char* b, short* same);
 // types: "A1".."A255", "N", "$", "S", "D". Creates an unkeyed table; an existing
 // table of that name is replaced. Field names: 1..24 bytes, distinct ignoring case.
 short table_create(const char* name, short field_count, const char* const* names,

@@ -3,6 +3,7 @@
 #pragma once
 
 constexpr short kEngineOk = 0;
+constexpr short kEngineDriveNotReady = 1;
 constexpr short kEngineDirNotFound = 2;      // the directory of a table name does not exist
 constexpr short kEngineFileBusy = 3;         // a whole-table operation found the file locked
 constexpr short kEngineFileNotFound = 5;

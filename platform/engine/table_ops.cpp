@@ -275,6 +275,17 @@ short table_exists(const char* name, short* flag) {
   return kEngineOk;
 }
 
+short table_same(const char* a, const char* b, short* same) {
+  if (!ready()) return kEngineNotInitialised;
+  if (!same) return kEngineInvalidArgument;
+  std::string path_a, path_b, identity_a, identity_b;
+  short code = table_path(a, &path_a, &identity_a);
+  if (code == kEngineOk) code = table_path(b, &path_b, &identity_b);
+  if (code) return code;
+  *same = identity_a == identity_b ? 1 : 0;
+  return kEngineOk;
+}
+
 short table_delete(const char* name) {
   if (!ready()) return kEngineNotInitialised;
   std::string path, identity;

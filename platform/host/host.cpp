@@ -87,21 +87,25 @@ void record_frame(Host& h, uint64_t now_ms) {
 
 void write_screenshot(Host& h) {
   refresh_image(h);
+  std::string folder = h.config.screenshot_folder;
+  if (folder.empty()) {
+    char cwd[4096];
+    folder = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  }
   char name[32];
   for (unsigned n = 0; n < 10000; ++n) {
-    std::snprintf(name, sizeof name, "screenshot-%04u.png", n);
+    std::snprintf(name, sizeof name, "/screenshot-%04u.png", n);
+    const std::string path = folder + name;
     struct stat st;
-    if (stat(name, &st) == 0) continue;
-    char cwd[4096];
-    const char* dir = getcwd(cwd, sizeof cwd) ? cwd : ".";
-    if (host_write_png(name, h.image.data(), kVgaWidth, kVgaHeight)) {
-      std::fprintf(stderr, "storedoc: screenshot %s/%s\n", dir, name);
+    if (stat(path.c_str(), &st) == 0) continue;
+    if (host_write_png(path.c_str(), h.image.data(), kVgaWidth, kVgaHeight)) {
+      std::fprintf(stderr, "storedoc: screenshot %s\n", path.c_str());
     } else {
-      std::fprintf(stderr, "storedoc: cannot write the screenshot %s/%s\n", dir, name);
+      std::fprintf(stderr, "storedoc: cannot write the screenshot %s\n", path.c_str());
     }
     return;
   }
-  std::fprintf(stderr, "storedoc: no free screenshot name in the current directory\n");
+  std::fprintf(stderr, "storedoc: no free screenshot name in %s\n", folder.c_str());
 }
 
 void queue_key(Host& h, uint16_t code) {

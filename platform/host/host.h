@@ -5,7 +5,7 @@
 //
 // Recordings hold the display memory exactly; the text cursor is drawn only in
 // the window. In the window F11 toggles fullscreen and F12 writes
-// screenshot-NNNN.png into the current directory; the system never sees either key.
+// screenshot-NNNN.png into the screenshot folder; the system never sees either key.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +17,7 @@ struct HostConfig {
   std::string record_gif;        // animated GIF of the whole run; empty = none
   std::string final_png;         // PNG of the last screen; empty = none
   std::string screenshots_dir;   // one PNG per key read; empty = none
+  std::string screenshot_folder; // where F12 writes; empty = the current directory
   std::string window_title;      // UTF-8
 };
 

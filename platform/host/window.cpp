@@ -100,6 +100,10 @@ HostWindow::~HostWindow() {
 }
 
 void HostWindow::present(const uint8_t* indexes, const CursorOverlay& cursor) {
+  if (!minimum_given_) {
+    SDL_SetWindowMinimumSize(window_, kVgaWidth, kVgaHeight);
+    minimum_given_ = true;
+  }
   std::memcpy(overlay_.data(), indexes, overlay_.size());
   host_draw_cursor(overlay_.data(), cursor);
   uint32_t palette[16];
@@ -117,7 +121,17 @@ void HostWindow::present(const uint8_t* indexes, const CursorOverlay& cursor) {
 
 void HostWindow::toggle_fullscreen() {
   fullscreen_ = !fullscreen_;
-  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (fullscreen_) {
+    SDL_GetWindowSize(window_, &windowed_width_, &windowed_height_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(window_, 0);
+  // Without a window manager nobody gives the window its size back, and SDL would
+  // go on drawing for the whole screen: the size before is asked for again, and
+  // the smallest size told once more.
+  SDL_SetWindowSize(window_, windowed_width_, windowed_height_);
+  minimum_given_ = false;
 }
 
 void HostWindow::hide() { SDL_HideWindow(window_); }

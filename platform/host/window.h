@@ -65,6 +65,10 @@ class HostWindow {
   SDL_Texture* texture_ = nullptr;
   int scale_ = 1;
   bool fullscreen_ = false;
+  // Told to the window manager once the window is up (earlier it is lost).
+  bool minimum_given_ = false;
+  int windowed_width_ = 0;
+  int windowed_height_ = 0;
   std::vector<uint8_t> overlay_;
   std::vector<uint32_t> pixels_;
 };

@@ -146,8 +146,11 @@ TEST_F(StockNotes, ChangedLossIsRewrittenInPlaceAndMarked) {
   EXPECT_EQ("SS260011", after[at]["#key"]);
   EXPECT_EQ(9, number(after[at], "LOSTNUM"));
   EXPECT_EQ(135, number(after[at], "LOSTSUM"));
-  for (size_t i = 0; i < before.size(); ++i)
-    if (i != at) EXPECT_EQ(before[i], after[i]);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (i != at) {
+      EXPECT_EQ(before[i], after[i]);
+    }
+  }
   for (const Row& flags : rows("CHANFLAG", "SYSTEM")) EXPECT_EQ('1', flags.at("CHANGEFLAG").at(11));
 }
 
@@ -171,16 +174,20 @@ TEST_F(StockNotes, DeletingAStockInNoteTakesItBack) {
   EXPECT_EQ(u8"美工刀", shortage["GOODNAME"]);
 }
 
-TEST_F(StockNotes, DelInsideThePickListDeletesWithoutTakingBack) {
+TEST_F(StockNotes, DelInsideThePickListDeletesWithItsTakeBack) {
   import_rows("STORE", cutter_in_store(15));
   import_rows("INCOSTOR", std::string(kStockInHeader) +
                               u8"RK269901,WJ0016,美工刀,18mm 大号,3,10,4,2026-12-20,2026-12-20,30,把,,,,,,\n");
-  std::vector<Row> store = rows("STORE"), shortages = rows("LACKGOOD");
-  // The note is the last in the list; the pick list asks itself, then Esc leaves it.
-  ASSERT_EQ(0, run_keys("keys '1' '2' Tab End Del 'y' Esc\n" + std::string(kLeave)));
+  // The note is the last in the list; the pick list asks itself, the take-back's
+  // "below the lowest limit" takes a key, then Esc leaves the list.
+  ASSERT_EQ(0, run_keys("keys '1' '2' Tab End Del 'y' Enter Esc\n" + std::string(kLeave)));
   EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
-  EXPECT_EQ(store, rows("STORE"));
-  EXPECT_EQ(shortages, rows("LACKGOOD"));
+  Row store = find("STORE", "WJ0016");
+  EXPECT_EQ(5, number(store, "STOCKNUM"));
+  EXPECT_EQ(30, number(store, "YEARIN"));
+  EXPECT_EQ(20, number(store, "QUARIN"));
+  EXPECT_EQ(10, number(store, "MONTHIN"));
+  EXPECT_EQ(4, number(find("LACKGOOD", "WJ0016"), "LACKNUM"));  // the shortage it had covered is back
 }
 
 struct StockOutBack {
@@ -236,12 +243,45 @@ TEST_F(StockNotes, DeletingANoteThatDoesNotExistShowsError89) {
   EXPECT_EQ(store, rows("STORE"));
 }
 
-TEST_F(StockNotes, EngineFailureEndsTheActionAndWritesNothingAfterIt) {
+TEST_F(StockNotes, StockOutFromANegativeStockDeliversNothing) {
+  import_rows("STORE", cutter_in_store(-10));
+  import_rows("LACKGOOD", cutter_shortage(4));
+  // "not enough", then "below the lowest limit".
+  ASSERT_EQ(0, run_keys(note_keys('2', "CK269901", "WJ0016", "3", "3") + "keys Enter Enter\n" + kLeave));
+  Row store = find("STORE", "WJ0016");
+  EXPECT_EQ(-10, number(store, "STOCKNUM"));
+  EXPECT_EQ(41, number(store, "YEAROUT"));
+  EXPECT_EQ(21, number(store, "MONTHOUT"));
+  EXPECT_EQ(7, number(find("LACKGOOD", "WJ0016"), "LACKNUM"));  // grown by the request, no more
+  Row note = find("OUPTSTOR", "CK269901");
+  EXPECT_EQ(0, number(note, "OUTNUM"));
+  EXPECT_EQ(3, number(note, "ASKNUM"));
+}
+
+class NoteQuantity : public StockRun, public ::testing::WithParamInterface<std::pair<char, const char*>> {};
+
+// A note of no quantity, or a negative one, is refused with a message; editing goes on
+// and leaving it with "n" stores nothing.
+TEST_P(NoteQuantity, ZeroOrLessIsRefused) {
+  auto [menu, quantity] = GetParam();
   import_rows("STORE", cutter_in_store(5));
-  // LACKGOOD cannot be opened: the stock is written first, then the error box ends the action.
+  std::vector<Row> store = rows("STORE"), shortages = rows("LACKGOOD");
+  ASSERT_EQ(0, run_keys(note_keys(menu, "XX269901", "WJ0016", "3", quantity) + "keys Enter Esc 'n'\n" + kLeave));
+  EXPECT_EQ(store, rows("STORE"));
+  EXPECT_EQ(shortages, rows("LACKGOOD"));
+  EXPECT_TRUE(find(menu == '1' ? "INCOSTOR" : "OUPTSTOR", "XX269901").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoteQuantity,
+                         ::testing::Values(std::make_pair('1', "0"), std::make_pair('1', "-5"),
+                                           std::make_pair('2', "0"), std::make_pair('2', "-5")));
+
+TEST_F(StockNotes, EngineFailureEndsTheActionAndStoresNothing) {
+  import_rows("STORE", cutter_in_store(5));
+  // LACKGOOD cannot be opened: the error box ends the action before anything is written.
   ASSERT_EQ(0, run_command("rm -f " + table_path("LACKGOOD") + "*"));
   ASSERT_EQ(0, run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + "keys Enter\n" + kLeave));
-  EXPECT_EQ(15, number(find("STORE", "WJ0016"), "STOCKNUM"));
+  EXPECT_EQ(5, number(find("STORE", "WJ0016"), "STOCKNUM"));
   EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
   EXPECT_EQ('0', find("CHANFLAG", u8"库存管理", "SYSTEM")["CHANGEFLAG"].at(8));
 }

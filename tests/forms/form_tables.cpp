@@ -127,7 +127,7 @@ void save_shot(const std::string& name) {
 std::vector<std::vector<Cell>> goods_rows(int n) {
   std::vector<std::vector<Cell>> rows;
   for (int i = 1; i <= n; ++i) {
-    char key[8];
+    char key[16];
     std::snprintf(key, sizeof key, "G%03d", i);
     rows.push_back({A(key), A(std::string("商品") + key), N(i * 1.5), D(1997, 1 + i % 12, i), S(i * 10)});
   }

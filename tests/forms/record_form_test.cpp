@@ -62,7 +62,7 @@ class RecordFormTest : public FormTablesTest {
     clock_set_wait_hook(nullptr);
     FormTablesTest::TearDown();
   }
-  void make_tables(const char* amount_spec) {
+  void make_tables(const char* amount_letters) {
     make_engch({{"NoteNo", "E", 0, "", "单号"},
                 {"LossDate", "E", 0, "", "损耗日期"},
                 {"Style", "Z", kStyles, "", "损耗类型"},
@@ -70,7 +70,7 @@ class RecordFormTest : public FormTablesTest {
                 {"GoodsName", "X", kGoods, "BD", "商品名称"},
                 {"Quantity", "E", 0, "", "数量"},
                 {"Price", "E", 0, "", "单价"},
-                {"Amount", "A", 0, amount_spec, "金额"},
+                {"Amount", "A", 0, amount_letters, "金额"},
                 {"Rate", "P", 0, "", "比例"},
                 {"Keeper", "M", 0, "", "保管员"},
                 {"Remark", "E", 0, "", "备注"},
@@ -99,7 +99,9 @@ class RecordFormTest : public FormTablesTest {
   }
   // Opens the form on the note table with a new record of today's dates.
   void open_form(RecordForm& form, int16_t max_lines = 19) {
-    form.max_lines = max_lines;
+    FormFrame frame;
+    frame.max_lines = max_lines;
+    form.form_set_frame(frame);
     ASSERT_EQ(0, form.form_open(kNotes, false));
     form.form_clear(true);
   }
@@ -119,19 +121,20 @@ class RecordFormTest : public FormTablesTest {
 TEST_F(RecordFormTest, OpenReadsFieldsClassesAndLines) {
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(12, form.field_count);  // "Explain" is left out
-  EXPECT_EQ(kEditable, form.editable_count);
-  EXPECT_EQ(kEditable, form.lines);
-  EXPECT_EQ('Z', form.fields[kStyle - 1].field_class);
-  EXPECT_EQ(1, form.fields[kStyle - 1].spec[0]);
-  EXPECT_EQ(0, form.fields[kStyle - 1].spec[1]);
-  const uint8_t goods_spec[7] = {1, 2, 3, 0, 0, 0, 0};
-  EXPECT_EQ(0, std::memcmp(goods_spec, form.fields[kGoodsNo - 1].spec, 7));
-  EXPECT_EQ(20, form.fields[kGoodsName - 1].width);
-  EXPECT_EQ(10, form.fields[kQuantity - 1].column_width);
-  EXPECT_EQ(8, form.fields[kStyle - 1].column_width);
-  EXPECT_EQ(10, form.fields[kQuantity - 1].width);
-  EXPECT_STREQ("金额", form.fields[kAmount - 1].label);
+  EXPECT_EQ(12, form.field_count());  // "Explain" is left out
+  EXPECT_EQ(kEditable, form.editable_count());
+  EXPECT_EQ(kEditable, form.line_count());
+  EXPECT_EQ(FieldClass::kAddableCode, form.field(kStyle - 1).field_class);
+  EXPECT_STREQ("\1", form.field(kStyle - 1).pick_columns());  // its letters are replaced by the code alone
+  EXPECT_STREQ("\1\2\3", form.field(kGoodsNo - 1).pick_columns());
+  EXPECT_EQ(FieldClass::kCheckedCode, form.field(kGoodsNo - 1).field_class);
+  EXPECT_EQ(2, form.field(kGoodsName - 1).derived_from());
+  EXPECT_EQ(4, form.field(kGoodsName - 1).derived_key_position());
+  EXPECT_EQ(20, form.field(kGoodsName - 1).width);
+  EXPECT_EQ(10, form.field(kQuantity - 1).column_width);
+  EXPECT_EQ(8, form.field(kStyle - 1).column_width);
+  EXPECT_EQ(10, form.field(kQuantity - 1).width);
+  EXPECT_STREQ("金额", form.field(kAmount - 1).label);
   EXPECT_EQ(3, vga_pixel(144 + 20, 64 + 300));  // the sunken cyan panel
 }
 
@@ -140,8 +143,8 @@ TEST_F(RecordFormTest, MissingEngchNameFailsTheForm) {
   script_keys({'x'});
   RecordForm form;
   EXPECT_EQ(1, form.form_open(kStockIn, false));
-  EXPECT_EQ(1, form.failed);
-  EXPECT_EQ(0, form.form_edit());
+  EXPECT_TRUE(form.failed());
+  EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
   EXPECT_EQ(1, form.form_store());
 }
 
@@ -150,10 +153,10 @@ TEST_F(RecordFormTest, LinesShowLabelsValuesUnitsAndTodayInEveryDateField) {
   watch(0, 0, kValueX, line_y(1), 10, 14, "form_new_record");
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(0, form.form_edit());
+  EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
   EXPECT_EQ("1997.03.08", g_capture[0].text);
-  EXPECT_STREQ("1997.03.08", form.fields[kLossDate - 1].text.get());
-  EXPECT_STREQ("1997.03.08", form.fields[kCheckDate - 1].text.get());
+  EXPECT_STREQ("1997.03.08", form.field(kLossDate - 1).text.get());
+  EXPECT_STREQ("1997.03.08", form.field(kCheckDate - 1).text.get());
   EXPECT_EQ("1997.03.08", screen_text(kValueX, line_y(8), 10, 14));
   EXPECT_EQ("损耗日期", screen_text(kLabelX, line_y(1), 8, 0));
   EXPECT_EQ(":", screen_text(144 + 72, line_y(1), 1, 0));
@@ -182,13 +185,13 @@ TEST_F(RecordFormTest, ScrollsOneLineAtATimePastTheMaximumLines) {
   script_keys(keys({downs(4), {kKeyPgUp, kKeyPgDn, kKeyHome, kKeyEnd}, {kKeyEsc, 'n'}}));
   RecordForm form;
   open_form(form, 4);
-  EXPECT_EQ(4, form.lines);
-  EXPECT_EQ(0, form.form_edit());
-  EXPECT_EQ(1, form.first_shown);
-  EXPECT_EQ(3, form.current_line);
+  EXPECT_EQ(4, form.line_count());
+  EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
+  EXPECT_EQ(1, form.first_shown());
+  EXPECT_EQ(3, form.current_line());
   EXPECT_EQ("损耗日期", screen_text(kLabelX, line_y(0), 8, 0));
   EXPECT_EQ("数量    ", screen_text(kLabelX, line_y(3), 8, 0));
-  EXPECT_STREQ("", form.fields[kQuantity - 1].text.get());  // PgUp, PgDn, Home, End did nothing
+  EXPECT_STREQ("", form.field(kQuantity - 1).text.get());  // PgUp, PgDn, Home, End did nothing
 }
 
 TEST_F(RecordFormTest, ScrollsBackWithUpOnTheTopLineAndBeepsAtBothEnds) {
@@ -199,8 +202,8 @@ TEST_F(RecordFormTest, ScrollsBackWithUpOnTheTopLineAndBeepsAtBothEnds) {
   const uint64_t tones = speaker_tone_count();
   form.form_edit();
   EXPECT_EQ(4u, beeps_since(tones));  // Up on the first, Enter and Down on the last, Up on the first
-  EXPECT_EQ(0, form.first_shown);
-  EXPECT_EQ(0, form.current_line);
+  EXPECT_EQ(0, form.first_shown());
+  EXPECT_EQ(0, form.current_line());
   EXPECT_EQ("单号    ", screen_text(kLabelX, line_y(0), 8, 0));
 }
 
@@ -209,7 +212,7 @@ TEST_F(RecordFormTest, LeavingAnAbbreviationPutsTheFullTextOnTheScreen) {
   RecordForm form;
   open_form(form);
   form.form_edit();
-  EXPECT_STREQ("广州商务公司", form.fields[kRemark - 1].text.get());
+  EXPECT_STREQ("广州商务公司", form.field(kRemark - 1).text.get());
   EXPECT_EQ("广州商务公司  ", screen_text(kValueX, line_y(7), 14, 14));
 }
 
@@ -218,8 +221,8 @@ TEST_F(RecordFormTest, TextWithoutAbbreviationStays) {
   RecordForm form;
   open_form(form);
   form.form_edit();
-  EXPECT_FALSE(form.failed);
-  EXPECT_STREQ("gx", form.fields[kNoteNo - 1].text.get());
+  EXPECT_FALSE(form.failed());
+  EXPECT_STREQ("gx", form.field(kNoteNo - 1).text.get());
 }
 
 TEST_F(RecordFormTest, MissingCodeIsAddedWithOnlyItsKeyByEnterBeforeTheSaveQuestion) {
@@ -231,7 +234,7 @@ TEST_F(RecordFormTest, MissingCodeIsAddedWithOnlyItsKeyByEnterBeforeTheSaveQuest
   watch(2, 6, 158 + 30, 208 + 30, 24, 15, "form_save_question");
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(0, form.form_edit());
+  EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
   EXPECT_EQ("在库中没找到这个损耗类型的值", g_capture[0].text);
   EXPECT_EQ("是否添加到库里[Y/N] Y", g_capture[1].text);
   EXPECT_EQ("编辑内容是否存盘[y/n] ? ", g_capture[2].text);
@@ -244,9 +247,9 @@ TEST_F(RecordFormTest, MissingCodeLeftOutWithN) {
   script_keys({kKeyDown, kKeyDown, 'L', '9', kKeyEsc, 'q', 'N', 'n'});
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(0, form.form_edit());
+  EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
   EXPECT_EQ(2, count(kStyles));
-  EXPECT_STREQ("L9", form.fields[kStyle - 1].text.get());
+  EXPECT_STREQ("L9", form.field(kStyle - 1).text.get());
 }
 
 TEST_F(RecordFormTest, MissingGoodsCodeIsReportedAndKept) {
@@ -254,9 +257,9 @@ TEST_F(RecordFormTest, MissingGoodsCodeIsReportedAndKept) {
   watch(0, 8, 158 + 80, 208 + 48, 19, 14);
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(2, form.form_edit());
+  EXPECT_EQ(FormAnswer::kEsc, form.form_edit());
   EXPECT_EQ("请加入他所在的库中!", g_capture[0].text);
-  EXPECT_STREQ("G999", form.fields[kGoodsNo - 1].text.get());
+  EXPECT_STREQ("G999", form.field(kGoodsNo - 1).text.get());
   EXPECT_EQ(5, count(kGoods));
 }
 
@@ -264,18 +267,18 @@ TEST_F(RecordFormTest, KnownGoodsCodeFillsTheDerivedName) {
   script_keys({kKeyDown, kKeyDown, kKeyDown, 'G', '0', '0', '3', kKeyEsc, 'y'});
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(1, form.form_edit());
-  EXPECT_STREQ("商品G003", form.fields[kGoodsName - 1].text.get());
+  EXPECT_EQ(FormAnswer::kSave, form.form_edit());
+  EXPECT_STREQ("商品G003", form.field(kGoodsName - 1).text.get());
 }
 
 TEST_F(RecordFormTest, EnterAtTheSaveQuestionGoesBackToTheFieldWithAllTextsKept) {
   script_keys({'N', '1', kKeyDown, kKeyEsc, kKeyEnter, '2', kKeyEsc, 'y'});
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(1, form.form_edit());
-  EXPECT_EQ(1, form.current_line);  // back on the date field where Esc was pressed
-  EXPECT_STREQ("N1", form.fields[kNoteNo - 1].text.get());
-  EXPECT_STREQ("2997.03.08", form.fields[kLossDate - 1].text.get());
+  EXPECT_EQ(FormAnswer::kSave, form.form_edit());
+  EXPECT_EQ(1, form.current_line());  // back on the date field where Esc was pressed
+  EXPECT_STREQ("N1", form.field(kNoteNo - 1).text.get());
+  EXPECT_STREQ("2997.03.08", form.field(kLossDate - 1).text.get());
   EXPECT_EQ("N1      ", screen_text(kValueX, line_y(0), 8, 14));
 }
 
@@ -284,11 +287,11 @@ TEST_F(RecordFormTest, InsOffersThePickListOfCodeFieldsOnly) {
                     {kKeyDown, kKeyIns, kKeyTab, kKeyEnd, kKeyEnter, kKeyEsc, 'y'}}));
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(1, form.form_edit());
-  EXPECT_STREQ("a", form.fields[kNoteNo - 1].text.get());  // Ins on a plain field does nothing
-  EXPECT_STREQ("L2", form.fields[kStyle - 1].text.get());
-  EXPECT_STREQ("G005", form.fields[kGoodsNo - 1].text.get());
-  EXPECT_STREQ("商品G005", form.fields[kGoodsName - 1].text.get());
+  EXPECT_EQ(FormAnswer::kSave, form.form_edit());
+  EXPECT_STREQ("a", form.field(kNoteNo - 1).text.get());  // Ins on a plain field does nothing
+  EXPECT_STREQ("L2", form.field(kStyle - 1).text.get());
+  EXPECT_STREQ("G005", form.field(kGoodsNo - 1).text.get());
+  EXPECT_STREQ("商品G005", form.field(kGoodsName - 1).text.get());
   EXPECT_EQ(2, count(kStyles));
 }
 
@@ -301,7 +304,7 @@ TEST_F(RecordFormTest, PickListOpensOverTheFormWithTheFieldLabelAsTitle) {
   watch(2, 6, kValueX, line_y(2), 4, 12);     // back in the field, the code taken over
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(0, form.form_edit());
+  EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
   EXPECT_EQ("损耗类型", g_capture[0].text);
   EXPECT_EQ("L2  ", g_capture[1].text);
   EXPECT_EQ("L2  ", g_capture[2].text);
@@ -309,7 +312,7 @@ TEST_F(RecordFormTest, PickListOpensOverTheFormWithTheFieldLabelAsTitle) {
 }
 
 struct ComputeCase {
-  const char* spec;
+  const char* letters;
   double quantity, price, before, after;
   int beeps;
 };
@@ -317,18 +320,18 @@ struct ComputeCase {
 class ComputedFieldTest : public RecordFormTest, public ::testing::WithParamInterface<ComputeCase> {};
 
 TEST_P(ComputedFieldTest, StoreComputesTheAmount) {
-  make_tables(GetParam().spec);
+  make_tables(GetParam().letters);
   const ComputeCase& c = GetParam();
   script_keys({'x'});  // closes the error box when there is one
   RecordForm form;
   open_form(form);
-  form.fields[kQuantity - 1].number = c.quantity;
-  form.fields[kPrice - 1].number = c.price;
-  form.fields[kAmount - 1].number = c.before;
+  form.field(kQuantity - 1).number = c.quantity;
+  form.field(kPrice - 1).number = c.price;
+  form.field(kAmount - 1).number = c.before;
   const uint64_t tones = speaker_tone_count();
   EXPECT_EQ(0, form.form_store());
   EXPECT_EQ(static_cast<uint64_t>(c.beeps), beeps_since(tones));
-  EXPECT_FALSE(form.failed);
+  EXPECT_FALSE(form.failed());
   double stored = -1;
   ASSERT_EQ(0, get_double(form.record(), kAmount, &stored));
   EXPECT_DOUBLE_EQ(c.after, stored);
@@ -346,11 +349,11 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
   {
     RecordForm form;
     open_form(form);
-    ASSERT_EQ(1, form.form_edit());
-    copy_text(form.fields[kKeeper - 1].text.get(), 11, "张三");
+    ASSERT_EQ(FormAnswer::kSave, form.form_edit());
+    copy_text(form.field(kKeeper - 1).text.get(), 11, "张三");
     // The check date is emptied: it is stored blank.
-    form.fields[kCheckDate - 1].text[0] = '\0';
-    form.fields[kCheckDate - 1].blank = true;
+    form.field(kCheckDate - 1).text[0] = '\0';
+    form.field(kCheckDate - 1).blank = true;
     ASSERT_EQ(0, form.form_store());
     ASSERT_EQ(0, record_append(form.table(), form.record()));
     form.form_mark_changed(kNotes);
@@ -362,19 +365,19 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
   open_form(form);
   ASSERT_EQ(0, form.form_goto(0));
   ASSERT_EQ(0, form.form_load());
-  EXPECT_STREQ("N7", form.fields[kNoteNo - 1].text.get());
-  EXPECT_STREQ("1997.03.08", form.fields[kLossDate - 1].text.get());
-  EXPECT_STREQ("商品G002", form.fields[kGoodsName - 1].text.get());
-  EXPECT_STREQ("1.5", form.fields[kPrice - 1].text.get());
-  EXPECT_STREQ("6", form.fields[kAmount - 1].text.get());
-  EXPECT_STREQ("张三", form.fields[kKeeper - 1].text.get());
-  EXPECT_STREQ("", form.fields[kCheckDate - 1].text.get());
-  EXPECT_TRUE(form.fields[kCheckDate - 1].blank);
+  EXPECT_STREQ("N7", form.field(kNoteNo - 1).text.get());
+  EXPECT_STREQ("1997.03.08", form.field(kLossDate - 1).text.get());
+  EXPECT_STREQ("商品G002", form.field(kGoodsName - 1).text.get());
+  EXPECT_STREQ("1.5", form.field(kPrice - 1).text.get());
+  EXPECT_STREQ("6", form.field(kAmount - 1).text.get());
+  EXPECT_STREQ("张三", form.field(kKeeper - 1).text.get());
+  EXPECT_STREQ("", form.field(kCheckDate - 1).text.get());
+  EXPECT_TRUE(form.field(kCheckDate - 1).blank);
 
   // Passing through the blank date field leaves it blank: it shows empty and is stored blank.
   script_keys(keys({downs(kEditable - 1), {kKeyUp, kKeyEsc, 'y'}}));
-  ASSERT_EQ(1, form.form_edit());
-  EXPECT_STREQ("", form.fields[kCheckDate - 1].text.get());
+  ASSERT_EQ(FormAnswer::kSave, form.form_edit());
+  EXPECT_STREQ("", form.field(kCheckDate - 1).text.get());
   EXPECT_EQ("          ", screen_text(kValueX, line_y(8), 10, 14));
   ASSERT_EQ(0, form.form_store());
   ASSERT_EQ(0, form.form_goto(0));
@@ -390,14 +393,14 @@ TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
   open_form(form);
   ASSERT_EQ(0, form.form_goto(0));
   ASSERT_EQ(0, form.form_load());
-  EXPECT_STREQ("", form.fields[kQuantity - 1].text.get());
-  EXPECT_STREQ("-12345.679", form.fields[kPrice - 1].text.get());  // rounded to fit 10 columns
-  EXPECT_STREQ("1.2346e+10", form.fields[kAmount - 1].text.get());
-  EXPECT_STREQ("0.12345679", form.fields[kRate - 1].text.get());
+  EXPECT_STREQ("", form.field(kQuantity - 1).text.get());
+  EXPECT_STREQ("-12345.679", form.field(kPrice - 1).text.get());  // rounded to fit 10 columns
+  EXPECT_STREQ("1.2346e+10", form.field(kAmount - 1).text.get());
+  EXPECT_STREQ("0.12345679", form.field(kRate - 1).text.get());
 
   // Through every line and stored: the numbers nobody changed keep their values.
   script_keys(keys({downs(kEditable - 1), {kKeyEsc, 'y'}}));
-  ASSERT_EQ(1, form.form_edit());
+  ASSERT_EQ(FormAnswer::kSave, form.form_edit());
   EXPECT_EQ("          ", screen_text(kValueX, line_y(4), 10, 14));
   ASSERT_EQ(0, form.form_store());
   ASSERT_EQ(0, form.form_goto(0));
@@ -408,10 +411,33 @@ TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
 
   // A number typed into the blank field is taken.
   script_keys(keys({downs(4), {'7', kKeyEsc, 'y'}}));
-  ASSERT_EQ(1, form.form_edit());
+  ASSERT_EQ(FormAnswer::kSave, form.form_edit());
   ASSERT_EQ(0, form.form_store());
-  EXPECT_EQ(7, form.fields[kQuantity - 1].number);
-  EXPECT_FALSE(form.fields[kQuantity - 1].blank);
+  EXPECT_EQ(7, form.field(kQuantity - 1).number);
+  EXPECT_FALSE(form.field(kQuantity - 1).blank);
+}
+
+TEST_F(RecordFormTest, ShortNumberOutsideItsRangeIsRefusedInTheField) {
+  // The quantity as a short field: 99999 would be stored wrapped round as -31073.
+  make_table(kNotes,
+             {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate", "Keeper",
+              "Remark", "CheckDate", "Explain"},
+             {"A8", "D", "A4", "A4", "A20", "S", "$", "N", "N", "A10", "A30", "D", "A10"}, {}, false);
+  for (const char* typed : {"99999", "-32768"}) {
+    SCOPED_TRACE(typed);
+    std::vector<KeyCode> typing;
+    for (const char* c = typed; *c; ++c) typing.push_back(static_cast<KeyCode>(*c));
+    // Esc on the field brings the message (closed by 'x'), not the save question;
+    // the field keeps the text until it is mended.
+    script_keys(keys({downs(4), typing, {kKeyEsc, 'x'}, std::vector<KeyCode>(6, kKeyBackspace),
+                      {'1', '2', kKeyEsc, 'y'}}));
+    watch(0, 4 + static_cast<uint32_t>(std::strlen(typed)) + 1, 150 + 8 + 22, 200 + 8 + 20, 31, 15);
+    RecordForm form;
+    open_form(form);
+    EXPECT_EQ(FormAnswer::kSave, form.form_edit());
+    EXPECT_EQ("数值必须在 -32767 到 32767 之间", g_capture[0].text);
+    EXPECT_EQ(12, form.field(kQuantity - 1).short_value);
+  }
 }
 
 TEST_F(RecordFormTest, TwentyNinthFebruaryOfACenturyIsKeptAsTheDayBefore) {
@@ -419,9 +445,9 @@ TEST_F(RecordFormTest, TwentyNinthFebruaryOfACenturyIsKeptAsTheDayBefore) {
   script_keys({kKeyDown, '1', '9', '0', '0', '0', '2', '2', '9', kKeyEsc, 'y'});
   RecordForm form;
   open_form(form);
-  EXPECT_EQ(1, form.form_edit());
-  EXPECT_FALSE(form.failed);
-  EXPECT_STREQ("1900.02.28", form.fields[kLossDate - 1].text.get());
+  EXPECT_EQ(FormAnswer::kSave, form.form_edit());
+  EXPECT_FALSE(form.failed());
+  EXPECT_STREQ("1900.02.28", form.field(kLossDate - 1).text.get());
   ASSERT_EQ(0, form.form_store());
   ASSERT_EQ(0, record_append(form.table(), form.record()));
   EXPECT_EQ("1900.2.28", value(kNotes, 1, kLossDate));
@@ -431,7 +457,7 @@ TEST_F(RecordFormTest, MarkChangedSetsTheFlagInEveryRecord) {
   RecordForm form;
   open_form(form);
   form.form_mark_changed(kNotes);
-  EXPECT_FALSE(form.failed);
+  EXPECT_FALSE(form.failed());
   std::string expected(40, '0');
   expected[kNotes] = '1';
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(expected, value(kChangeFlags, n, 2)) << n;

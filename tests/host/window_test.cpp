@@ -35,6 +35,7 @@ constexpr uint8_t kCursorRow = 3, kCursorColumn = 10;
   HostConfig config;
   config.headless = false;
   config.window_title = reinterpret_cast<const char*>(u8"库存管理");
+  config.screenshot_folder = dir + "/started-here";  // not the current directory
   if (!host_start(config)) {
     dprintf(report, "failed\n");
     _exit(3);
@@ -59,6 +60,10 @@ constexpr uint8_t kCursorRow = 3, kCursorColumn = 10;
       const unsigned first = bios_read_key();
       const unsigned second = bios_read_key();
       dprintf(report, "%u %u\n", first, second);
+    } else if (command == 'p') {
+      int px = 0, py = 0, pf = 0;
+      host_window_image_position(&px, &py, &pf);
+      dprintf(report, "%d %d %d\n", px, py, pf);
     } else if (command == 'q') {
       const unsigned key = bios_read_key();
       dprintf(report, "%u %d\n", key, host_quit_requested() ? 1 : 0);
@@ -88,6 +93,7 @@ class HostWindowTest : public ::testing::Test {
     ASSERT_TRUE(server_.start(xvfb, 1280, 1024));
     dir_ = make_temp_dir();
     ASSERT_FALSE(dir_.empty());
+    ASSERT_TRUE(std::filesystem::create_directory(dir_ + "/started-here"));
     int to_child[2], from_child[2];
     ASSERT_EQ(pipe(to_child), 0);
     ASSERT_EQ(pipe(from_child), 0);
@@ -117,6 +123,8 @@ class HostWindowTest : public ::testing::Test {
     std::error_code ignored;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
+  // The child's picture (with its cursor) on the root window, its top-left pixel at (left, top).
+  void expect_picture_at(int left, int top);
   std::string command(char c) {
     std::string line;
     EXPECT_EQ(write(control_, &c, 1), 1);
@@ -135,12 +143,40 @@ class HostWindowTest : public ::testing::Test {
 TEST_F(HostWindowTest, ShowsTheDisplayScaledWithTheCursorOnTop) {
   // 1280 x 1024 holds the image twice over, title bar allowance included.
   EXPECT_EQ(factor_, 2);
+  expect_picture_at(x_, y_);
+}
+
+// The window manager is told the window's smallest size, the image at factor 1.
+TEST_F(HostWindowTest, MinimumSizeReachesTheWindowManager) {
+  XInput input;
+  if (!input.open(server_.display())) GTEST_SKIP() << "libX11/libXtst not loadable";
+  int width = 0, height = 0;
+  ASSERT_TRUE(input.minimum_size(window_, &width, &height));
+  EXPECT_EQ(width, kVgaWidth);
+  EXPECT_EQ(height, kVgaHeight);
+}
+
+// Without a window manager, F11 there and back leaves the picture where it was.
+TEST_F(HostWindowTest, FullscreenThereAndBackLeavesThePictureInPlace) {
+  XInput input;
+  if (!input.open(server_.display())) GTEST_SKIP() << "libX11/libXtst not loadable";
+  ASSERT_TRUE(input.tap_key(XK_F11));
+  usleep(500 * 1000);
+  ASSERT_TRUE(input.tap_key(XK_F11));
+  usleep(500 * 1000);
+  int x = 0, y = 0, factor = 0;
+  ASSERT_EQ(std::sscanf(command('p').c_str(), "%d %d %d", &x, &y, &factor), 3);
+  EXPECT_EQ(factor, factor_);
+  expect_picture_at(x, y);
+}
+
+void HostWindowTest::expect_picture_at(int left, int top) {
   RootImage root;
   ASSERT_TRUE(capture_root(server_.display(), dir_ + "/root.xwd", &root));
-  ASSERT_GE(x_, 0);
-  ASSERT_GE(y_, 0);
-  ASSERT_LE(x_ + kVgaWidth * factor_, root.width);
-  ASSERT_LE(y_ + kVgaHeight * factor_, root.height);
+  ASSERT_GE(left, 0);
+  ASSERT_GE(top, 0);
+  ASSERT_LE(left + kVgaWidth * factor_, root.width);
+  ASSERT_LE(top + kVgaHeight * factor_, root.height);
   vga_reset();
   pattern_draw();  // the same picture the child drew
   std::vector<uint8_t> expected = visible_image();
@@ -152,7 +188,7 @@ TEST_F(HostWindowTest, ShowsTheDisplayScaledWithTheCursorOnTop) {
   for (int y = 0; y < kVgaHeight * factor_; ++y) {
     for (int x = 0; x < kVgaWidth * factor_; ++x) {
       const uint32_t want = vga_palette_rgb(expected[(y / factor_) * kVgaWidth + x / factor_]);
-      const uint32_t got = root.at(x_ + x, y_ + y);
+      const uint32_t got = root.at(left + x, top + y);
       if (got != want && mismatches++ < 5) {
         ADD_FAILURE() << "screen pixel " << x << "," << y << " is " << std::hex << got << " not " << want;
       }
@@ -170,7 +206,8 @@ TEST_F(HostWindowTest, DeliversKeysTakesScreenshotsAndCloses) {
   EXPECT_EQ(command('k'), "187 97");
   std::vector<uint8_t> shot;
   int w = 0, h = 0;
-  ASSERT_TRUE(host_read_png((dir_ + "/screenshot-0000.png").c_str(), &shot, &w, &h));
+  ASSERT_TRUE(host_read_png((dir_ + "/started-here/screenshot-0000.png").c_str(), &shot, &w, &h));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/screenshot-0000.png"));
   vga_reset();
   pattern_draw();
   EXPECT_EQ(shot, visible_image());  // exact display memory, no cursor

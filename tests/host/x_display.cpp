@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -167,6 +168,18 @@ bool XInput::tap_key(unsigned long keysym) {
   const bool ok = fake(d, code, True, 0) && fake(d, code, False, 0);
   sync(d, False);
   return ok;
+}
+
+bool XInput::minimum_size(unsigned long window, int* width, int* height) {
+  auto get_hints = symbol<Status (*)(Display*, Window, XSizeHints*, long*)>(x11_, "XGetWMNormalHints");
+  if (!get_hints || !display_) return false;
+  XSizeHints hints;
+  std::memset(&hints, 0, sizeof hints);
+  long supplied = 0;
+  if (!get_hints(static_cast<Display*>(display_), window, &hints, &supplied) || !(hints.flags & PMinSize)) return false;
+  *width = hints.min_width;
+  *height = hints.min_height;
+  return true;
 }
 
 bool XInput::close_window(unsigned long window) {

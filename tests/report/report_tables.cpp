@@ -1,9 +1,42 @@
 #include "tests/report/report_tables.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
+#include "platform/clock/clock.h"
 #include "platform/dos/encoding.h"
+#include "platform/dos/settings.h"
+#include "screen/desktop.h"
+#include "screen/key_source.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+struct Watch {
+  int x, y, cells;
+  uint8_t fg;
+  bool armed;
+  std::string text;
+};
+Watch g_watch;
+void take_watch(uint64_t, uint32_t wait_ms) {
+  if (!g_watch.armed || wait_ms != kKeyPauseMs) return;  // the pause before a key, not a beep or a poll
+  g_watch.armed = false;
+  g_watch.text = to_utf8(screen_text(g_watch.x, g_watch.y, g_watch.cells, g_watch.fg));
+  clock_set_wait_hook(nullptr);
+}
+}  // namespace
+
+void watch_text(int x, int y, int cells, uint8_t fg) {
+  g_watch = Watch{x, y, cells, fg, true, ""};
+  clock_set_wait_hook(take_watch);
+}
+
+std::string watched_text() {
+  std::string t = g_watch.text;
+  return t.substr(0, t.find_last_not_of(' ') + 1);
+}
 
 void ReportTest::SetUp() {
   ScreenTest::SetUp();
@@ -27,6 +60,24 @@ std::string to_gb(const std::string& utf8) {
   std::string out;
   utf8_to_gb2312(utf8, &out);
   return out;
+}
+
+void InstallationTest::SetUp() {
+  ReportTest::SetUp();
+  engine_exit();
+  install_ = dir_.file("inst");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " >/dev/null"));
+  ASSERT_EQ(0, chdir(install_.c_str()));
+  ASSERT_TRUE(settings_load(kSettingsFile));
+  ASSERT_EQ(0, engine_init());
+  load_configuration();
+  draw_desktop();
+}
+
+void InstallationTest::TearDown() {
+  clock_set_wait_hook(nullptr);
+  settings_clear();
+  ReportTest::TearDown();
 }
 
 void ReportTest::make_report_table(TableId id, const std::vector<Column>& columns,

@@ -37,8 +37,24 @@ class ReportTest : public ScreenTest {
   void make_goods(TableId id, int n);
 };
 
+// A fresh installation built by the installer, entered, its configuration
+// loaded and the desktop drawn: the system as a user starts it.
+class InstallationTest : public ReportTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string install_;
+};
+
 // The lines of a report file in UTF-8 (CR LF or LF ends; the last line kept
 // whether it has a line end or not).
+// The text at a place of the screen (UTF-8) when the next key is read: what a
+// message box shows while it waits.
+void watch_text(int x, int y, int cells, uint8_t fg);
+std::string watched_text();
+// The message of the error box at the next key read.
+inline void watch_error() { watch_text(280, 350, 36, 12); }
+
 std::vector<std::string> file_lines(const std::string& path);
 std::string to_utf8(const std::string& gb);
 std::string to_gb(const std::string& utf8);

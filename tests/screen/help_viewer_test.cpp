@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bios/keyboard.h"
+#include "platform/clock/clock.h"
 #include "platform/dos/encoding.h"
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
@@ -105,7 +106,7 @@ TEST_F(HelpViewerTest, ShowsTheTopicLinesInItsWindowAndGivesTheScreenBack) {
   ASSERT_FALSE(viewer.is_failed());
   EXPECT_EQ(52, viewer.line_count());
   for (int i = 0; i < 10; ++i) {
-    char want[8];
+    char want[16];
     std::snprintf(want, sizeof want, "L%03d", 14 + i);
     EXPECT_EQ(padded(want), row(i)) << i;
   }
@@ -135,6 +136,26 @@ TEST_F(HelpViewerTest, KeyScriptStandsStillWhileHelpIsOpen) {
   EXPECT_EQ(2u, key_script_keys_read());  // F1 and x; the viewer's five keys came from the operator
   EXPECT_FALSE(bios_keyboard_has_file_keys());
   EXPECT_EQ('y', read_key_help(5));
+}
+
+TEST_F(HelpViewerTest, ViewerKeysArePacedOnlyWhereNoPersonAnswers) {
+  struct {
+    bool interactive;
+    bool file_keys;
+    uint64_t ms;
+  } cases[] = {{false, true, 2 * kKeyPauseMs}, {false, false, kKeyPauseMs}, {true, true, 0}};
+  for (const auto& c : cases) {
+    bios_keyboard_set_interactive(c.interactive);
+    if (c.file_keys) {
+      operator_keys({kKeyDown, kKeyEsc});
+    } else {
+      operator_keys({});
+    }
+    uint64_t start = clock_now_ms();
+    show_help(3);
+    EXPECT_EQ(c.ms, clock_now_ms() - start) << c.interactive << c.file_keys;
+  }
+  bios_keyboard_set_interactive(false);
 }
 
 TEST_F(HelpViewerTest, CursorComesBackWithItsShape) {

@@ -21,7 +21,7 @@ using PromptsTest = ScreenTest;
 struct YesNoCase {
   std::vector<uint16_t> keys;
   bool default_yes;
-  int16_t answer;
+  YesNo answer;
   int beeps;
 };
 
@@ -37,10 +37,13 @@ TEST_P(YesNoTest, Answers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, YesNoTest,
-                         ::testing::Values(YesNoCase{{'y'}, false, 1, 0}, YesNoCase{{'N'}, true, 0, 0},
-                                           YesNoCase{{kKeyEnter}, true, 2, 0}, YesNoCase{{kKeyEnter}, false, 2, 0},
-                                           YesNoCase{{kKeyEsc}, true, 2, 0}, YesNoCase{{'5', 'Y'}, false, 1, 1},
-                                           YesNoCase{{0x1179}, false, 1, 0}));  // only the low byte counts
+                         ::testing::Values(YesNoCase{{'y'}, false, YesNo::kYes, 0},
+                                           YesNoCase{{'N'}, true, YesNo::kNo, 0},
+                                           YesNoCase{{kKeyEnter}, true, YesNo::kNeither, 0},
+                                           YesNoCase{{kKeyEnter}, false, YesNo::kNeither, 0},
+                                           YesNoCase{{kKeyEsc}, true, YesNo::kNeither, 0},
+                                           YesNoCase{{'5', 'Y'}, false, YesNo::kYes, 1},
+                                           YesNoCase{{0x1179}, false, YesNo::kYes, 0}));  // only the low byte counts
 
 uint8_t g_row, g_column, g_shape;
 std::string g_prompt;

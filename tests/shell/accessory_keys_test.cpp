@@ -46,9 +46,9 @@ class AccessoryKeysTest : public ScreenTest {
 };
 
 std::vector<std::string> g_rows;
-// The viewer presents the screen (a wait of 0 ms) before each key it reads.
+// The viewer waits as for a scripted key before each key it reads from the file.
 void capture_help_row(uint64_t, uint32_t wait) {
-  if (wait == 0 && screen_text(96, 188, 12, 14) == "帮助信息窗口") g_rows.push_back(screen_text(32, 214, 40, 10));
+  if (wait == kKeyPauseMs && screen_text(96, 188, 12, 14) == "帮助信息窗口") g_rows.push_back(screen_text(32, 214, 40, 10));
 }
 
 TEST_F(AccessoryKeysTest, F1AtTheMenusShowsTheMenuHelpOfTheHelpFile) {
@@ -62,6 +62,28 @@ TEST_F(AccessoryKeysTest, F1AtTheMenusShowsTheMenuHelpOfTheHelpFile) {
   ASSERT_EQ(1u, g_rows.size());
   EXPECT_EQ(help_line(113), g_rows[0]);  // topic 15 of the menus is index 14, from line 113
   EXPECT_FALSE(bios_keyboard_has_file_keys());
+}
+
+std::vector<std::string> g_accessories;
+void capture_accessories(uint64_t, uint32_t wait) {
+  if (wait != kKeyPauseMs) return;
+  if (screen_text(208, 126, 6, 14) == "计算器") g_accessories.push_back("calculator " + screen_text(200, 152, 30, 0));
+  std::string month = screen_text(136, 126, 10, 14);
+  if (month.find("年") != std::string::npos) g_accessories.push_back("calendar " + month);
+}
+
+TEST_F(AccessoryKeysTest, F2AtTheMenusAndTheCalendarItemRunTheAccessories) {
+  script_file({kKeyEsc, kKeyF2, '7', '1', kKeyEsc});
+  std::vector<uint8_t> keys = {'5', 0, kKeyEsc, 0, kKeyPgDn, 0, kKeyEsc, 0};
+  bios_keyboard_set_bytes(keys.data(), static_cast<uint32_t>(keys.size()));
+  g_accessories.clear();
+  clock_set_wait_hook(capture_accessories);
+  EXPECT_EQ(0, inventory_main());
+  clock_set_wait_hook(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"calculator " + std::string(29, ' ') + "0",
+                                      "calculator " + std::string(29, ' ') + "5", "calendar 1997年03月",
+                                      "calendar 1997年04月"}),
+            g_accessories);
 }
 
 }  // namespace

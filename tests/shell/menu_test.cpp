@@ -112,11 +112,12 @@ TEST_F(MenuTest, KeyWithLowByteZeroActsAsLeftInTheBar) {
 }
 
 TEST_F(MenuTest, ActionBringsTheUserBackToTheBarWithPullDownsClosed) {
-  run({'6', '4', kKeyEsc});
+  // The loss query finds no tables here: its error box takes the Enter.
+  run({'6', '4', kKeyEnter, kKeyEsc});
   EXPECT_TRUE(g_snaps[1].open[kLossMenu]);
-  EXPECT_FALSE(g_snaps[2].open[kLossMenu]);
-  EXPECT_EQ(5, g_snaps[2].current[kBarMenu]);
-  EXPECT_EQ(3, g_snaps[2].current[kLossMenu]);
+  EXPECT_FALSE(g_snaps[3].open[kLossMenu]);
+  EXPECT_EQ(5, g_snaps[3].current[kBarMenu]);
+  EXPECT_EQ(3, g_snaps[3].current[kLossMenu]);
   // The status panel was cleared after the action; its marks stay.
   EXPECT_EQ("★", screen_text(8, 80, 2, 12));
   EXPECT_EQ(std::string(14, ' '), screen_text(24, 80, 14, 9));
@@ -171,8 +172,8 @@ TEST(MenuUnitTest, SharedHotKeySelectsTheFirstAndDisabledItemsDoNothing) {
   EXPECT_EQ(2, menu_find_hot_key(&m, 0xFFB0));  // a hot key is sign-extended
   EXPECT_EQ(-1, menu_find_hot_key(&m, 0x00B0));
   g_calls = 0;
-  EXPECT_EQ(0, item_activate(&c));
-  EXPECT_EQ(2, item_activate(&a));
+  EXPECT_EQ(Activation::kNothing, item_activate(&c));
+  EXPECT_EQ(Activation::kActionDone, item_activate(&a));
   EXPECT_EQ(1, g_calls);
   EXPECT_EQ(1, menu_is_activation_key(&m, 0x410D));  // the low byte counts
   EXPECT_EQ(0, menu_is_activation_key(&m, 0x0000));

@@ -144,7 +144,7 @@ TEST_F(StockWindows, DeletionIsConfirmedByYesOnly) {
 
 struct ZeroCase {
   std::vector<uint16_t> keys;
-  int16_t answer;
+  YesNo answer;
   int beeps;
 };
 
@@ -171,7 +171,9 @@ TEST_P(ZeroStockQuestion, TextsCursorAndAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ZeroStockQuestion,
-                         ::testing::Values(ZeroCase{{'y'}, 1, 0}, ZeroCase{{'N'}, 0, 0}, ZeroCase{{kKeyEnter}, 2, 0},
-                                           ZeroCase{{kKeyEsc}, 2, 0}, ZeroCase{{'7', 'n'}, 0, 1}));
+                         ::testing::Values(ZeroCase{{'y'}, YesNo::kYes, 0}, ZeroCase{{'N'}, YesNo::kNo, 0},
+                                           ZeroCase{{kKeyEnter}, YesNo::kNeither, 0},
+                                           ZeroCase{{kKeyEsc}, YesNo::kNeither, 0},
+                                           ZeroCase{{'7', 'n'}, YesNo::kNo, 1}));
 
 }  // namespace

@@ -11,8 +11,16 @@
 
 namespace {
 
-std::map<std::vector<uint8_t>, uint16_t>& hanzi_index() {
-  static std::map<std::vector<uint8_t>, uint16_t> index;
+// Glyph bits in byte order, the shorter first.
+struct BitsLess {
+  bool operator()(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) const {
+    if (a.size() != b.size()) return a.size() < b.size();
+    return !a.empty() && std::memcmp(a.data(), b.data(), a.size()) < 0;
+  }
+};
+
+std::map<std::vector<uint8_t>, uint16_t, BitsLess>& hanzi_index() {
+  static std::map<std::vector<uint8_t>, uint16_t, BitsLess> index;
   return index;
 }
 

@@ -9,12 +9,18 @@
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
 #include "tests/support/fixture.h"
+#include "tests/support/screen_text.h"
+
+#include <fstream>
 
 namespace {
 
+std::string g_first_line;
+
 int g_boxes = 0;
 void count_boxes(uint64_t, uint32_t wait) {
-  if (wait == kKeyPauseMs) ++g_boxes;
+  if (wait != kKeyPauseMs) return;
+  if (++g_boxes == 1) g_first_line = screen_text(160 + 8 + 16, 306 + 8 + 18, 40, 12);
 }
 
 class TableDirectoryTest : public ScreenTest {
@@ -58,6 +64,42 @@ TEST_F(TableDirectoryTest, MissingConfigGivesOneErrorBoxAndLeavesTheNames) {
   EXPECT_EQ(1, g_boxes);
   EXPECT_STREQ("3STORE", table_name(kStore));
   EXPECT_STREQ("1ENGCH", table_name(kEngch));
+}
+
+// A settings file that cannot be read, lacks the seeds or has seeds the tables
+// were not protected with: one message at the start, naming the file.
+TEST_F(TableDirectoryTest, SettingsFaultIsOneMessageNamingTheFile) {
+  struct Case {
+    const char* contents;  // null: no file
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {nullptr, "读不出设置文件 STOREDOC.INI"},
+      {"printer_spool=x\n", "设置文件中缺少口令种子: STOREDOC.INI"},
+      {"password_seed_1=wrongseed\npassword_seed_2=wrongseed2\n", "口令种子与数据表不符: STOREDOC.INI"},
+  };
+  make_config("./", "./", "./");
+  const char* names[] = {"FIELDNAME"};
+  const char* types[] = {"A24"};
+  ASSERT_EQ(0, table_create("ENGCH", 1, names, types));
+  ASSERT_EQ(0, table_protect("ENGCH", "the tables' own"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    std::remove("STOREDOC.INI");
+    if (c.contents) std::ofstream("STOREDOC.INI") << c.contents;
+    settings_clear();
+    reset_table_directory();
+    settings_load("STOREDOC.INI");
+    script_keys({'x', 'y'});
+    g_boxes = 0;
+    g_first_line.clear();
+    clock_set_wait_hook(count_boxes);
+    load_configuration();
+    clock_set_wait_hook(nullptr);
+    EXPECT_EQ(1, g_boxes);
+    EXPECT_EQ(c.first_line, g_first_line.substr(0, std::string(c.first_line).size()));
+    EXPECT_STREQ("./STORE", table_name(kStore));  // the directories are read all the same
+  }
 }
 
 TEST_F(TableDirectoryTest, DirectoriesAreExpandedOnceAndBareNamesStay) {

@@ -139,7 +139,7 @@ TEST_F(TableTool, ExportThenImportIntoAnEmptyCopyRoundTrips) {
 
 TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
   struct Case {
-    const char* rows;
+    std::string rows;
     const char* names;
   };
   const Case cases[] = {
@@ -149,6 +149,9 @@ TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
       {"B001,ok,1,1,\nB002,ok,1,1,\nA002,already there,1,1,\n", "row 3"},
       {"B001,ok,1,1,\nB001,twice,1,1,\n", "row 2"},
       {u8"B001,名字太长名字太长名字太长名字太长,1,1,\n", "row 1"},
+      {"B001,ok,1,1,\nB002,hex,0x1A,1,\n", "row 2"},
+      {"B001,ok,inf,1,\n", "row 1"},
+      {std::string("B001,ok,1,1,\nB002,n\0ul,1,1,\n", 28), "row 2"},
   };
   for (const Case& c : cases) {
     std::string file = dir_.file("bad.csv");
@@ -161,6 +164,16 @@ TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
     EXPECT_EQ(before, after) << c.rows;
     EXPECT_EQ(3, count(table_));
   }
+}
+
+TEST_F(TableTool, AYearBelowAHundredIsKeptAsWritten) {
+  std::string file = dir_.file("old.csv");
+  std::ofstream(file) << "ITEMNO,ITEMNAME,QTY,BOXES,GOTDATE\nB001,,1,1,0050-03-01\nB002,,1,1,0099-12-31\n";
+  std::string out, err, exported;
+  ASSERT_EQ(0, run({"import", table_, file}, &out, &err)) << err;
+  ASSERT_EQ(0, run({"export", table_}, &exported));
+  EXPECT_NE(std::string::npos, exported.find("B001,,1,1,0050-03-01\n")) << exported;
+  EXPECT_NE(std::string::npos, exported.find("B002,,1,1,0099-12-31\n")) << exported;
 }
 
 TEST_F(TableTool, AHeaderThatDoesNotNameTheFieldsIsRefused) {

@@ -88,7 +88,9 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
       "drive_B=FLOPPY/\n"
       "drive_C=./\n"
       "# Where the printer's bytes go.\n"
-      "printer_spool=PRINTER.PRN\n";
+      "printer_spool=PRINTER.PRN\n"
+      "# Each printout also as a PDF (written again at the end of every printout).\n"
+      "#printer_pdf=PRINTER.PDF\n";
   ::unlink(path.c_str());
   mode_t old = umask(077);
   bool ok = write_file(path, text.data(), text.size());
@@ -96,11 +98,12 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
   return ok && chmod(path.c_str(), 0600) == 0;
 }
 
-int usage() {
+// The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
+int usage(FILE* out, int code) {
   std::fputs("usage: storedoc-install DIR [--tour menus|stock|...] [--data DIR]\n"
              "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n",
-             stderr);
-  return 2;
+             out);
+  return code;
 }
 
 }  // namespace
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
   std::string dir, tour = "menus", data = STOREDOC_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (a == "--help" || a == "-h") return usage(stdout, 0);
     if (a == "--tour" && i + 1 < argc) {
       tour = argv[++i];
     } else if (a == "--data" && i + 1 < argc) {
@@ -116,10 +120,10 @@ int main(int argc, char** argv) {
     } else if (!a.empty() && a[0] != '-' && dir.empty()) {
       dir = a;
     } else {
-      return usage();
+      return usage(stderr, 2);
     }
   }
-  if (dir.empty()) return usage();
+  if (dir.empty()) return usage(stderr, 2);
   if (tour.find('/') != std::string::npos || tour.find("..") != std::string::npos) {
     std::fprintf(stderr, "storedoc-install: bad tour name %s\n", tour.c_str());
     return 2;

@@ -21,6 +21,16 @@ bool parse_date(const std::string& s, short* year, short* month, short* day) {
   return true;
 }
 
+// The engine counts a year below 100 from 1900; a year written as 0050 is
+// year 50. The calendar repeats every 400 years (146097 days), so such a year
+// is encoded 400 years later and moved back.
+short encode_date_as_written(short month, short day, short year, DateValue* out) {
+  if (year < 1 || year >= 100) return date_encode(month, day, year, out);
+  short code = date_encode(month, day, static_cast<short>(year + 400), out);
+  if (code == 0) *out -= 146097;
+  return code;
+}
+
 std::string format_number(double v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.15g", v);
@@ -36,6 +46,10 @@ bool parse_cell(const char* type, const std::string& utf8, CellValue* out, std::
   out->type = kind == '$' ? 'N' : kind;
   if (utf8.empty()) return true;
   out->blank = false;
+  if (utf8.find('\0') != std::string::npos) {
+    *why = "the cell holds a NUL byte";
+    return false;
+  }
   switch (kind) {
     case 'A': {
       long width = std::strtol(type + 1, nullptr, 10);
@@ -51,6 +65,11 @@ bool parse_cell(const char* type, const std::string& utf8, CellValue* out, std::
     }
     case 'N':
     case '$': {
+      // Decimal notation only: strtod would also take hexadecimal, "inf" and "nan".
+      if (utf8.find_first_not_of("0123456789+-.eE") != std::string::npos) {
+        *why = "'" + utf8 + "' is not a number";
+        return false;
+      }
       char* end = nullptr;
       errno = 0;
       out->number = std::strtod(utf8.c_str(), &end);
@@ -73,7 +92,7 @@ bool parse_cell(const char* type, const std::string& utf8, CellValue* out, std::
     }
     case 'D': {
       short y = 0, m = 0, d = 0;
-      if (!parse_date(utf8, &y, &m, &d) || date_encode(m, d, y, &out->date) != 0) {
+      if (!parse_date(utf8, &y, &m, &d) || encode_date_as_written(m, d, y, &out->date) != 0) {
         *why = "'" + utf8 + "' is not a date (YYYY-MM-DD)";
         return false;
       }

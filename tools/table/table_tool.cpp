@@ -20,6 +20,8 @@
 #include "tables/table_password.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
+#include "tools/table/ledger_check.h"
+#include "tools/table/table_report.h"
 
 namespace {
 
@@ -51,11 +53,6 @@ std::string directory_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool file_exists(const std::string& path) {
@@ -119,6 +116,15 @@ short read_fields(const OpenTable& table, FieldList* fields) {
   return rc;
 }
 
+// The fields of a table that is closed again at once; false after the failure was written to err.
+bool read_table_fields(const std::string& name, FieldList* fields, FILE* err) {
+  OpenTable table;
+  short rc = table.open(name.c_str());
+  if (rc == 0) rc = read_fields(table, fields);
+  if (rc) std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
+  return rc == 0;
+}
+
 int cmd_list(const std::string& dir, FILE* out, FILE* err) {
   DIR* d = opendir(dir.c_str());
   if (!d) {
@@ -150,15 +156,7 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
 
 int cmd_fields(const std::string& name, FILE* out, FILE* err) {
   FieldList fields;
-  {
-    OpenTable table;
-    short rc = table.open(name.c_str());
-    if (rc == 0) rc = read_fields(table, &fields);
-    if (rc) {
-      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
-      return 1;
-    }
-  }
+  if (!read_table_fields(name, &fields, err)) return 1;
   int keyed = fields.names.empty() ? 0 : table_key_flag(name);
   for (size_t i = 0; i < fields.names.size(); ++i) {
     const char* key = (i == 0 && keyed == 1) ? "key" : (i == 0 && keyed < 0) ? "key?" : "";
@@ -246,15 +244,7 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
     return 1;
   }
   FieldList fields;
-  {
-    OpenTable table;
-    short rc = table.open(name.c_str());
-    if (rc == 0) rc = read_fields(table, &fields);
-    if (rc) {
-      std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
-      return 1;
-    }
-  }
+  if (!read_table_fields(name, &fields, err)) return 1;
   if (records.empty() || records[0].cells != fields.names) {
     std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s",
                  file, name.c_str(), csv_line(fields.names).c_str());
@@ -279,43 +269,43 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
     }
     rows.push_back(std::move(values));
   }
-  // The rows go into a copy first, so that a row the table refuses (a key that
-  // is already there) leaves the table as it was; the copy then takes its place.
-  std::string trial = directory_of(name) + "/IMP_" + base_of(name);
-  short exists = 0;
-  if (table_exists(trial.c_str(), &exists) == 0 && exists) table_delete(trial.c_str());
-  short rc = table_copy(name.c_str(), trial.c_str());
+  // All rows go in as one unit of work on the table itself: a row the table
+  // refuses (a key that is already there) leaves the table as it was, and a
+  // program that writes the table meanwhile waits for the import (or the
+  // import for it) instead of losing what it stored.
+  const char* unit_tables[1] = {name.c_str()};
+  short rc = engine_begin_unit(unit_tables, 1);
   if (rc) {
-    std::fprintf(err, "storedoc-table: cannot copy %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  size_t failed_row = append_rows(trial, rows, &rc);
+  size_t failed_row = append_rows(name, rows, &rc);
   if (failed_row) {
-    table_delete(trial.c_str());
+    engine_abandon_unit();
     std::fprintf(err, "storedoc-table: %s row %zu (line %d): the table refused it: %s; nothing imported\n", file,
                  failed_row, failed_row < records.size() ? records[failed_row].line : 0, engine_text(rc).c_str());
     return 1;
   }
-  // The copy replaces the table in one step: a crash leaves the old table or the new one.
-  rc = table_copy(trial.c_str(), name.c_str());
+  rc = engine_commit_unit();
   if (rc) {
-    std::fprintf(err, "storedoc-table: replacing %s failed: %s; the imported table is kept as %s\n", name.c_str(),
-                 engine_text(rc).c_str(), trial.c_str());
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  table_delete(trial.c_str());
   std::fprintf(out, "%zu rows imported into %s\n", rows.size(), name.c_str());
   return 0;
 }
 
-int usage(FILE* err) {
-  std::fprintf(err,
+// The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
+int usage(FILE* out, int code) {
+  std::fprintf(out,
                "usage: storedoc-table [--settings FILE] list DIR\n"
                "       storedoc-table [--settings FILE] fields TABLE\n"
                "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
+               "       storedoc-table [--settings FILE] check DIR [YYYY-MM-DD]\n"
+               "       storedoc-table [--settings FILE] report TABLE [--print]\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
-  return 2;
+  return code;
 }
 
 }  // namespace
@@ -340,7 +330,7 @@ int table_key_flag(const std::string& table) {
         CellValue value;
         std::string why;
         const char* sample = type[0] == 'D' ? "2000-01-01" : type[0] == 'A' ? "K" : "1";
-        if (!parse_cell(type, sample, &value, &why)) rc = 31;
+        if (!parse_cell(type, sample, &value, &why)) rc = kEngineOutOfRange;
         if (rc == 0) rc = recbuf_empty(copy.record());
         if (rc == 0) rc = put_cell(copy.record(), 1, value);
         if (rc == 0) rc = record_append(copy.table(), copy.record());
@@ -357,27 +347,31 @@ int table_key_flag(const std::string& table) {
 }
 
 int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
+  if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) return usage(out, 0);
   std::string settings;
   int i = 0;
   if (argc >= 2 && std::strcmp(argv[0], "--settings") == 0) {
     settings = argv[1];
     i = 2;
   }
-  if (argc - i < 2) return usage(err);
+  if (argc - i < 2) return usage(err, 2);
   std::string command = argv[i];
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
-               (command == "export" && extra <= 1) || (command == "import" && extra == 1);
-  if (!known) return usage(err);
-  if (command != "list") target = strip_db(target);
+               (command == "export" && extra <= 1) || (command == "import" && extra == 1) ||
+               (command == "check" && extra <= 1) ||
+               (command == "report" && (extra == 0 || (extra == 1 && std::strcmp(argv[i + 2], "--print") == 0)));
+  if (!known) return usage(err, 2);
+  if (command != "list" && command != "check") target = strip_db(target);
 
   EngineSession engine;
   if (!engine.ok()) {
     std::fprintf(err, "storedoc-table: the table engine did not start\n");
     return 1;
   }
-  if (settings.empty()) settings = find_settings(command == "list" ? target : directory_of(target));
+  const bool directory = command == "list" || command == "check";
+  if (settings.empty()) settings = find_settings(directory ? target : directory_of(target));
   if (!settings.empty()) {
     if (!file_exists(settings)) {
       std::fprintf(err, "storedoc-table: cannot read %s\n", settings.c_str());
@@ -386,7 +380,12 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
     register_passwords(settings);
   }
   if (command == "list") return cmd_list(target, out, err);
+  if (command == "check") {
+    int result = ledger_check(target, extra ? argv[i + 2] : "", out, err);
+    return result == 2 ? 1 : result;
+  }
   if (command == "fields") return cmd_fields(target, out, err);
+  if (command == "report") return table_report(target, settings, extra == 1, out, err);
   if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, out, err);
   return cmd_import(target, argv[i + 2], out, err);
 }

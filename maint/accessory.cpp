@@ -1,0 +1,69 @@
+#include "maint/accessory.h"
+
+#include <new>
+
+#include "maint/calculator_program.h"
+#include "maint/calendar_program.h"
+#include "platform/dos/program.h"
+#include "screen/cursor.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr uint8_t kAccessoryColour = 3, kAccessoryStyle = 0x83;
+
+const Window kCalculatorWindow = window_make(kCalculatorX, kCalculatorY, kCalculatorWidth, kCalculatorHeight,
+                                             kAccessoryColour, kAccessoryStyle);
+const Window kCalendarWindow =
+    window_make(kCalendarX, kCalendarY, kCalendarWidth, kCalendarHeight, kAccessoryColour, kAccessoryStyle);
+
+// One run: the window from a copy of its record, the program, the window closed.
+// A window that cannot be opened still lets the program run; nothing is given
+// back afterwards then. The program's exit status is not looked at.
+void run_in_window(const Window& record, const char* program) {
+  Window window = record;
+  bool opened = window_open(&window) == 0;
+  (void)dos_run_program(program);
+  if (opened) window_close(&window);
+}
+
+}  // namespace
+
+Accessory::Accessory()
+    : cursor_position(static_cast<int16_t>(cursor_get_position())), cursor_shape(static_cast<char>(cursor_get_shape())) {
+  cursor_set_shape(0);
+}
+
+Accessory::~Accessory() {
+  uint16_t position = static_cast<uint16_t>(cursor_position);
+  cursor_place(static_cast<uint8_t>(position >> 8), static_cast<uint8_t>(position & 0xFF),
+               static_cast<uint8_t>(cursor_shape));
+}
+
+void Accessory::run_calculator() { run_in_window(kCalculatorWindow, kCalculatorProgram); }
+void Accessory::run_calendar() { run_in_window(kCalendarWindow, kCalendarProgram); }
+
+void register_accessory_programs() {
+  dos_register_program(kCalculatorProgram, calculator_program);
+  dos_register_program(kCalendarProgram, calendar_program);
+}
+
+void accessory_calculator() {
+  Accessory* accessory = new (std::nothrow) Accessory;
+  if (!accessory) {
+    run_in_window(kCalculatorWindow, kCalculatorProgram);
+    return;
+  }
+  accessory->run_calculator();
+  delete accessory;
+}
+
+void accessory_calendar() {
+  Accessory* accessory = new (std::nothrow) Accessory;
+  if (!accessory) {
+    run_in_window(kCalendarWindow, kCalendarProgram);
+    return;
+  }
+  accessory->run_calendar();
+  delete accessory;
+}

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Coverage-guided fuzzing of one target with AFL++, in the sanitizer build.
+#
+#   scripts/fuzz.sh [--build-dir DIR] [--quiet] [--update-corpus] TARGET SECONDS
+#
+# Starts from the seeds in fuzz/corpus/TARGET, fuzzes for SECONDS and prints one
+# line of figures (executions, time, corpus, crashes, hangs). A crash fails the
+# run: its input is listed and replayed once with a symbolised report.
+# --update-corpus minimises what the run found (afl-cmin) and writes the small
+# inputs back to fuzz/corpus/TARGET, to be committed.
+# The build directory defaults to build-sanitize, configured and built as needed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-sanitize"
+quiet=0
+update=0
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build=$2; shift 2 ;;
+    --quiet) quiet=1; shift ;;
+    --update-corpus) update=1; shift ;;
+    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+if [ ${#args[@]} -ne 2 ]; then
+  echo "usage: scripts/fuzz.sh [--build-dir DIR] [--quiet] [--update-corpus] TARGET SECONDS" >&2
+  exit 2
+fi
+target=${args[0]}
+seconds=${args[1]}
+corpus="$root/fuzz/corpus/$target"
+bin="$build/bin/$target"
+
+if [ ! -d "$corpus" ] || [ -z "$(ls -A "$corpus")" ]; then
+  echo "fuzz.sh: no seeds in $corpus" >&2
+  exit 2
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DSTOREDOC_SANITIZE=ON >/dev/null
+fi
+if [ "$quiet" -eq 0 ]; then
+  cmake --build "$build" --target "$target" -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
+fi
+[ -x "$bin" ] || { echo "fuzz.sh: $bin was not built" >&2; exit 2; }
+
+out="$build/fuzz-out/$target"
+rm -rf "$out"
+mkdir -p "$out"
+
+# AFL++ wants the sanitizers to abort on the first error and leave symbols to it;
+# leaks are not faults of a single input in a persistent run.
+export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
+export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
+export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
+export AFL_SUPPRESS_ERROR_WARNINGS=1 AFL_NO_WARN_INSTABILITY=1
+
+log="$out/afl.log"
+status=0
+# -c 0: the same binary feeds the comparison log (it carries trace-cmp).
+afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$corpus" -o "$out" -- "$bin" >"$log" 2>&1 || status=$?
+stats="$out/default/fuzzer_stats"
+if [ ! -f "$stats" ]; then
+  tail -n 30 "$log" >&2
+  echo "fuzz.sh: $target: afl-fuzz did not start (status $status)" >&2
+  exit 1
+fi
+[ "$quiet" -eq 1 ] || tail -n 5 "$log"
+
+stat() { awk -F' *: *' -v k="$1" '$1 == k { print $2 }' "$stats"; }
+crashes=$(find "$out/default/crashes" -name 'id:*' 2>/dev/null | sort)
+hangs=$(find "$out/default/hangs" -name 'id:*' 2>/dev/null | sort)
+ncrash=$(printf '%s' "$crashes" | grep -c . || true)
+nhang=$(printf '%s' "$hangs" | grep -c . || true)
+echo "$target: $(stat execs_done) executions in $(stat run_time) s ($(stat execs_per_sec)/s)," \
+  "corpus $(stat corpus_count), edges $(stat bitmap_cvg), crashes $ncrash, hangs $nhang"
+
+if [ "$nhang" -gt 0 ]; then
+  echo "inputs that ran over 5 s:"
+  printf '  %s\n' $hangs
+fi
+if [ "$ncrash" -gt 0 ]; then
+  echo "crashing inputs:"
+  printf '  %s\n' $crashes
+  first=$(printf '%s\n' "$crashes" | head -n 1)
+  ASAN_OPTIONS=detect_leaks=0:symbolize=1 UBSAN_OPTIONS=print_stacktrace=1:symbolize=1 "$bin" "$first" 2>&1 |
+    tail -n 40 || true
+  exit 1
+fi
+
+if [ "$update" -eq 1 ]; then
+  minimised="$out/minimised"
+  afl-cmin -m none -t 5000 -i "$out/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
+  rm -f "$corpus"/*
+  # The smallest hundred inputs of 2 KB at most keep the tree small.
+  find "$minimised" -type f -size -2049c -printf '%s %p\n' | sort -n | head -n 100 | while read -r _ f; do
+    cp "$f" "$corpus/seed-$(sha1sum "$f" | cut -c1-12)"
+  done
+  echo "$target: corpus now $(ls "$corpus" | wc -l) inputs in fuzz/corpus/$target"
+fi

@@ -1,0 +1,40 @@
+// The programs' usage: asked for with --help it goes to standard output and the
+// program ends with 0; after arguments it cannot use it goes to standard error
+// with 2.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fixture.h"
+
+namespace {
+
+struct UsageCase {
+  const char* program;
+  const char* arguments;
+  int exit_code;
+  bool on_stdout;
+};
+
+TEST(UsageTest, HelpIsAnAnswerAndBadArgumentsAreRefused) {
+  TempDir dir;
+  const UsageCase cases[] = {
+      {"storedoc-install", "--help", 0, true},     {"storedoc-install", "", 2, false},
+      {"storedoc-install", "a b", 2, false},       {"storedoc-table", "--help", 0, true},
+      {"storedoc-table", "", 2, false},            {"storedoc-table", "frobnicate x", 2, false},
+      {"storedoc", "--help", 0, true},             {"storedoc", "--frobnicate", 2, false},
+  };
+  for (const UsageCase& c : cases) {
+    const std::string where = std::string(c.program) + " " + c.arguments;
+    const int code = run_command("cd " + dir.path() + " && " + bin_path(c.program) + " " + c.arguments + " >" +
+                                 dir.file("out.txt") + " 2>" + dir.file("err.txt"));
+    EXPECT_EQ(c.exit_code, code) << where;
+    const std::vector<uint8_t> out = read_file_bytes(dir.file(c.on_stdout ? "out.txt" : "err.txt"));
+    const std::vector<uint8_t> other = read_file_bytes(dir.file(c.on_stdout ? "err.txt" : "out.txt"));
+    EXPECT_NE(std::string::npos, std::string(out.begin(), out.end()).find("usage: ")) << where;
+    EXPECT_TRUE(other.empty()) << where;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The printer output: the status loop with its messages, and the bytes that
+// reach the printer for a report file, heading, pages and footer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/bios/printer.h"
+#include "platform/clock/clock.h"
+#include "platform/speaker/speaker.h"
+#include "report/print_report.h"
+#include "report/printer_output.h"
+#include "screen/key_source.h"
+#include "tests/report/report_tables.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+class Printer : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    spool_ = dir_.file("SPOOL.PRN");
+    bios_printer_set_target(spool_.c_str());
+    bios_printer_set_status_script(nullptr, 0);
+  }
+  void TearDown() override {
+    bios_printer_set_target(nullptr);
+    bios_printer_set_status_script(nullptr, 0);
+    ReportTest::TearDown();
+  }
+  std::string spool() {
+    bios_printer_flush();
+    auto b = read_file_bytes(spool_);
+    return std::string(b.begin(), b.end());
+  }
+  void organisation(const std::string& name) {
+    make_table_in_place("ORGANIZE", name);
+  }
+  void make_table_in_place(const char* table, const std::string& name) {
+    const char* names[] = {"ORGNAME"};
+    const char* types[] = {"A40"};
+    ASSERT_EQ(0, table_create(table, 1, names, types));
+    if (name.empty()) return;
+    TableHandle h;
+    RecordHandle r;
+    ASSERT_EQ(0, table_open(table, &h, 0, 0));
+    ASSERT_EQ(0, recbuf_open(h, &r));
+    ASSERT_EQ(0, put_alpha(r, 1, to_gb(name).c_str()));
+    ASSERT_EQ(0, record_append(h, r));
+    recbuf_close(r);
+    table_close(h);
+  }
+  void report_file(const std::string& text) {
+    ASSERT_TRUE(write_file(dir_.file("REPORT_0.FIL"), std::vector<uint8_t>(text.begin(), text.end())));
+  }
+  std::string spool_;
+};
+
+struct Status {
+  std::vector<uint8_t> statuses;
+  uint8_t held;
+  std::vector<uint16_t> keys;
+  int16_t result;
+  const char* message;  // UTF-8, "" for none
+  uint32_t keys_read;
+};
+
+class PrinterStatus : public Printer, public ::testing::WithParamInterface<Status> {};
+
+TEST_P(PrinterStatus, ReadyOrAMessageAndAKey) {
+  const Status& c = GetParam();
+  script_keys(c.keys);
+  bios_printer_set_status_script(c.statuses.data(), static_cast<uint32_t>(c.statuses.size()));
+  bios_printer_hold_status(c.held);
+  // The message row of the status box (160, 180): its first line at (16, 18).
+  watch_text(184, 206, 31, 12);
+  const uint32_t keys_before = key_script_keys_read();
+  EXPECT_EQ(c.result, PrinterOutput::printer_ready());
+  EXPECT_EQ(c.keys_read, key_script_keys_read() - keys_before);
+  EXPECT_EQ(std::string(c.message), watched_text());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, PrinterStatus,
+    ::testing::Values(
+        Status{{}, 0x90, {}, 0, "", 0},
+        // Selected but busy: asked again at once, without a message or a key.
+        Status{{0x10, 0x10, 0x90}, 0x90, {}, 0, "", 0},
+        Status{{0xD0}, 0x90, {}, 0, "", 0},
+        Status{{0x20}, 0x90, {'x'}, 0, u8"打印机缺纸, 请检查好后按任一", 1},
+        Status{{0x08}, 0x90, {'x'}, 0, u8"打印机未联机, 请检查好后按任一", 1},
+        Status{{0x01}, 0x90, {'x'}, 0, u8"打印机超时错误, 请检查后按任一", 1},
+        Status{{0x30}, 0x90, {'x'}, 0, u8"打印机未接好, 请检查好后按任一", 1},
+        Status{{0x80}, 0x90, {'x'}, 0, u8"打印机未接好, 请检查好后按任一", 1},
+        Status{{0xB0}, 0x90, {'x'}, 0, u8"打印机缺纸, 请检查好后按任一", 1},
+        // An error or time-out bit beside "selected" is not ready.
+        Status{{0x18}, 0x90, {'x'}, 0, u8"打印机未联机, 请检查好后按任一", 1},
+        Status{{0x11}, 0x90, {'x'}, 0, u8"打印机超时错误, 请检查后按任一", 1},
+        Status{{0x98, 0x19}, 0x90, {'x', 'y'}, 0, u8"打印机未联机, 请检查好后按任一", 2},
+        // No bit at all: a beep and a key, no message.
+        Status{{0x00}, 0x90, {'x'}, 0, "", 1},
+        // Esc at a message gives up.
+        Status{{0x20}, 0x20, {kKeyEsc}, 1, u8"打印机缺纸, 请检查好后按任一", 1},
+        Status{{0x08, 0x08}, 0x90, {'x', kKeyEsc}, 1, u8"打印机未联机, 请检查好后按任一", 2}));
+
+TEST_F(Printer, BusyForSecondsOffersTheTimeOutMessageAndEsc) {
+  script_keys({kKeyEsc});
+  bios_printer_hold_status(0x10);
+  watch_text(184, 206, 31, 12);
+  const uint64_t start = clock_now_ms();
+  EXPECT_EQ(1, PrinterOutput::printer_ready());
+  EXPECT_GE(clock_now_ms() - start, kPrinterBusyMs);
+  EXPECT_LT(clock_now_ms() - start, kPrinterBusyMs + 2000);
+  EXPECT_EQ(u8"打印机超时错误, 请检查后按任一", watched_text());
+}
+
+// The heading, the lines, the body filled to 43 lines and one more, the footer, a form feed.
+std::string heading(int width, const std::string& organisation_gb, const std::string& title) {
+  return std::string(static_cast<size_t>((width - 2 * static_cast<int>(organisation_gb.size())) / 2), ' ') + "`@D_`" +
+         organisation_gb + "`@A\n" + "`=`\n" +
+         std::string(static_cast<size_t>((width - 2 * static_cast<int>(title.size())) / 2), ' ') + "`@D>`" + title +
+         "`@A\n";
+}
+std::string footer(int width, int page) {
+  return "\n" + std::string(static_cast<size_t>((width - 44) / 2), ' ') + to_gb(u8"制 表 时 间  1997年03月08日        制 表 人") +
+         "\n\n" + std::string(static_cast<size_t>((width - 12) / 2), ' ') + to_gb(u8"第   ") + std::to_string(page) +
+         to_gb(u8"   页") + "\n";
+}
+
+TEST_F(Printer, OnePageWithHeadingAndFooter) {
+  organisation(u8"青禾");
+  // The last line has no line end: it is printed complete.
+  report_file("L1\r\nL2\tx\r\nL3");
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(0, printer.print_report_file(0, "goods", nullptr, 0));
+  const std::string expected = heading(68, to_gb(u8"青禾"), "goods") + "L1\nL2        x\nL3\n" + std::string(41, '\n') +
+                               footer(68, 1) + "\f";
+  EXPECT_EQ(expected, spool());
+}
+
+TEST_F(Printer, LaterPartsHaveFourEmptyLinesForHeadingAndFooter) {
+  organisation(u8"青禾");
+  report_file("L1\r\nL2\r\n");
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(0, printer.print_report_file(1, "goods", nullptr, 1));
+  const std::string page = "\n\n\n\n" + std::string("L1\nL2\n") + std::string(42, '\n') + "\n\n\n\n\f";
+  const std::string empty_page = "\n\n\n\n" + std::string(44, '\n') + "\n\n\n\n\f";
+  EXPECT_EQ(page + empty_page, spool());
+}
+
+TEST_F(Printer, WideTitleCentredAndNoOrganisation) {
+  organisation("");
+  report_file("");
+  PrinterOutput printer("REPORT_0.FIL", 200);
+  EXPECT_EQ(132, printer.width());
+  EXPECT_EQ(0, printer.print_report_file(0, to_gb(u8"库存表统计表").c_str(), nullptr, 0));
+  const std::string s = spool();
+  EXPECT_EQ(0u, s.find(std::string(66, ' ') + "`@D_``@A\n`=`\n" + std::string(54, ' ') + "`@D>`" + to_gb(u8"库存表统计表")));
+}
+
+TEST_F(Printer, ThreeHundredPagesPrintThreeHundred) {
+  organisation(u8"青禾");
+  report_file("");
+  PrinterOutput printer("REPORT_0.FIL", 80);
+  EXPECT_EQ(0, printer.print_report_file(299, "goods", nullptr, 0));
+  const std::string s = spool();
+  EXPECT_EQ(300, std::count(s.begin(), s.end(), '\f'));
+  EXPECT_NE(std::string::npos, s.find(to_gb(u8"第   300   页")));
+}
+
+TEST_F(Printer, MissingFileIsReported) {
+  organisation(u8"青禾");
+  script_keys({'x'});
+  watch_error();
+  PrinterOutput printer("REPORT_0.FIL", 80);
+  EXPECT_EQ(1, printer.print_report_file(0, "goods", nullptr, 0));
+  EXPECT_EQ(u8"不能打开文本文件", watched_text());
+}
+
+TEST_F(Printer, EscAtAMessageEndsThePartAndTheNextPartStartsAfresh) {
+  organisation(u8"青禾");
+  std::vector<Column> columns;
+  std::vector<Value> row;
+  for (int i = 0; i < 4; ++i) {
+    columns.push_back({"COLUMN" + std::string(1, static_cast<char>('A' + i)) + "X", "A40", u8"栏"});
+    row.push_back(A("v" + std::to_string(i)));
+  }
+  make_report_table(kTmpTable, columns, {row});
+  // The wide-paper notice takes the first key; the first part's status check
+  // finds no paper and takes Esc; the second part prints.
+  script_keys({'x', kKeyEsc});
+  const uint8_t no_paper = 0x20;
+  bios_printer_set_status_script(&no_paper, 1);
+  PrintReport report(kTmpTable, "wide");
+  EXPECT_EQ(0, report.report_print());
+  const std::string s = spool();
+  EXPECT_EQ(0u, s.find("\n\n\n\n" + to_gb(u8"┏━━┳")));
+  EXPECT_EQ(std::string::npos, s.find("`@D_`"));
+  EXPECT_NE(std::string::npos, s.find("v3"));
+  EXPECT_EQ(std::string::npos, s.find("v0"));
+  EXPECT_EQ(1, std::count(s.begin(), s.end(), '\f'));
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// storedoc-print SPOOL OUT.pdf: the printer's output of a spool file as a PDF.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tools/print/printer_pdf.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fputs("usage: storedoc-print SPOOL OUT.pdf\n", stderr);
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "storedoc-print: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  if (!spool_to_pdf(bytes, argv[2], &error)) {
+    std::fprintf(stderr, "storedoc-print: cannot write %s: %s\n", argv[2], error.c_str());
+    return 1;
+  }
+  return 0;
+}
