@@ -156,6 +156,8 @@ struct Bench {
   std::mt19937 random{4711};
   int next_key = 0;      // keys of appended records go on from here
 
+  // n operations, fewer on a small table (the smoke run of the tests).
+  int ops(int n) const { return std::min(n, records / 4); }
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
   // Keys (0-based ranks of the original records) in a tenth of the table: 0 first, 4 middle, 9 last.
   std::vector<int> keys_in_tenth(int tenth, int count) {
@@ -193,7 +195,7 @@ struct Bench {
 
   // Opening a table and reading its first record.
   void open() {
-    const int kOpens = 200;
+    const int kOpens = ops(200);
     Series se, sr;
     std::string sql = std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\" LIMIT 1";
     Sum a, b;
@@ -280,7 +282,7 @@ struct Bench {
   // record_goto + record_get at random positions of a tenth, against a fetch
   // by rowid of the same records.
   void gotos(int tenth, const char* what) {
-    const int kOps = 20000;
+    const int kOps = ops(20000);
     Series se, sr;
     Engine e(eng);
     Raw db(raw + ".DB");
@@ -321,7 +323,7 @@ struct Bench {
 
   // search_field on the key + record_get, against a select by key.
   void searches(int tenth, const char* what) {
-    const int kOps = 20000;
+    const int kOps = ops(20000);
     Series se, sr;
     Engine e(eng);
     RecordHandle key;
@@ -358,7 +360,7 @@ struct Bench {
   // then the next ones after it. Every record has the same name; one in 3000
   // has a given day.
   void field_search(bool name) {
-    const int kOps = name ? 2000 : std::min(30, records / 3000);
+    const int kOps = name ? ops(2000) : std::min(30, records / 3000);
     if (kOps < 1) return;
     const char* col = name ? "\"Name\"" : "\"Day\"";
     FieldHandle field = name ? 2 : 5;
@@ -400,7 +402,7 @@ struct Bench {
 
   // Appends of new keys in random order, one commit each or in one bulk commit.
   void appends(bool bulk) {
-    const int kOps = bulk ? 20000 : 5000;
+    const int kOps = ops(bulk ? 20000 : 5000);
     Series se, sr;
     for (int run = 0; run < runs; ++run) {
       std::vector<int> keys(static_cast<size_t>(kOps));
@@ -444,7 +446,7 @@ struct Bench {
   // update (or delete), then next; raw SQLite reads the records in batches of
   // the same size and writes each in a transaction of its own.
   void walk(bool remove) {
-    const int kOps = 5000;
+    const int kOps = ops(5000);
     Series se, sr;
     for (int run = 0; run < runs; ++run) {
       Sum a, b;
