@@ -46,6 +46,11 @@ int16_t run_worker(Result (Worker::*run)(), Args... args) {
   return 0;
 }
 
+// The runs of the workers that serve several operations.
+constexpr auto kEntry = &NoteEntry::note_entry_run;
+constexpr auto kDeletion = &NoteDeletion::note_deletion_run;
+constexpr auto kSingleQuery = &SingleItemQuery::single_item_run;
+
 }  // namespace
 
 void inventory_tables_fail_allocations(bool fail) { g_fail_allocations = fail; }
@@ -53,45 +58,25 @@ void inventory_tables_fail_allocations(bool fail) { g_fail_allocations = fail; }
 InventoryTables::InventoryTables()
     : store(kStore), stock_in(kStockIn), stock_out(kStockOut), shortage(kShortage), loss(kLoss) {}
 
-int16_t InventoryTables::run_note_entry(TableId table, const char* control) {
-  return run_worker(&NoteEntry::note_entry_run, table, control);
-}
+int16_t InventoryTables::stock_in_entry() { return run_worker(kEntry, stock_in, kStockInEntry); }
+int16_t InventoryTables::stock_out_entry() { return run_worker(kEntry, stock_out, kStockOutEntry); }
+int16_t InventoryTables::loss_entry() { return run_worker(kEntry, loss, kLossEntry); }
+int16_t InventoryTables::loss_modify() { return run_worker(kEntry, loss, kLossModify); }
+int16_t InventoryTables::stock_in_deletion() { return run_worker(kDeletion, stock_in, kStockInDeletion); }
+int16_t InventoryTables::stock_out_deletion() { return run_worker(kDeletion, stock_out, kStockOutDeletion); }
+int16_t InventoryTables::loss_deletion() { return run_worker(kDeletion, loss, kLossDeletion); }
 
-int16_t InventoryTables::run_note_deletion(TableId table, const char* control) {
-  return run_worker(&NoteDeletion::note_deletion_run, table, control);
-}
-
-int16_t InventoryTables::stock_in_entry() { return run_note_entry(stock_in, kStockInEntry); }
-int16_t InventoryTables::stock_out_entry() { return run_note_entry(stock_out, kStockOutEntry); }
-int16_t InventoryTables::loss_entry() { return run_note_entry(loss, kLossEntry); }
-int16_t InventoryTables::loss_modify() { return run_note_entry(loss, kLossModify); }
-int16_t InventoryTables::stock_in_deletion() { return run_note_deletion(stock_in, kStockInDeletion); }
-int16_t InventoryTables::stock_out_deletion() { return run_note_deletion(stock_out, kStockOutDeletion); }
-int16_t InventoryTables::loss_deletion() { return run_note_deletion(loss, kLossDeletion); }
-
-int16_t InventoryTables::settings() {
-  return run_worker(&StockSettings::stock_settings_run);
-}
+int16_t InventoryTables::settings() { return run_worker(&StockSettings::stock_settings_run); }
 
 int16_t InventoryTables::reorganise(int16_t period) { return ::reorganise(store, period); }
 
-int16_t InventoryTables::run_single_query(TableId table, const char* control) {
-  return run_worker(&SingleItemQuery::single_item_run, table, control);
-}
+int16_t InventoryTables::stock_in_single_query() { return run_worker(kSingleQuery, stock_in, kNoteQuery); }
+int16_t InventoryTables::stock_out_single_query() { return run_worker(kSingleQuery, stock_out, kNoteQuery); }
+int16_t InventoryTables::store_single_query() { return run_worker(kSingleQuery, store, kStoreQuery); }
+int16_t InventoryTables::loss_single_query() { return run_worker(kSingleQuery, loss, kLossQuery); }
 
-int16_t InventoryTables::stock_in_single_query() { return run_single_query(stock_in, kNoteQuery); }
-int16_t InventoryTables::stock_out_single_query() { return run_single_query(stock_out, kNoteQuery); }
-int16_t InventoryTables::store_single_query() { return run_single_query(store, kStoreQuery); }
-int16_t InventoryTables::loss_single_query() { return run_single_query(loss, kLossQuery); }
+int16_t InventoryTables::backup(TableId notes) { return run_worker(&NoteBackup::backup_run, notes, kBackupDateField); }
 
-int16_t InventoryTables::backup(TableId notes) {
-  return run_worker(&NoteBackup::backup_run, notes, kBackupDateField);
-}
+int16_t InventoryTables::restore(TableId notes) { return run_worker(&NoteRestore::restore_run, notes); }
 
-int16_t InventoryTables::restore(TableId notes) {
-  return run_worker(&NoteRestore::restore_run, notes);
-}
-
-int16_t InventoryTables::clearing(TableId notes) {
-  return run_worker(&NoteClearing::clearing_run, notes);
-}
+int16_t InventoryTables::clearing(TableId notes) { return run_worker(&NoteClearing::clearing_run, notes); }
