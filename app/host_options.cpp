@@ -35,6 +35,7 @@ const char* host_options_usage() {
          u8"  --keyboard            interactive: every key from the operator keyboard, no pause\n"
          u8"  --stop-after-script   end once the key script is used up, with exit code 3\n"
          u8"  --printer FILE        printer output file (default: the installation's setting)\n"
+         u8"  --results DIR         results for documents: every chart drawn as DIR/chart-0000.png, ...\n"
          u8"  --help                this text\n"
          u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed or the engine did not\n"
          u8"shut down cleanly, 2 bad options or no installation, 3 the key script was used up.\n";
@@ -85,6 +86,8 @@ bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* erro
       if (!value(&o->operator_keys)) return false;
     } else if (a == "--printer") {
       if (!value(&o->printer)) return false;
+    } else if (a == "--results") {
+      if (!value(&o->results_dir)) return false;
     } else if (a == "--keyboard") {
       o->keyboard = true;
     } else if (a == "--stop-after-script") {

@@ -16,6 +16,7 @@ struct HostOptions {
   std::string screenshots_dir;
   std::string operator_keys;
   std::string printer;
+  std::string results_dir;     // results for spreadsheets and documents (charts as PNG)
   bool keyboard = false;
   bool stop_after_script = false;
   int scale = 0;

@@ -4,8 +4,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "app/chart_pictures.h"
 #include "app/host_options.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
@@ -60,6 +62,7 @@ void report_outputs() {
     std::fprintf(stderr, u8"last screen: %s\n", g_options.screenshot_png.c_str());
   if (!g_options.screenshots_dir.empty())
     std::fprintf(stderr, u8"screens per key: %s\n", g_options.screenshots_dir.c_str());
+  if (!g_options.results_dir.empty()) std::fprintf(stderr, u8"results: %s\n", g_options.results_dir.c_str());
 }
 
 bool display_available() {
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   o.screenshots_dir = absolute(o.screenshots_dir);
   o.operator_keys = absolute(o.operator_keys);
   o.printer = absolute(o.printer);
+  o.results_dir = absolute(o.results_dir);
   // F12's screenshots go where the program was started, not into the installation.
   const std::string started_in = current_directory();
   if (!o.dir.empty() && chdir(o.dir.c_str()) != 0) {
@@ -117,6 +121,15 @@ int main(int argc, char** argv) {
     return kBadOptionsExit;
   }
   bios_keyboard_set_interactive(o.keyboard);
+  if (!o.results_dir.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(o.results_dir, made);
+    if (!std::filesystem::is_directory(o.results_dir)) {
+      std::fprintf(stderr, u8"storedoc: cannot make the results directory %s\n", o.results_dir.c_str());
+      return kBadOptionsExit;
+    }
+    write_chart_pictures_to(o.results_dir);
+  }
 
   HostConfig host;
   host.headless = o.headless || (!o.windowed && !display_available());

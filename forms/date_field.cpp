@@ -19,14 +19,8 @@ DateField::DateField(uint16_t x, uint16_t y, int16_t foreground, int16_t backgro
   redraw();
 }
 
-DateField::~DateField() { deactivate(); }
-
-void DateField::show_cursor() const {
-  if (active_) cursor_place(static_cast<uint8_t>(y_ / 18), static_cast<uint8_t>(x_ / 8 + position_), kCursorNarrow);
-}
-
-void DateField::hide_cursor() const {
-  if (active_) cursor_set_shape(0);
+void DateField::place_cursor() const {
+  cursor_place(static_cast<uint8_t>(y_ / 18), static_cast<uint8_t>(x_ / 8 + position_), kCursorNarrow);
 }
 
 void DateField::redraw() const {
@@ -84,7 +78,7 @@ void DateField::normalise() {
 }
 
 int16_t DateField::handle_key(KeyCode key) {
-  if (!active_) return 0;
+  if (!active()) return 0;
   hide_cursor();
   if (key == kKeyEnter) {
     normalise();
@@ -126,21 +120,9 @@ void DateField::set_value(const char* text) {
 }
 
 void DateField::clear() {
-  if (!active_) return;
+  if (!active()) return;
   hide_cursor();
   position_ = 0;
   redraw();
   show_cursor();
-}
-
-void DateField::activate() {
-  if (active_) return;
-  active_ = 1;
-  show_cursor();
-}
-
-void DateField::deactivate() {
-  if (!active_) return;
-  hide_cursor();
-  active_ = 0;
 }

@@ -3,30 +3,25 @@
 #pragma once
 #include <cstdint>
 
-#include "forms/control.h"
+#include "forms/edit_control.h"
 
-class DateField final : public Control {
+class DateField final : public EditControl {
  public:
   // Draws 0000.00.00 at once; inactive, cursor at 0.
   DateField(uint16_t x, uint16_t y, int16_t foreground, int16_t background);
-  ~DateField() override;
 
   int16_t handle_key(KeyCode key) override;
   // Normalises first; the 10 characters.
   const char* get_value() override;
   void set_value(const char* text) override;
   void clear() override;
-  void activate() override;
-  void deactivate() override;
 
   int16_t position() const { return position_; }
-  bool active() const { return active_; }
   // The text as it stands, without normalising.
   const char* text() const { return text_; }
 
  private:
-  void show_cursor() const;
-  void hide_cursor() const;
+  void place_cursor() const override;
   void move_right();
   void normalise();
   void redraw() const;
@@ -39,7 +34,6 @@ class DateField final : public Control {
   int16_t foreground_;
   int16_t background_;
   char text_[12];
-  uint8_t active_ = 0;
   uint8_t year_ = 0;
   uint8_t month_ = 0;
   uint8_t day_ = 0;

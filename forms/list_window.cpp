@@ -50,45 +50,50 @@ ListMove ListWindow::right() {
   return move;
 }
 
-ListMove ListWindow::page_up() {
+ListMove ListWindow::toward_start() {
   if (top_ == 0 && row_ == 0) return ListMove::kRefused;
-  if (top_ == 0) {
-    row_ = 0;
-    return ListMove::kMoved;
-  }
+  if (top_ > 0) return ListMove::kScrolled;
+  row_ = 0;
+  return ListMove::kMoved;
+}
+
+ListMove ListWindow::toward_end() {
+  if (current() >= count_ - 1) return ListMove::kRefused;
+  if (top_ + view_ < count_) return ListMove::kScrolled;
+  row_ = count_ - top_ - 1;
+  return ListMove::kMoved;
+}
+
+ListMove ListWindow::page_up() {
+  const ListMove move = toward_start();
+  if (move != ListMove::kScrolled) return move;
   top_ = top_ - view_ < 0 ? 0 : top_ - view_;
   clamp_row();
-  return ListMove::kScrolled;
+  return move;
 }
 
 ListMove ListWindow::page_down() {
-  if (current() >= count_ - 1) return ListMove::kRefused;
-  if (top_ + view_ >= count_) {
-    row_ = count_ - top_ - 1;
-    return ListMove::kMoved;
-  }
+  const ListMove move = toward_end();
+  if (move != ListMove::kScrolled) return move;
   top_ += view_;
   clamp_row();
-  return ListMove::kScrolled;
+  return move;
 }
 
 ListMove ListWindow::home() {
-  if (top_ == 0 && row_ == 0) return ListMove::kRefused;
-  row_ = 0;
-  if (top_ == 0) return ListMove::kMoved;
+  const ListMove move = toward_start();
+  if (move != ListMove::kScrolled) return move;
   top_ = 0;
-  return ListMove::kScrolled;
+  row_ = 0;
+  return move;
 }
 
 ListMove ListWindow::end() {
-  if (current() >= count_ - 1) return ListMove::kRefused;
-  if (top_ + view_ >= count_) {
-    row_ = count_ - top_ - 1;
-    return ListMove::kMoved;
-  }
+  const ListMove move = toward_end();
+  if (move != ListMove::kScrolled) return move;
   top_ = count_ - view_;
   row_ = view_ - 1;
-  return ListMove::kScrolled;
+  return move;
 }
 
 ListMove ListWindow::show(int32_t index) {

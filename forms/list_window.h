@@ -41,6 +41,11 @@ class ListWindow {
  private:
   // Keeps the highlight on the last entry when the view reaches past it.
   void clamp_row();
+  // The first (last) entry when the view shows it: refused when it is already
+  // highlighted, else highlighted and moved; scrolled when the view must move,
+  // which the caller then does.
+  ListMove toward_start();
+  ListMove toward_end();
 
   int32_t count_ = 0;
   int32_t pane_rows_ = 1;

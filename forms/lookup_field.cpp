@@ -185,25 +185,18 @@ void LookupField::fill_view() {
   }
 }
 
-// An empty table has no entry to highlight: its panes stay blank.
-void LookupField::highlight_on() {
+// The highlighted entry drawn lit (its other fields in the detail window) or
+// plain (the detail window blank). An empty table has no entry to highlight:
+// its panes stay blank.
+void LookupField::draw_highlight(bool lit) {
   if (list_.count() <= 0) return;
-  const int16_t y = static_cast<int16_t>(36 + 18 * (list_.row() % rows_));
-  window_text_field(list_window_, cell_x(list_.row(), 8), y, columns_[0].cell(list_.row()), static_cast<uint8_t>(high_fg_),
-                    static_cast<uint8_t>(high_bg_), key_width());
+  const int32_t row = list_.row();
+  const int16_t y = static_cast<int16_t>(36 + 18 * (row % rows_));
+  window_text_field(list_window_, cell_x(row, 8), y, columns_[0].cell(row),
+                    static_cast<uint8_t>(lit ? high_fg_ : normal_fg_), static_cast<uint8_t>(lit ? high_bg_ : pane_bg_),
+                    key_width());
   for (int i = 1; i < column_count_; ++i) {
-    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), columns_[i].cell(list_.row()), 14,
-                      static_cast<uint8_t>(high_bg_), columns_[i].width);
-  }
-}
-
-void LookupField::highlight_off() {
-  if (list_.count() <= 0) return;
-  const int16_t y = static_cast<int16_t>(36 + 18 * (list_.row() % rows_));
-  window_text_field(list_window_, cell_x(list_.row(), 8), y, columns_[0].cell(list_.row()), static_cast<uint8_t>(normal_fg_),
-                    static_cast<uint8_t>(pane_bg_), key_width());
-  for (int i = 1; i < column_count_; ++i) {
-    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), "", 14,
+    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), lit ? columns_[i].cell(row) : "", 14,
                       static_cast<uint8_t>(high_bg_), columns_[i].width);
   }
 }

@@ -72,8 +72,9 @@ class LookupField {
   void draw_search_text();
   void fill_view();
   void format_row(int row);
-  void highlight_on();
-  void highlight_off();
+  void draw_highlight(bool lit);
+  void highlight_on() { draw_highlight(true); }
+  void highlight_off() { draw_highlight(false); }
   void refill();
   void to_choosing();
   void to_typing();

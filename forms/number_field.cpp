@@ -5,25 +5,17 @@
 #include "screen/cursor.h"
 
 NumberField::NumberField(uint16_t x, uint16_t y, uint16_t width, int16_t foreground, int16_t background)
-    : edit_(x, y, width, foreground, background) {}
-
-NumberField::~NumberField() { deactivate(); }
+    : EditLine(x, y, width, foreground, background) {}
 
 bool number_field_accepts(KeyCode key) {
   if (key >= '0' && key <= '9') return true;
   return key != 0 && key < 128 && std::strchr(".=<> !&#|%+-", static_cast<char>(key)) != nullptr;
 }
 
-void NumberField::show_cursor() const {
-  if (active_) cursor_place(edit_.cursor_row(), edit_.cursor_column(), kCursorNarrow);
-}
-
-void NumberField::hide_cursor() const {
-  if (active_) cursor_set_shape(0);
-}
+void NumberField::place_cursor() const { cursor_place(edit_.cursor_row(), edit_.cursor_column(), kCursorNarrow); }
 
 int16_t NumberField::handle_key(KeyCode key) {
-  if (!active_) return 0;
+  if (!active()) return 0;
   hide_cursor();
   switch (key) {
     case kKeyBackspace:
@@ -52,30 +44,4 @@ int16_t NumberField::handle_key(KeyCode key) {
   }
   show_cursor();
   return 0;
-}
-
-const char* NumberField::get_value() { return edit_.value(); }
-
-void NumberField::set_value(const char* text) {
-  hide_cursor();
-  edit_.assign(text);
-  show_cursor();
-}
-
-void NumberField::clear() {
-  hide_cursor();
-  edit_.empty();
-  show_cursor();
-}
-
-void NumberField::activate() {
-  if (active_) return;
-  active_ = 1;
-  show_cursor();
-}
-
-void NumberField::deactivate() {
-  if (!active_) return;
-  hide_cursor();
-  active_ = 0;
 }

@@ -3,18 +3,10 @@
 #include "screen/cursor.h"
 
 TextField::TextField(uint16_t x, uint16_t y, uint16_t width, int16_t foreground, int16_t background)
-    : edit_(x, y, width, foreground, background) {}
+    : EditLine(x, y, width, foreground, background) {}
 
-TextField::~TextField() { deactivate(); }
-
-void TextField::show_cursor() const {
-  if (!active_) return;
+void TextField::place_cursor() const {
   cursor_place(edit_.cursor_row(), edit_.cursor_column(), wide_ ? kCursorWide : kCursorNarrow);
-}
-
-// Only the focused control owns the cursor; an inactive one leaves it alone.
-void TextField::hide_cursor() const {
-  if (active_) cursor_set_shape(0);
 }
 
 void TextField::step_left() {
@@ -35,7 +27,7 @@ void TextField::erase_at_cursor() {
 }
 
 int16_t TextField::handle_key(KeyCode key) {
-  if (!active_) return 1;
+  if (!active()) return 1;
   hide_cursor();
   switch (key) {
     case kKeyBackspace:
@@ -74,32 +66,4 @@ int16_t TextField::handle_key(KeyCode key) {
   }
   show_cursor();
   return 0;
-}
-
-const char* TextField::get_value() { return edit_.value(); }
-
-void TextField::set_value(const char* text) {
-  hide_cursor();
-  edit_.assign(text);
-  wide_ = edit_.wide_at_cursor();
-  show_cursor();
-}
-
-void TextField::clear() {
-  hide_cursor();
-  edit_.empty();
-  wide_ = 0;
-  show_cursor();
-}
-
-void TextField::activate() {
-  if (active_) return;
-  active_ = 1;
-  show_cursor();
-}
-
-void TextField::deactivate() {
-  if (!active_) return;
-  hide_cursor();
-  active_ = 0;
 }

@@ -36,7 +36,7 @@ void CheckList::draw_empty_row(uint16_t row) {
 }
 
 void CheckList::draw_bar(bool highlight) {
-  const int16_t y = row_y(paging_.row);
+  const int16_t y = row_y(row());
   if (!current_) {
     const uint8_t fg = static_cast<uint8_t>(highlight ? highlight_fg_ : normal_fg_);
     const uint8_t bg = static_cast<uint8_t>(highlight ? highlight_bg_ : normal_bg_);
@@ -45,7 +45,7 @@ void CheckList::draw_bar(bool highlight) {
     return;
   }
   if (!highlight) {
-    draw_item(paging_.row, *current_);
+    draw_item(row(), *current_);
     return;
   }
   const uint8_t fg = static_cast<uint8_t>(highlight_fg_);

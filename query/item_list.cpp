@@ -17,16 +17,16 @@ ItemList::ItemList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_
       normal_fg_(normal_fg),
       normal_bg_(normal_bg),
       highlight_fg_(highlight_fg),
-      highlight_bg_(highlight_bg) {
-  // A list shows at least one row: the paging keys count on rows - 1 >= 0.
-  const uint16_t shown = rows < 1 ? 1 : static_cast<uint16_t>(rows);
+      highlight_bg_(highlight_bg),
+      // A list shows at least one row: the paging keys count on rows - 1 >= 0.
+      rows_(rows < 1 ? 1 : static_cast<uint16_t>(rows)) {
+  const uint16_t shown = rows_;
   const int16_t x = static_cast<int16_t>((parent_ ? parent_->x : 0) + dx);
   const int16_t y = static_cast<int16_t>((parent_ ? parent_->y : 0) + dy);
   window_ = window_create(x, y, static_cast<int16_t>(width_ * 8 + extra_width), static_cast<int16_t>(shown * 18 + 24),
                           normal_bg, static_cast<uint8_t>(style));
   if (window_) window_open(window_);
   reset_items();
-  paging_.rows = shown;
 }
 
 ItemList::~ItemList() {
@@ -47,15 +47,13 @@ void ItemList::free_items() {
 
 void ItemList::reset_items() {
   head_ = tail_ = current_ = nullptr;
-  paging_.count = 0;
-  paging_.top = 0;
-  paging_.row = 0;
+  paging_ = ListWindow(0, rows_, rows_);
 }
 
 const ListItem* ItemList::item(uint16_t n) const { return item_at(n); }
 
 ListItem* ItemList::item_at(uint16_t n) const {
-  if (n >= paging_.count) return nullptr;
+  if (n >= count()) return nullptr;
   ListItem* item = current_ ? current_ : head_;
   while (item && item->number < n) item = item->next;
   while (item && item->number > n) item = item->prev;
@@ -66,7 +64,7 @@ const char* ItemList::get_value() { return current_ ? current_->text.get() : nul
 
 void ItemList::set_value(const char* text) {
   if (active_) draw_bar(false);
-  if (paging_.count < kMaxItems) {
+  if (count() < kMaxItems) {
     ListItem* item = new (std::nothrow) ListItem;
     char* buffer = item ? new (std::nothrow) char[static_cast<size_t>(width_) + 2] : nullptr;
     if (!buffer) {
@@ -76,7 +74,8 @@ void ItemList::set_value(const char* text) {
       std::memset(buffer, 0, static_cast<size_t>(width_) + 2);
       if (text) std::strncpy(buffer, text, static_cast<size_t>(width_));
       item->text.reset(buffer);
-      item->number = paging_.count++;
+      item->number = count();
+      paging_ = ListWindow(count() + 1, rows_, rows_, top(), row());
       item->prev = tail_;
       if (tail_) {
         tail_->next = item;
@@ -84,8 +83,8 @@ void ItemList::set_value(const char* text) {
         head_ = current_ = item;
       }
       tail_ = item;
-      if (item->number - paging_.top < paging_.rows) {
-        draw_item(static_cast<uint16_t>(item->number - paging_.top), *item);
+      if (item->number - top() < rows_) {
+        draw_item(static_cast<uint16_t>(item->number - top()), *item);
       }
     }
   }
@@ -96,7 +95,7 @@ void ItemList::clear() {
   if (!active_) return;
   if (window_ && window_->open) {
     window_fill(window_, 0, 0, static_cast<int16_t>(window_->width - 16),
-                static_cast<int16_t>(paging_.rows * 18 + 8), static_cast<uint8_t>(normal_bg_), 0);
+                static_cast<int16_t>(rows_ * 18 + 8), static_cast<uint8_t>(normal_bg_), 0);
   }
   free_items();
   reset_items();
@@ -116,20 +115,31 @@ void ItemList::deactivate() {
 }
 
 int16_t ItemList::selection() {
-  if (paging_.count == 0) return -1;
-  current_ = item_at(paging_.cursor());
+  if (count() == 0) return -1;
+  current_ = item_at(static_cast<uint16_t>(paging_.current()));
   return current_ ? static_cast<int16_t>(current_->number) : -1;
 }
 
 void ItemList::move_cursor(KeyCode key) {
-  if (paging_.apply(key)) draw_page();
-  if (paging_.count) current_ = item_at(paging_.cursor());
+  // An empty list refuses every move, so the cursor never walks off it.
+  ListMove move = ListMove::kRefused;
+  switch (key) {
+    case kKeyHome: move = paging_.home(); break;
+    case kKeyUp: move = paging_.up(); break;
+    case kKeyPgUp: move = paging_.page_up(); break;
+    case kKeyEnd: move = paging_.end(); break;
+    case kKeyDown: move = paging_.down(); break;
+    case kKeyPgDn: move = paging_.page_down(); break;
+    default: break;
+  }
+  if (move == ListMove::kScrolled) draw_page();
+  if (count()) current_ = item_at(static_cast<uint16_t>(paging_.current()));
   draw_bar(true);
 }
 
 void ItemList::draw_page() {
-  for (uint16_t r = 0; r < paging_.rows; ++r) {
-    const ListItem* item = item_at(static_cast<uint16_t>(paging_.top + r));
+  for (uint16_t r = 0; r < rows_; ++r) {
+    const ListItem* item = item_at(static_cast<uint16_t>(top() + r));
     if (item) {
       draw_item(r, *item);
     } else {

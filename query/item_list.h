@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "forms/control.h"
+#include "forms/list_window.h"
 #include "query/list_item.h"
-#include "query/list_paging.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
 
@@ -28,9 +28,9 @@ class ItemList : public Control {
   // Looking at the list.
   const Window* window() const { return window_; }
   bool active() const { return active_ != 0; }
-  uint16_t count() const { return paging_.count; }
-  int16_t top() const { return paging_.top; }
-  uint16_t row() const { return paging_.row; }
+  uint16_t count() const { return static_cast<uint16_t>(paging_.count()); }
+  int16_t top() const { return static_cast<int16_t>(paging_.top()); }
+  uint16_t row() const { return static_cast<uint16_t>(paging_.row()); }
   const ListItem* current() const { return current_; }
   // The item numbered n (null when there is none), found by walking from the cursor.
   const ListItem* item(uint16_t n) const;
@@ -62,7 +62,9 @@ class ItemList : public Control {
   ListItem* head_ = nullptr;
   ListItem* tail_ = nullptr;
   ListItem* current_ = nullptr;
-  ListPaging paging_;
+  uint16_t rows_;
+  // Which items the page shows and which one the cursor is on.
+  ListWindow paging_;
 
  private:
   void free_items();

@@ -41,7 +41,7 @@ void ListPicker::draw_empty_row(uint16_t row) {
 void ListPicker::draw_bar(bool highlight) {
   const uint8_t fg = static_cast<uint8_t>(highlight ? highlight_fg_ : normal_fg_);
   const uint8_t bg = static_cast<uint8_t>(highlight ? highlight_bg_ : normal_bg_);
-  const int16_t y = row_y(paging_.row);
+  const int16_t y = row_y(row());
   window_text_field(window_, 0, y, " ", fg, bg, 1);
   window_text_field(window_, 8, y, current_ ? current_->text.get() : "", fg, bg, static_cast<uint16_t>(width_));
 }

@@ -5,6 +5,7 @@
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "screen/text_pieces.h"
 #include "screen/window.h"
 
 namespace {
@@ -114,14 +115,8 @@ void set_help_runner(HelpRunner runner) { g_help = runner; }
 void show_caption(const char* text) {
   ScopedWindow box(8, 216, 272, 144, 3, 0x83);
   box.open();
-  uint32_t length = static_cast<uint32_t>(std::strlen(text));
-  for (uint32_t i = 0; i <= length / 30; ++i) {
-    char piece[31] = {};
-    uint32_t start = i * 30;
-    uint32_t n = length > start ? length - start : 0;
-    if (n > 30) n = 30;
-    std::memcpy(piece, text + start, n);
-    window_text_field(box.get(), 16, static_cast<int16_t>(18 * i), piece, 10, 3, 30);
-  }
+  for_each_piece(text, 30, [&](uint32_t line, const char* piece) {
+    window_text_field(box.get(), 16, static_cast<int16_t>(18 * line), piece, 10, 3, 30);
+  });
   dos_delay_ms(kCaptionMs);
 }

@@ -9,6 +9,7 @@
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
+#include "screen/text_pieces.h"
 #include "screen/window.h"
 
 YesNo read_yes_no(int16_t topic) {
@@ -47,15 +48,9 @@ void beep() {
 }
 
 void show_hint(const char* text) {
-  uint32_t length = static_cast<uint32_t>(std::strlen(text));
-  for (uint32_t i = 0; i <= length / 16; ++i) {
-    char piece[17] = {};
-    uint32_t start = i * 16;
-    uint32_t n = length > start ? length - start : 0;
-    if (n > 16) n = 16;
-    std::memcpy(piece, text + start, n);
-    draw_text_field(8, static_cast<uint16_t>(146 + 18 * i), piece, 9, 7, 16);
-  }
+  for_each_piece(text, 16, [](uint32_t line, const char* piece) {
+    draw_text_field(8, static_cast<uint16_t>(146 + 18 * line), piece, 9, 7, 16);
+  });
 }
 
 void clear_hint() {

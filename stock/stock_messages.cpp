@@ -38,23 +38,24 @@ int16_t show_stock_message(int16_t number) {
   return 0;
 }
 
-void show_duplicate_key(const char* label) {
+namespace {
+
+// A box that asks for another value: text with the label written into its blanks
+// at label_x, "请另输入一个值!" below; any key closes it.
+void ask_for_another_value(const char* text, int16_t label_x, const char* label) {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();
-  window_text(box.get(), 34, 20, "这个        已经存在", 15);
-  window_text(box.get(), 66, 20, label, 14);
+  window_text(box.get(), 34, 20, text, 15);
+  window_text(box.get(), label_x, 20, label, 14);
   window_text(box.get(), 80, 48, "请另输入一个值!", 14);
   (void)read_key();
 }
 
-void show_bad_quantity(const char* label) {
-  ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
-  box.open();
-  window_text(box.get(), 34, 20, "        必须大于 0", 15);
-  window_text(box.get(), 34, 20, label, 14);
-  window_text(box.get(), 80, 48, "请另输入一个值!", 14);
-  (void)read_key();
-}
+}  // namespace
+
+void show_duplicate_key(const char* label) { ask_for_another_value("这个        已经存在", 66, label); }
+
+void show_bad_quantity(const char* label) { ask_for_another_value("        必须大于 0", 34, label); }
 
 bool confirm_deletion() {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);

@@ -49,52 +49,48 @@ int16_t TableSchema::open_and_read_fields() {
 
 int16_t TableSchema::schema_open_full() {
   if (open_and_read_fields()) return 1;
-  return read_attributes();
+  return read_engch(&TableSchema::read_attributes);
 }
 
 int16_t TableSchema::schema_open() {
   if (open_and_read_fields()) return 1;
-  return read_labels();
+  return read_engch(&TableSchema::read_label);
 }
 
-int16_t TableSchema::read_attributes() {
+int16_t TableSchema::read_engch(int16_t (TableSchema::*read)(const OpenTable& engch, FieldInfo& f)) {
   if (field_count == 0) return 0;
   OpenTable engch;
   if (show_error(engch.open(table_name(kEngch)))) return 1;
   for (int i = 0; i < field_count; ++i) {
-    FieldInfo& f = fields[i];
-    if (show_error(put_alpha(engch.record(), kName, f.name))) return 1;
-    if (show_error(search_field(engch.table(), engch.record(), kName, 0))) return 1;
+    if ((this->*read)(engch, fields[i])) return 1;
+  }
+  return show_error(engch.close()) ? 1 : 0;
+}
+
+int16_t TableSchema::read_attributes(const OpenTable& engch, FieldInfo& f) {
+  if (show_error(put_alpha(engch.record(), kName, f.name))) return 1;
+  if (show_error(search_field(engch.table(), engch.record(), kName, 0))) return 1;
+  if (show_error(record_get(engch.table(), engch.record()))) return 1;
+  char kind[2] = {};
+  show_error(get_alpha(engch.record(), kKind, sizeof kind, kind));
+  f.kind = kind[0];
+  show_error(get_short(engch.record(), kNumber, &f.number));
+  show_error(get_alpha(engch.record(), kLetters, sizeof f.code, f.code));
+  return show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label)) ? 1 : 0;
+}
+
+int16_t TableSchema::read_label(const OpenTable& engch, FieldInfo& f) {
+  size_t prefix = std::strlen(f.name);
+  prefix = prefix ? prefix - 1 : 0;
+  show_error(record_first(engch.table()));
+  for (;;) {
+    char name[25];
     if (show_error(record_get(engch.table(), engch.record()))) return 1;
-    char kind[2] = {};
-    show_error(get_alpha(engch.record(), kKind, sizeof kind, kind));
-    f.kind = kind[0];
-    show_error(get_short(engch.record(), kNumber, &f.number));
-    show_error(get_alpha(engch.record(), kLetters, sizeof f.code, f.code));
-    if (show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label))) return 1;
+    if (show_error(get_alpha(engch.record(), kName, sizeof name, name))) return 1;
+    if (std::strncmp(f.name, name, prefix) == 0) break;
+    if (record_next(engch.table()) != 0) break;  // the last record's label is taken
   }
-  return show_error(engch.close()) ? 1 : 0;
-}
-
-int16_t TableSchema::read_labels() {
-  if (field_count == 0) return 0;
-  OpenTable engch;
-  if (show_error(engch.open(table_name(kEngch)))) return 1;
-  for (int i = 0; i < field_count; ++i) {
-    FieldInfo& f = fields[i];
-    size_t prefix = std::strlen(f.name);
-    prefix = prefix ? prefix - 1 : 0;
-    show_error(record_first(engch.table()));
-    for (;;) {
-      char name[25];
-      if (show_error(record_get(engch.table(), engch.record()))) return 1;
-      if (show_error(get_alpha(engch.record(), kName, sizeof name, name))) return 1;
-      if (std::strncmp(f.name, name, prefix) == 0) break;
-      if (record_next(engch.table()) != 0) break;  // the last record's label is taken
-    }
-    if (show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label))) return 1;
-  }
-  return show_error(engch.close()) ? 1 : 0;
+  return show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label)) ? 1 : 0;
 }
 
 int16_t TableSchema::schema_close() { return show_error(table_.close()) ? 1 : 0; }

@@ -45,8 +45,12 @@ class TableSchema {
 
  private:
   int16_t open_and_read_fields();
-  int16_t read_attributes();
-  int16_t read_labels();
+  // Reads one entry of every field from ENGCH with read; 0, or 1 after an error was shown.
+  int16_t read_engch(int16_t (TableSchema::*read)(const OpenTable& engch, FieldInfo& f));
+  // Every attribute of the field's own ENGCH entry (exact name).
+  int16_t read_attributes(const OpenTable& engch, FieldInfo& f);
+  // The label of the first entry whose name starts as the field's does without its last character.
+  int16_t read_label(const OpenTable& engch, FieldInfo& f);
 
   OpenTable table_;
 };

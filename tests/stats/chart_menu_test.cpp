@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/chart_pictures.h"
+#include "platform/host/host.h"
 #include "platform/vga/vga.h"
 #include "screen/fixed_text.h"
 #include "screen/key_code.h"
@@ -113,6 +115,32 @@ TEST_F(ChartMenu, WithoutAComparisonThePieNeedsNoKeyAndEscLeaves) {
   EXPECT_LT(0, g_pictures[1].blue);  // one series of bars, coloured by row: 8, 9, 10
   EXPECT_LT(0, g_pictures[1].green);
   EXPECT_TRUE(screen_given_back());
+}
+
+TEST_F(ChartMenu, EveryChartIsKeptAsAPictureOfTheChartWindow) {
+  write_chart_pictures_to(dir_.path());
+  script_keys({kKeyEnter, kKeyDown, kKeyDown, kKeyEnter, kKeyEsc});
+  chart_menu(setup_, result_);
+  write_chart_pictures_to("");
+  for (unsigned n = 0; n < 2; ++n) {
+    std::vector<uint8_t> picture;
+    int w = 0, h = 0;
+    ASSERT_TRUE(host_read_png(chart_picture_name(dir_.path(), n).c_str(), &picture, &w, &h)) << n;
+    EXPECT_EQ(kChartWidth, w);
+    EXPECT_EQ(kChartHeight, h);
+    int grey = 0, blue = 0;  // inside the frame
+    for (int y = 8; y < h - 8; ++y)
+      for (int x = 8; x < w - 8; ++x) {
+        grey += picture[static_cast<size_t>(y * w + x)] == 8;
+        blue += picture[static_cast<size_t>(y * w + x)] == 9;
+      }
+    EXPECT_LT(1000, grey) << n;  // the first row's slice or bar
+    EXPECT_LT(100, blue) << n;
+  }
+  std::vector<uint8_t> none;
+  int w = 0, h = 0;
+  EXPECT_FALSE(host_read_png(chart_picture_name(dir_.path(), 2).c_str(), &none, &w, &h));
+  EXPECT_EQ(dir_.path() + "/chart-0001.png", chart_picture_name(dir_.path(), 1));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "tables/table_password.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
+#include "tools/table/ledger_check.h"
+#include "tools/table/table_report.h"
 
 namespace {
 
@@ -300,6 +302,8 @@ int usage(FILE* out, int code) {
                "       storedoc-table [--settings FILE] fields TABLE\n"
                "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
+               "       storedoc-table [--settings FILE] check DIR [YYYY-MM-DD]\n"
+               "       storedoc-table [--settings FILE] report TABLE [--print]\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
   return code;
 }
@@ -355,16 +359,19 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
-               (command == "export" && extra <= 1) || (command == "import" && extra == 1);
+               (command == "export" && extra <= 1) || (command == "import" && extra == 1) ||
+               (command == "check" && extra <= 1) ||
+               (command == "report" && (extra == 0 || (extra == 1 && std::strcmp(argv[i + 2], "--print") == 0)));
   if (!known) return usage(err, 2);
-  if (command != "list") target = strip_db(target);
+  if (command != "list" && command != "check") target = strip_db(target);
 
   EngineSession engine;
   if (!engine.ok()) {
     std::fprintf(err, "storedoc-table: the table engine did not start\n");
     return 1;
   }
-  if (settings.empty()) settings = find_settings(command == "list" ? target : directory_of(target));
+  const bool directory = command == "list" || command == "check";
+  if (settings.empty()) settings = find_settings(directory ? target : directory_of(target));
   if (!settings.empty()) {
     if (!file_exists(settings)) {
       std::fprintf(err, "storedoc-table: cannot read %s\n", settings.c_str());
@@ -373,7 +380,12 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
     register_passwords(settings);
   }
   if (command == "list") return cmd_list(target, out, err);
+  if (command == "check") {
+    int result = ledger_check(target, extra ? argv[i + 2] : "", out, err);
+    return result == 2 ? 1 : result;
+  }
   if (command == "fields") return cmd_fields(target, out, err);
+  if (command == "report") return table_report(target, settings, extra == 1, out, err);
   if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, out, err);
   return cmd_import(target, argv[i + 2], out, err);
 }

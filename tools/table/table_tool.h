@@ -3,6 +3,9 @@
 //   fields TABLE           number, name, type string and key flag of each field
 //   export TABLE [FILE]    UTF-8 CSV with a header row of field names
 //   import TABLE FILE      appends the rows of such a CSV; all or nothing
+//   check DIR [DATE]       the ledger check of an installation (ledger_check.h):
+//                          every disagreement of STORE and LACKGOOD with the notes
+//   report TABLE [--print] the screen report (or the printed one) in UTF-8
 // TABLE is a table name with its directory, as the program names tables
 // ("demo/DATA/STORE"). The installation's passwords are built from the seeds of
 // its settings file, found by walking up from the table's directory or given

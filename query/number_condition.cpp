@@ -1,0 +1,188 @@
+#include "query/number_condition.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "tables/error_code.h"
+
+namespace {
+constexpr uint8_t kNumberFieldFg = 14;
+constexpr uint8_t kNumberFieldBg = 3;
+
+// The number of one part as it is read: its digits, the sign and the point.
+struct NumberText {
+  char digits[2 * kConditionInput + 4] = {};
+  size_t length = 0;
+  bool point = false;
+  bool negative = false;
+  bool any = false;  // a digit or the point was seen
+
+  void add(char c) {
+    if (length + 1 < sizeof digits) digits[length++] = c;
+  }
+  void digit(char c) {
+    any = true;
+    add(c);
+  }
+  void decimal_point() {
+    // A second point adds nothing: its digits go on with the fraction.
+    if (!point) add('.');
+    point = true;
+    any = true;
+  }
+  // Correctly rounded, whatever the number of digits; no digits read as 0.
+  double value() const {
+    char text[sizeof digits + 3];
+    size_t n = 0;
+    if (negative) text[n++] = '-';
+    text[n++] = '0';  // "0.5" for ".5", "05" is still 5
+    std::memcpy(text + n, digits, length);
+    n += length;
+    if (n && text[n - 1] == '.') text[n++] = '0';
+    double v = 0;
+    std::from_chars(text, text + n, v);
+    return v;
+  }
+};
+}  // namespace
+
+bool same_shown_number(double a, double b) {
+  char sa[40], sb[40];
+  std::snprintf(sa, sizeof sa, "%.9e", a == 0 ? 0.0 : a);
+  std::snprintf(sb, sizeof sb, "%.9e", b == 0 ? 0.0 : b);
+  return std::strcmp(sa, sb) == 0;
+}
+
+bool number_relation_holds(char relation, double r, double v) {
+  // Values that show alike are equal, so 3 x 1.1 is 3.3: neither greater nor less.
+  const bool equal = same_shown_number(r, v);
+  switch (relation) {
+    case kRelationEqual: return equal;
+    case kRelationNotEqual: return !equal;
+    case kRelationGreater: return !equal && r > v;
+    case kRelationGreaterEqual: return equal || r > v;
+    case kRelationLess: return !equal && r < v;
+    case kRelationLessEqual: return equal || r < v;
+    default: return true;
+  }
+}
+
+NumberCondition::NumberCondition(Window* window, int16_t index, const char* label)
+    : QueryCondition(window, index, label) {
+  reset();
+}
+
+void NumberCondition::reset() {
+  std::memset(input_, 0, sizeof input_);
+  for (NumberPart& p : parts_) p = NumberPart{};
+  connectors_ = 0;
+  drawn_ = 0;
+}
+
+void NumberCondition::show_row(int16_t row) {
+  edit_field_.reset();
+  editing_ = 0;
+  draw_row_start(row, false, !drawn_);
+  window_text_field(window_, 128, row_y(row), input_, kConditionFg, kConditionBg, 41);
+  drawn_ = 1;
+}
+
+void NumberCondition::edit_row(int16_t row) {
+  edit_field_.reset();
+  draw_row_start(row, true, !drawn_);
+  edit_field_ = std::make_unique<NumberField>(static_cast<uint16_t>(field_x(128)),
+                                              static_cast<uint16_t>(field_y(row)), kConditionInput, kNumberFieldFg,
+                                              kNumberFieldBg);
+  edit_field_->set_value(input_);
+  edit_field_->activate();
+  editing_ = 1;
+  drawn_ = 1;
+}
+
+int16_t NumberCondition::edit_key(KeyCode key) {
+  if (!edit_field_) return 1;
+  edit_field_->activate();
+  if (edit_field_->handle_key(key) == 0) return 1;
+  std::strncpy(input_, edit_field_->get_value(), kConditionInput);
+  input_[kConditionInput] = '\0';
+  set_mark();
+  edit_field_.reset();
+  editing_ = 0;
+  return 0;
+}
+
+int16_t NumberCondition::parse() {
+  for (NumberPart& p : parts_) p = NumberPart{};
+  connectors_ = 0;
+  NumberText number;
+  char pending = 0;  // '>' or '<' while a relation waits for its "="
+  for (const char* s = input_; *s; ++s) {
+    NumberPart& part = parts_[connectors_];
+    const char c = *s;
+    if (c >= '0' && c <= '9') {
+      number.digit(c);
+    } else if (c == '.') {
+      number.decimal_point();
+    } else if (c == '-') {
+      // A minus before the digits makes the number negative; elsewhere it means nothing.
+      if (!number.any) number.negative = true;
+    } else if (c == '>' || c == '<' || c == '#') {
+      if (s[1] == '=') {
+        pending = c == '>' ? '>' : '<';  // "#=" reads as "<="
+      } else {
+        part.relation = c;
+      }
+    } else if (c == '=') {
+      part.relation = pending == '>' ? kRelationGreaterEqual : pending == '<' ? kRelationLessEqual : kRelationEqual;
+      pending = 0;
+    } else if (c == '&' || c == '|') {
+      if (connectors_ + 1 >= kConditionParts) {
+        show_error(kErrTooManyRelations);
+        return 1;
+      }
+      part.value = number.value();
+      part.connector = c;
+      number = NumberText{};
+      ++connectors_;
+    }
+    // Anything else (blanks, "+", letters) is passed over.
+  }
+  parts_[connectors_].value = number.value();
+  return 0;
+}
+
+int16_t NumberCondition::test_number(const double* value) {
+  const double r = value ? *value : 0;
+  bool result = false;
+  for (uint16_t i = 0; i <= connectors_ && i < kConditionParts; ++i) {
+    const bool holds = number_relation_holds(parts_[i].relation, r, parts_[i].value);
+    if (i == 0) {
+      result = holds;
+    } else if (parts_[i - 1].connector == '&') {
+      result = result && holds;
+    } else {
+      result = result || holds;
+    }
+  }
+  return result ? 1 : 0;
+}
+
+const char* NumberCondition::save_text() {
+  saved_[0] = set_ ? '1' : '0';
+  const size_t n = strnlen(input_, kConditionInput);
+  std::memcpy(saved_ + 1, input_, n);
+  saved_[n + 1] = '\0';
+  return saved_;
+}
+
+void NumberCondition::load_text(const char* text) {
+  reset();
+  if (!text || !*text) {
+    load_mark('0');
+    return;
+  }
+  load_mark(text[0]);
+  std::strncpy(input_, text + 1, kConditionInput);
+  input_[kConditionInput] = '\0';
+}

@@ -1,0 +1,74 @@
+// storedoc-table check on the demo installation: it agrees as built and after
+// the stock tour, and names every disagreement that a lost or half-stored
+// movement leaves.
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/stock_support.h"
+
+namespace {
+
+class LedgerCheck : public StockRun {
+ protected:
+  // Exit code of the check; its listing in *listing.
+  int check(std::string* listing) {
+    std::string file = dir_.file("check.txt");
+    int rc = run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + file + " 2>&1");
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    *listing = s.str();
+    return rc;
+  }
+  // Changes a table file behind the program's back, as a lost write would leave it.
+  void sql(const std::string& table, const std::string& statement) {
+    ASSERT_EQ(0, run_command("sqlite3 " + table_path(table) + ".DB \"" + statement + "\""));
+  }
+};
+
+TEST_F(LedgerCheck, DemoInstallationAgreesAsBuiltAndAfterTheStockTour) {
+  std::string listing;
+  EXPECT_EQ(0, check(&listing)) << listing;
+  EXPECT_NE(std::string::npos, listing.find("ledger agrees")) << listing;
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour stock >/dev/null"));
+  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
+                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script 2>/dev/null"));
+  EXPECT_EQ(0, check(&listing)) << listing;
+}
+
+struct Fault {
+  const char* table;
+  const char* statement;
+  const char* listed;  // what the listing must name
+};
+
+class LedgerFault : public LedgerCheck, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(LedgerFault, IsListedAndFailsTheCheck) {
+  const Fault& f = GetParam();
+  sql(f.table, f.statement);
+  std::string listing;
+  EXPECT_NE(0, check(&listing));
+  EXPECT_NE(std::string::npos, listing.find(f.listed)) << listing;
+  EXPECT_NE(std::string::npos, listing.find("disagreement")) << listing;
+}
+
+// The goods WJ0001 has stock-ins this year; SP0008 a shortage of 26.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LedgerFault,
+    ::testing::Values(
+        // The stock moved, the note was not stored.
+        Fault{"STORE",
+              "UPDATE data SET STOCKNUM = STOCKNUM + 5, YEARIN = YEARIN + 5, QUARIN = QUARIN + 5, "
+              "MONTHIN = MONTHIN + 5 WHERE GOODSNO = CAST('WJ0001' AS BLOB)",
+              "WJ0001     YEARIN"},
+        // Only the stock moved.
+        Fault{"STORE", "UPDATE data SET STOCKNUM = STOCKNUM + 5 WHERE GOODSNO = CAST('WJ0001' AS BLOB)",
+              "WJ0001     STOCKNUM = YEARBEG"},
+        // A note without its movement.
+        Fault{"INCOSTOR", "DELETE FROM data WHERE GOODSNO = CAST('WJ0001' AS BLOB)", "WJ0001     YEARIN"},
+        // A shortage that no note explains.
+        Fault{"LACKGOOD", "UPDATE data SET LACKNUM = LACKNUM + 3 WHERE GOODSNO = CAST('SP0008' AS BLOB)",
+              "SP0008     LACKNUM"}));
+
+}  // namespace

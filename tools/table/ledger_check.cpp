@@ -1,0 +1,213 @@
+#include "tools/table/ledger_check.h"
+
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <vector>
+
+#include "platform/dos/encoding.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
+#include "tables/open_table.h"
+
+namespace {
+
+// Field numbers of the stock tables, as the stock movements use them.
+constexpr FieldHandle kStoreGoods = 1, kYearStart = 12, kStock = 21;
+constexpr FieldHandle kNoteGoods = 2, kNoteQuantity = 6, kNoteCovered = 7, kNoteDate = 9;
+constexpr FieldHandle kShortageGoods = 1, kShortageQuantity = 6;
+constexpr double kTolerance = 1e-6;
+
+struct Periods {
+  DateValue start[3];  // year, quarter, month
+  DateValue end[3];
+};
+
+struct Movements {
+  double in[3] = {}, out[3] = {};  // by period: year, quarter, month
+  double shortage = 0;
+};
+
+struct Disagreement {
+  std::string goods, what;
+  double stored, expected;
+};
+
+bool parse_date(const std::string& text, short* y, short* m, short* d) {
+  int year = 0, month = 0, day = 0;
+  char a = 0, b = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c%d", &year, &a, &month, &b, &day) != 5 || a != '-' || b != '-') return false;
+  *y = static_cast<short>(year);
+  *m = static_cast<short>(month);
+  *d = static_cast<short>(day);
+  return true;
+}
+
+bool make_periods(const std::string& date, Periods* p) {
+  short y = 0, m = 0, d = 0;
+  if (date.empty()) {
+    std::time_t now = std::time(nullptr);
+    std::tm local = {};
+    localtime_r(&now, &local);
+    y = static_cast<short>(local.tm_year + 1900);
+    m = static_cast<short>(local.tm_mon + 1);
+    d = static_cast<short>(local.tm_mday);
+  } else if (!parse_date(date, &y, &m, &d)) {
+    return false;
+  }
+  DateValue check = 0;
+  if (date_encode(m, d, y, &check) != 0) return false;
+  short quarter = static_cast<short>((m - 1) / 3 * 3 + 1);
+  short next_quarter_year = quarter == 10 ? static_cast<short>(y + 1) : y;
+  short next_quarter = quarter == 10 ? 1 : static_cast<short>(quarter + 3);
+  short next_month_year = m == 12 ? static_cast<short>(y + 1) : y;
+  short next_month = m == 12 ? 1 : static_cast<short>(m + 1);
+  DateValue next[3];
+  bool ok = date_encode(1, 1, y, &p->start[0]) == 0 && date_encode(quarter, 1, y, &p->start[1]) == 0 &&
+            date_encode(m, 1, y, &p->start[2]) == 0;
+  // The last year the engine knows has no next period: its end is its last day.
+  if (date_encode(1, 1, static_cast<short>(y + 1), &next[0]) != 0) next[0] = kEngineLastDay + 1;
+  if (date_encode(next_quarter, 1, next_quarter_year, &next[1]) != 0) next[1] = kEngineLastDay + 1;
+  if (date_encode(next_month, 1, next_month_year, &next[2]) != 0) next[2] = kEngineLastDay + 1;
+  for (int i = 0; i < 3; ++i) p->end[i] = next[i] - 1;
+  return ok;
+}
+
+std::string text_of(RecordHandle r, FieldHandle f) {
+  char buf[64] = {};
+  get_alpha(r, f, sizeof buf, buf);
+  return buf;
+}
+
+double number_of(RecordHandle r, FieldHandle f) {
+  double v = 0;
+  short blank = 0;
+  if (field_is_blank(r, f, &blank) != 0 || blank) return 0;
+  get_double(r, f, &v);
+  return std::isnan(v) ? 0 : v;
+}
+
+// Walks every record of a table; false (with the code) when it cannot be read.
+template <typename Visit>
+short walk(const std::string& name, Visit visit) {
+  OpenTable t;
+  short code = t.open(name.c_str());
+  RecordNumber count = 0;
+  if (!code) code = table_record_count(t.table(), &count);
+  for (RecordNumber n = 1; !code && n <= count; ++n) {
+    code = record_goto(t.table(), n);
+    if (!code) code = record_get(t.table(), t.record());
+    if (!code) visit(t.record());
+  }
+  return code;
+}
+
+std::string data_directory(const std::string& dir, short* code) {
+  OpenTable config;
+  *code = config.open((dir + "/CONFIG").c_str());
+  char value[32] = {};
+  if (!*code) *code = record_goto(config.table(), 5);
+  if (!*code) *code = record_get(config.table(), config.record());
+  if (!*code) *code = get_alpha(config.record(), 2, sizeof value, value);
+  return dir + "/" + value;
+}
+
+std::string utf8_of(const std::string& gb) {
+  std::string out;
+  return gb2312_to_utf8(gb.c_str(), &out) ? out : gb;
+}
+
+std::string number_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.10g", v);
+  return buf;
+}
+
+}  // namespace
+
+int ledger_check(const std::string& dir, const std::string& date, FILE* out, FILE* err) {
+  Periods periods;
+  if (!make_periods(date, &periods)) {
+    std::fprintf(err, "storedoc-table: %s is not a date (YYYY-MM-DD)\n", date.c_str());
+    return 2;
+  }
+  short code = 0;
+  const std::string data = data_directory(dir, &code);
+  if (code) {
+    std::fprintf(err, "storedoc-table: %s/CONFIG cannot be read (engine code %d)\n", dir.c_str(), code);
+    return 2;
+  }
+  std::map<std::string, Movements> moved;
+  long notes = 0;
+  for (int direction = 0; direction < 2 && !code; ++direction) {
+    const std::string table = data + (direction == 0 ? "INCOSTOR" : "OUPTSTOR");
+    code = walk(table, [&](RecordHandle r) {
+      ++notes;
+      Movements& m = moved[text_of(r, kNoteGoods)];
+      double quantity = number_of(r, kNoteQuantity), covered = number_of(r, kNoteCovered);
+      DateValue day = 0;
+      get_date(r, kNoteDate, &day);
+      for (int p = 0; p < 3; ++p)
+        if (day >= periods.start[p] && day <= periods.end[p]) (direction == 0 ? m.in[p] : m.out[p]) += quantity;
+      m.shortage += direction == 0 ? -covered : covered - quantity;
+    });
+    if (code) std::fprintf(err, "storedoc-table: %s cannot be read (engine code %d)\n", table.c_str(), code);
+  }
+  if (code) return 2;
+
+  static const char* const kPeriodNames[3] = {"YEAR", "QUAR", "MONTH"};
+  std::vector<Disagreement> found;
+  long goods = 0;
+  code = walk(data + "STORE", [&](RecordHandle r) {
+    ++goods;
+    const std::string g = text_of(r, kStoreGoods);
+    const Movements& m = moved[g];
+    const double stock = number_of(r, kStock);
+    for (int p = 0; p < 3; ++p) {
+      const double start = number_of(r, static_cast<FieldHandle>(kYearStart + p));
+      const double in = number_of(r, static_cast<FieldHandle>(15 + 2 * p));
+      const double out_total = number_of(r, static_cast<FieldHandle>(16 + 2 * p));
+      const std::string name = kPeriodNames[p];
+      if (std::fabs(start + in - out_total - stock) > kTolerance)
+        found.push_back({g, "STOCKNUM = " + name + "BEG + " + name + "IN - " + name + "OUT", stock,
+                         start + in - out_total});
+      // A period reorganised since it began (or a goods set up in it) starts afresh.
+      bool fresh = in == 0 && out_total == 0 && std::fabs(start - stock) <= kTolerance;
+      if (fresh) continue;
+      if (std::fabs(in - m.in[p]) > kTolerance) found.push_back({g, name + "IN", in, m.in[p]});
+      if (std::fabs(out_total - m.out[p]) > kTolerance) found.push_back({g, name + "OUT", out_total, m.out[p]});
+    }
+  });
+  if (code) {
+    std::fprintf(err, "storedoc-table: %sSTORE cannot be read (engine code %d)\n", data.c_str(), code);
+    return 2;
+  }
+  std::map<std::string, double> shortages;
+  long shortage_records = 0;
+  code = walk(data + "LACKGOOD", [&](RecordHandle r) {
+    ++shortage_records;
+    shortages[text_of(r, kShortageGoods)] += number_of(r, kShortageQuantity);
+  });
+  if (code) {
+    std::fprintf(err, "storedoc-table: %sLACKGOOD cannot be read (engine code %d)\n", data.c_str(), code);
+    return 2;
+  }
+  for (auto& [g, m] : moved)
+    if (!shortages.count(g)) shortages[g] = 0;
+  for (auto& [g, stored] : shortages) {
+    double expected = moved.count(g) ? moved[g].shortage : 0;
+    if (std::fabs(stored - expected) > kTolerance) found.push_back({g, "LACKNUM", stored, expected});
+  }
+
+  if (found.empty()) {
+    std::fprintf(out, "ledger agrees: %ld goods in STORE, %ld notes, %ld shortages\n", goods, notes,
+                 shortage_records);
+    return 0;
+  }
+  std::fprintf(out, "%-10s %-34s %12s %12s\n", "goods", "what", "stored", "from notes");
+  for (const Disagreement& d : found)
+    std::fprintf(out, "%-10s %-34s %12s %12s\n", utf8_of(d.goods).c_str(), d.what.c_str(),
+                 number_text(d.stored).c_str(), number_text(d.expected).c_str());
+  std::fprintf(out, "%zu disagreements\n", found.size());
+  return 1;
+}

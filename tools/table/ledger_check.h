@@ -1,0 +1,26 @@
+// The ledger check of an installation: STORE and LACKGOOD recomputed from the
+// stock-in and stock-out notes.
+//
+// For every goods that STORE holds, with the year, quarter and month of the
+// reference date as the periods:
+//   - the stock-in and stock-out totals of each period (fields 15..20) are the
+//     sums of the note quantities (field 6) of the goods dated in the period
+//     (field 9); a period whose totals are 0 and whose opening stock is the
+//     stock has been reorganised since it began and is compared from then on,
+//     so only its own balance is checked;
+//   - the stock (field 21) is each period's opening stock plus its stock-in
+//     minus its stock-out (fields 12..14).
+// For every goods: its shortage in LACKGOOD (field 6, no record for none) is
+// what its stock-out notes asked for and did not get (field 7 minus field 6)
+// less what its stock-in notes covered (field 7).
+// Notes of goods that STORE does not hold moved no stock and count for the
+// shortage only.
+#pragma once
+#include <cstdio>
+#include <string>
+
+// Checks the installation in dir (its CONFIG names the data directory), with the
+// reference date "YYYY-MM-DD" (empty: today). Lists every disagreement on out;
+// 0 when there is none, 1 when there is one, 2 when the tables cannot be read
+// (the reason on err).
+int ledger_check(const std::string& dir, const std::string& date, FILE* out, FILE* err);
