@@ -196,8 +196,12 @@ bool Query::move_current(int steps) {
 void Query::confirm_typed_condition() {
   if (!current || !typed_unconfirmed(current)) return;
   // A date takes its from field and then its to field, each with Enter.
-  for (int enters = 0; enters < 2; ++enters)
-    if (current->edit_key(kKeyEnter) == 0) break;
+  for (int enters = 0; enters < 2; ++enters) {
+    if (current->edit_key(kKeyEnter) == 0) {
+      current->show_row(static_cast<int16_t>(current->index() - top));  // the mark shows
+      break;
+    }
+  }
 }
 
 int16_t Query::enter_conditions() {

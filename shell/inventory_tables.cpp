@@ -5,8 +5,10 @@
 #include "maint/note_backup.h"
 #include "maint/note_clearing.h"
 #include "maint/note_restore.h"
+#include "query/query.h"
 #include "query/single_item_query.h"
 #include "shell/reorganise.h"
+#include "shell/saved_condition_chooser.h"
 #include "stock/note_deletion.h"
 #include "stock/note_entry.h"
 #include "stock/stock_settings.h"
@@ -116,6 +118,24 @@ int16_t InventoryTables::clearing(TableId notes) {
   NoteClearing* worker = make_worker<NoteClearing>(notes);
   if (!worker) return no_memory();
   worker->clearing_run();
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::saved_query(TableId table) {
+  char chosen[kChosenNameBytes] = {};
+  if (!choose_saved_condition(chosen, kSavedQuery, table)) return 1;
+  Query* worker = make_worker<Query>(table);
+  if (!worker) return no_memory();
+  worker->run_saved(chosen, kSavedQuery);
+  delete worker;
+  return 0;
+}
+
+int16_t InventoryTables::universal_query(TableId table) {
+  Query* worker = make_worker<Query>(table);
+  if (!worker) return no_memory();
+  worker->run_universal();
   delete worker;
   return 0;
 }
