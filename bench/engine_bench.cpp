@@ -1,7 +1,16 @@
-// The table engine against raw SQLite doing the same work on the same kind of
-// file (WAL, synchronous NORMAL): appends one commit each, appends in one bulk
-// commit, a full scan reading every field, key searches, and record_goto to
-// random positions (whose time must not grow with the position).
+// The table engine against raw SQLite doing the same work on files of the same
+// kind (WAL, synchronous NORMAL, prepared statements), each measure repeated
+// with its minimum and median. Every measure counts what a program pays: the
+// open is a measure of its own and is inside the scan; a position is set and
+// its record read (record_goto + record_get) against a fetch by rowid; gets and
+// key searches are broken down by where the record lies (first, middle, last
+// tenth of the table); walks that update or delete every record they pass are
+// measured as the stock reorganisation runs them.
+//
+//   storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]
+// Without --records: 100000 and 1000000 records; --only runs the measures
+// whose names hold NAME. The results of the engine and
+// of raw SQLite are compared; a difference ends the run with status 1.
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <time.h>
@@ -10,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,10 +27,6 @@
 #include "platform/engine/engine.h"
 
 namespace {
-
-constexpr int kRecords = 100000;
-constexpr int kSearches = 10000;
-constexpr int kGotos = 10000;
 
 double now() {
   timespec ts;
@@ -37,6 +43,7 @@ void check(bool ok, const char* what) {
 
 const char* kNames[] = {"Code", "Name", "Price", "Count", "Day"};
 const char* kTypes[] = {"A10", "A20", "N", "S", "D"};
+constexpr const char* kCols = "\"Code\", \"Name\", \"Price\", \"Count\", \"Day\"";
 
 std::string code_of(int n) {
   char buf[16];
@@ -48,245 +55,532 @@ std::string code_of(int n) {
 struct Raw {
   sqlite3* db = nullptr;
   explicit Raw(const std::string& path) {
-    check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "raw open");
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
+          "raw open");
     sqlite3_busy_timeout(db, 3000);
+    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK,
+          "raw pragmas");
   }
   ~Raw() { sqlite3_close(db); }
-  sqlite3_stmt* prepare(const char* sql) {
+  sqlite3_stmt* prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    check(sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK, sql);
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK, sql.c_str());
     return st;
+  }
+  void exec(sqlite3_stmt* st) {
+    check(sqlite3_step(st) == SQLITE_DONE, "raw statement");
+    sqlite3_reset(st);
   }
 };
 
-double engine_appends(const std::string& name, const std::vector<int>& order, bool bulk) {
-  TableHandle t;
-  RecordHandle r;
-  check(table_open(name.c_str(), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "engine open");
-  double start = now();
-  if (bulk) check(engine_begin_bulk(t) == 0, "begin bulk");
-  for (int n : order) {
-    std::string code = code_of(n);
-    put_alpha(r, 1, code.c_str());
-    put_alpha(r, 2, "Goods name of the bench");
-    put_double(r, 3, n * 0.25);
-    put_short(r, 4, static_cast<short>(n % 30000));
-    put_date(r, 5, 728000 + n % 3000);
-    check(record_append(t, r) == 0, "record_append");
+// What a reader does with a record: every field goes into a sum.
+struct Sum {
+  double value = 0;
+  void add(const char* code, const char* name, double price, int count, int day) {
+    value += price + count + day + code[8] + name[0];
   }
-  if (bulk) check(engine_end_bulk(t) == 0, "end bulk");
-  double time = now() - start;
-  table_close(t);
-  return time;
+};
+
+void engine_add(RecordHandle r, Sum* sum) {
+  char code[11], name[21];
+  double price;
+  short count;
+  DateValue day;
+  check(get_alpha(r, 1, sizeof code, code) == 0 && get_alpha(r, 2, sizeof name, name) == 0 &&
+            get_double(r, 3, &price) == 0 && get_short(r, 4, &count) == 0 && get_date(r, 5, &day) == 0,
+        "engine fields");
+  sum->add(code, name, price, count, day);
 }
 
-double raw_appends(const std::string& path, const std::vector<int>& order, bool bulk) {
-  Raw raw(path);
-  sqlite3_stmt* begin = raw.prepare("BEGIN IMMEDIATE");
-  sqlite3_stmt* commit = raw.prepare("COMMIT");
-  sqlite3_stmt* insert =
-      raw.prepare("INSERT INTO data (\"Code\", \"Name\", \"Price\", \"Count\", \"Day\") VALUES (?1, ?2, ?3, ?4, ?5)");
-  double start = now();
-  if (bulk) check(sqlite3_step(begin) == SQLITE_DONE && sqlite3_reset(begin) == SQLITE_OK, "raw begin");
-  for (int n : order) {
-    std::string code = code_of(n);
-    if (!bulk) {
-      check(sqlite3_step(begin) == SQLITE_DONE, "raw begin");
-      sqlite3_reset(begin);
+void raw_add(sqlite3_stmt* st, int first, Sum* sum) {
+  char code[11], name[21];
+  int a = std::min(sqlite3_column_bytes(st, first), 10), b = std::min(sqlite3_column_bytes(st, first + 1), 20);
+  std::memcpy(code, sqlite3_column_blob(st, first), static_cast<size_t>(a));
+  code[a] = 0;
+  std::memcpy(name, sqlite3_column_blob(st, first + 1), static_cast<size_t>(b));
+  name[b] = 0;
+  sum->add(code, name, sqlite3_column_double(st, first + 2), sqlite3_column_int(st, first + 3),
+           sqlite3_column_int(st, first + 4));
+}
+
+void fill(RecordHandle r, int n) {
+  std::string code = code_of(n);
+  put_alpha(r, 1, code.c_str());
+  put_alpha(r, 2, "Goods name for bench");
+  put_double(r, 3, n * 0.25);
+  put_short(r, 4, static_cast<short>(n % 30000));
+  put_date(r, 5, 728000 + n % 3000);
+}
+
+void bind_fields(sqlite3_stmt* st, int n) {
+  std::string code = code_of(n);
+  sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(st, 2, "Goods name for bench", 20, SQLITE_STATIC);
+  sqlite3_bind_double(st, 3, n * 0.25);
+  sqlite3_bind_int(st, 4, n % 30000);
+  sqlite3_bind_int(st, 5, 728000 + n % 3000);
+}
+
+struct Engine {
+  TableHandle t = 0;
+  RecordHandle r = 0;
+  explicit Engine(const std::string& name) {
+    check(table_open(name.c_str(), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "engine open");
+  }
+  ~Engine() { table_close(t); }
+};
+
+// One measure: seconds of each run divided by the operations of a run.
+struct Series {
+  std::vector<double> us;
+  void add(double seconds, double ops) { us.push_back(seconds * 1e6 / ops); }
+  double min() const { return *std::min_element(us.begin(), us.end()); }
+  double median() const {
+    std::vector<double> v = us;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+};
+
+void row(int records, const char* what, const Series& e, const Series& r) {
+  std::printf("%8d  %-42s %10.2f %10.2f %10.2f %10.2f %6.2f\n", records, what, e.median(), e.min(), r.median(), r.min(),
+              e.median() / r.median());
+  std::fflush(stdout);
+}
+
+struct Bench {
+  int records = 0;
+  int runs = 5;
+  std::string dir;
+  std::string eng, raw;  // table names; raw's file is raw + ".DB"
+  std::mt19937 random{4711};
+  int next_key = 0;      // keys of appended records go on from here
+
+  // n operations, fewer on a small table (the smoke run of the tests).
+  int ops(int n) const { return std::min(n, records / 4); }
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+  // Keys (0-based ranks of the original records) in a tenth of the table: 0 first, 4 middle, 9 last.
+  std::vector<int> keys_in_tenth(int tenth, int count) {
+    std::vector<int> v(static_cast<size_t>(count));
+    int lo = static_cast<int>(static_cast<int64_t>(records) * tenth / 10);
+    int hi = static_cast<int>(static_cast<int64_t>(records) * (tenth + 1) / 10) - 1;
+    for (int& k : v) k = pick(lo, hi);
+    return v;
+  }
+
+  // Both tables hold the same records, the keys appended in random order.
+  void build() {
+    eng = dir + "/ENG" + std::to_string(records);
+    raw = dir + "/RAW" + std::to_string(records);
+    check(table_create_keyed(eng.c_str(), 5, kNames, kTypes, 1) == 0, "table_create");
+    std::vector<int> order(static_cast<size_t>(records));
+    for (int i = 0; i < records; ++i) order[static_cast<size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), random);
+    {
+      Engine e(eng);
+      check(engine_begin_bulk(e.t) == 0, "begin bulk");
+      for (int n : order) {
+        fill(e.r, n);
+        check(record_append(e.t, e.r) == 0, "bulk append");
+      }
+      check(engine_end_bulk(e.t) == 0, "end bulk");
     }
-    sqlite3_bind_blob(insert, 1, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_blob(insert, 2, "Goods name of the bench", 23, SQLITE_STATIC);
-    sqlite3_bind_double(insert, 3, n * 0.25);
-    sqlite3_bind_int(insert, 4, n % 30000);
-    sqlite3_bind_int(insert, 5, 728000 + n % 3000);
-    check(sqlite3_step(insert) == SQLITE_DONE, "raw insert");
-    sqlite3_reset(insert);
-    if (!bulk) {
-      check(sqlite3_step(commit) == SQLITE_DONE, "raw commit");
-      sqlite3_reset(commit);
+    {
+      Raw db(eng + ".DB");
+      check(sqlite3_exec(db.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK, "checkpoint");
+    }
+    std::filesystem::copy_file(eng + ".DB", raw + ".DB");
+    next_key = records;
+  }
+
+  // Opening a table and reading its first record.
+  void open() {
+    const int kOpens = ops(200);
+    Series se, sr;
+    std::string sql = std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\" LIMIT 1";
+    Sum a, b;
+    for (int run = 0; run < runs; ++run) {
+      double start = now();
+      for (int i = 0; i < kOpens; ++i) {
+        Engine e(eng);
+        check(record_get(e.t, e.r) == 0, "get after open");
+        engine_add(e.r, &a);
+      }
+      se.add(now() - start, kOpens);
+      start = now();
+      for (int i = 0; i < kOpens; ++i) {
+        Raw db(raw + ".DB");
+        sqlite3_stmt* st = db.prepare(sql);
+        check(sqlite3_step(st) == SQLITE_ROW, "raw first");
+        raw_add(st, 0, &b);
+        sqlite3_finalize(st);
+      }
+      sr.add(now() - start, kOpens);
+    }
+    check(a.value == b.value, "first records agree");
+    row(records, "open + get of record 1 + close", se, sr);
+  }
+
+  // Open, then next + get of every record, then close.
+  void scan() {
+    Series se, sr;
+    for (int run = 0; run < runs; ++run) {
+      Sum a, b;
+      int count = 0;
+      double start = now();
+      {
+        Engine e(eng);
+        for (short rc = record_first(e.t); rc == 0; rc = record_next(e.t)) {
+          check(record_get(e.t, e.r) == 0, "record_get");
+          engine_add(e.r, &a);
+          ++count;
+        }
+      }
+      se.add(now() - start, records);
+      check(count == records, "scan count");
+      count = 0;
+      start = now();
+      {
+        Raw db(raw + ".DB");
+        sqlite3_stmt* st = db.prepare(std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\"");
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          raw_add(st, 0, &b);
+          ++count;
+        }
+        sqlite3_finalize(st);
+      }
+      sr.add(now() - start, records);
+      check(count == records && a.value == b.value, "scans agree");
+    }
+    row(records, "full scan: next + get, per record", se, sr);
+  }
+
+  // The first record_goto after the open numbers the records (builds the
+  // position index); raw SQLite reads the same keys in order into an array.
+  void first_goto() {
+    Series se, sr;
+    for (int run = 0; run < runs; ++run) {
+      Engine e(eng);
+      double start = now();
+      check(record_goto(e.t, records / 2) == 0, "first goto");
+      se.add(now() - start, 1);
+      Raw db(raw + ".DB");
+      sqlite3_stmt* st = db.prepare("SELECT __seq__, \"Code\" FROM data ORDER BY \"Code\"");
+      start = now();
+      std::vector<std::pair<int64_t, std::string>> keys;
+      while (sqlite3_step(st) == SQLITE_ROW)
+        keys.emplace_back(sqlite3_column_int64(st, 0),
+                          std::string(static_cast<const char*>(sqlite3_column_blob(st, 1)),
+                                      static_cast<size_t>(sqlite3_column_bytes(st, 1))));
+      sr.add(now() - start, 1);
+      sqlite3_finalize(st);
+      check(keys.size() == static_cast<size_t>(records), "raw keys");
+    }
+    row(records, "first goto: number every record", se, sr);
+  }
+
+  // record_goto + record_get at random positions of a tenth, against a fetch
+  // by rowid of the same records.
+  void gotos(int tenth, const char* what) {
+    const int kOps = ops(20000);
+    Series se, sr;
+    Engine e(eng);
+    Raw db(raw + ".DB");
+    check(record_goto(e.t, 1) == 0, "goto");  // numbers the records before the clock runs
+    sqlite3_stmt* rowid_of = db.prepare("SELECT __seq__ FROM data WHERE \"Code\" = ?1");
+    sqlite3_stmt* fetch = db.prepare(std::string("SELECT ") + kCols + " FROM data WHERE __seq__ = ?1");
+    for (int run = 0; run < runs; ++run) {
+      std::vector<int> keys = keys_in_tenth(tenth, kOps);
+      std::vector<int64_t> rowids;
+      for (int k : keys) {
+        std::string code = code_of(k);
+        sqlite3_bind_blob(rowid_of, 1, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(rowid_of) == SQLITE_ROW, "rowid");
+        rowids.push_back(sqlite3_column_int64(rowid_of, 0));
+        sqlite3_reset(rowid_of);
+      }
+      Sum a, b;
+      double start = now();
+      for (int k : keys) {
+        check(record_goto(e.t, k + 1) == 0 && record_get(e.t, e.r) == 0, "goto + get");
+        engine_add(e.r, &a);
+      }
+      se.add(now() - start, kOps);
+      start = now();
+      for (int64_t id : rowids) {
+        sqlite3_bind_int64(fetch, 1, id);
+        check(sqlite3_step(fetch) == SQLITE_ROW, "fetch by rowid");
+        raw_add(fetch, 0, &b);
+        sqlite3_reset(fetch);
+      }
+      sr.add(now() - start, kOps);
+      check(a.value == b.value, "gotos agree");
+    }
+    sqlite3_finalize(rowid_of);
+    sqlite3_finalize(fetch);
+    row(records, what, se, sr);
+  }
+
+  // search_field on the key + record_get, against a select by key.
+  void searches(int tenth, const char* what) {
+    const int kOps = ops(20000);
+    Series se, sr;
+    Engine e(eng);
+    RecordHandle key;
+    check(recbuf_open(e.t, &key) == 0, "recbuf");
+    Raw db(raw + ".DB");
+    sqlite3_stmt* st = db.prepare(std::string("SELECT ") + kCols + " FROM data WHERE \"Code\" = ?1");
+    for (int run = 0; run < runs; ++run) {
+      std::vector<int> keys = keys_in_tenth(tenth, kOps);
+      std::vector<std::string> codes;
+      for (int k : keys) codes.push_back(code_of(k));
+      Sum a, b;
+      double start = now();
+      for (const std::string& code : codes) {
+        put_alpha(key, 1, code.c_str());
+        check(search_field(e.t, key, 1, 0) == 0 && record_get(e.t, e.r) == 0, "search + get");
+        engine_add(e.r, &a);
+      }
+      se.add(now() - start, kOps);
+      start = now();
+      for (const std::string& code : codes) {
+        sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+        check(sqlite3_step(st) == SQLITE_ROW, "raw search");
+        raw_add(st, 0, &b);
+        sqlite3_reset(st);
+      }
+      sr.add(now() - start, kOps);
+      check(a.value == b.value, "searches agree");
+    }
+    sqlite3_finalize(st);
+    row(records, what, se, sr);
+  }
+
+  // A search on a field that is not the key: the first record with a value,
+  // then the next ones after it. Every record has the same name; one in 3000
+  // has a given day.
+  void field_search(bool name) {
+    const int kOps = name ? ops(2000) : std::min(30, records / 3000);
+    if (kOps < 1) return;
+    const char* col = name ? "\"Name\"" : "\"Day\"";
+    FieldHandle field = name ? 2 : 5;
+    Series se, sr;
+    Engine e(eng);
+    RecordHandle key;
+    check(recbuf_open(e.t, &key) == 0, "recbuf");
+    Raw db(raw + ".DB");
+    sqlite3_stmt* st = db.prepare(std::string("SELECT ") + kCols + " FROM data WHERE " + col +
+                                  " IS ?1 AND \"Code\" > ?2 ORDER BY \"Code\" LIMIT 1");
+    for (int run = 0; run < runs; ++run) {
+      Sum a, b;
+      int day = 728000 + pick(0, 2999);
+      double start = now();
+      check(record_first(e.t) == 0, "first");
+      check((name ? put_alpha(key, 2, "Goods name for bench") : put_date(key, 5, day)) == 0, "put");
+      for (int i = 0; i < kOps; ++i) {
+        check(search_field(e.t, key, field, i ? 1 : 0) == 0 && record_get(e.t, e.r) == 0, "field search");
+        engine_add(e.r, &a);
+      }
+      se.add(now() - start, kOps);
+      start = now();
+      std::string last;
+      for (int i = 0; i < kOps; ++i) {
+        if (name) sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
+        else sqlite3_bind_int(st, 1, day);
+        sqlite3_bind_blob(st, 2, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
+        check(sqlite3_step(st) == SQLITE_ROW, "raw field search");
+        raw_add(st, 0, &b);
+        last.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+        sqlite3_reset(st);
+      }
+      sr.add(now() - start, kOps);
+      check(a.value == b.value, "field searches agree");
+    }
+    sqlite3_finalize(st);
+    row(records, name ? "non-key search, every record matches" : "non-key search, one in 3000 matches", se, sr);
+  }
+
+  // Appends of new keys in random order, one commit each or in one bulk commit.
+  void appends(bool bulk) {
+    const int kOps = ops(bulk ? 20000 : 5000);
+    Series se, sr;
+    for (int run = 0; run < runs; ++run) {
+      std::vector<int> keys(static_cast<size_t>(kOps));
+      for (int& k : keys) k = next_key++;
+      std::shuffle(keys.begin(), keys.end(), random);
+      double start = now();
+      {
+        Engine e(eng);
+        if (bulk) check(engine_begin_bulk(e.t) == 0, "begin bulk");
+        for (int k : keys) {
+          fill(e.r, k);
+          check(record_append(e.t, e.r) == 0, "append");
+        }
+        if (bulk) check(engine_end_bulk(e.t) == 0, "end bulk");
+      }
+      se.add(now() - start, kOps);
+      start = now();
+      {
+        Raw db(raw + ".DB");
+        sqlite3_stmt* begin = db.prepare("BEGIN IMMEDIATE");
+        sqlite3_stmt* commit = db.prepare("COMMIT");
+        sqlite3_stmt* insert = db.prepare(std::string("INSERT INTO data (") + kCols + ") VALUES (?1, ?2, ?3, ?4, ?5)");
+        if (bulk) db.exec(begin);
+        for (int k : keys) {
+          if (!bulk) db.exec(begin);
+          bind_fields(insert, k);
+          db.exec(insert);
+          if (!bulk) db.exec(commit);
+        }
+        if (bulk) db.exec(commit);
+        sqlite3_finalize(begin);
+        sqlite3_finalize(commit);
+        sqlite3_finalize(insert);
+      }
+      sr.add(now() - start, kOps);
+    }
+    row(records, bulk ? "appends, one bulk commit, per record" : "appends, one commit each, per record", se, sr);
+  }
+
+  // The walk of the stock reorganisation over the first records: get, then
+  // update (or delete), then next; raw SQLite reads the records in batches of
+  // the same size and writes each in a transaction of its own.
+  void walk(bool remove) {
+    const int kOps = ops(5000);
+    Series se, sr;
+    for (int run = 0; run < runs; ++run) {
+      Sum a, b;
+      double start = now();
+      {
+        Engine e(eng);
+        short rc = record_first(e.t);
+        for (int i = 0; i < kOps && rc == 0; ++i) {
+          check(record_get(e.t, e.r) == 0, "walk get");
+          engine_add(e.r, &a);
+          if (remove) {
+            check(record_delete(e.t) == 0, "walk delete");
+          } else {
+            short count = 0;
+            get_short(e.r, 4, &count);
+            put_short(e.r, 4, static_cast<short>((count + 1) % 30000));
+            check(record_update(e.t, e.r) == 0, "walk update");
+          }
+          rc = record_next(e.t);
+        }
+      }
+      se.add(now() - start, kOps);
+      start = now();
+      {
+        Raw db(raw + ".DB");
+        sqlite3_stmt* begin = db.prepare("BEGIN IMMEDIATE");
+        sqlite3_stmt* commit = db.prepare("COMMIT");
+        sqlite3_stmt* batch = db.prepare(std::string("SELECT __seq__, ") + kCols +
+                                         " FROM data WHERE \"Code\" > ?1 ORDER BY \"Code\" LIMIT 128");
+        sqlite3_stmt* write = db.prepare(remove ? "DELETE FROM data WHERE __seq__ = ?1"
+                                                : "UPDATE data SET \"Count\" = ?2 WHERE __seq__ = ?1");
+        std::string last;
+        int done = 0;
+        while (done < kOps) {
+          struct Item {
+            int64_t rowid;
+            int count;
+          };
+          std::vector<Item> items;
+          sqlite3_bind_blob(batch, 1, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
+          while (sqlite3_step(batch) == SQLITE_ROW && done + static_cast<int>(items.size()) < kOps) {
+            raw_add(batch, 1, &b);
+            items.push_back({sqlite3_column_int64(batch, 0), sqlite3_column_int(batch, 4)});
+            last.assign(static_cast<const char*>(sqlite3_column_blob(batch, 1)),
+                        static_cast<size_t>(sqlite3_column_bytes(batch, 1)));
+          }
+          sqlite3_reset(batch);
+          check(!items.empty(), "raw batch");
+          for (const Item& item : items) {
+            db.exec(begin);
+            sqlite3_bind_int64(write, 1, item.rowid);
+            if (!remove) sqlite3_bind_int(write, 2, (item.count + 1) % 30000);
+            db.exec(write);
+            db.exec(commit);
+          }
+          done += static_cast<int>(items.size());
+        }
+        for (sqlite3_stmt* st : {begin, commit, batch, write}) sqlite3_finalize(st);
+      }
+      sr.add(now() - start, kOps);
+      check(a.value == b.value, "walks agree");
+    }
+    row(records, remove ? "delete walk: get + delete + next" : "update walk: get + update + next", se, sr);
+  }
+
+  // The measures whose names hold only (all without it).
+  void all(const std::string& only) {
+    build();
+    auto want = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
+    if (want("open")) open();
+    if (want("scan")) scan();
+    if (want("first goto")) first_goto();
+    if (want("goto")) {
+      gotos(0, "goto + get, first tenth");
+      gotos(4, "goto + get, middle tenth");
+      gotos(9, "goto + get, last tenth");
+    }
+    if (want("key search")) {
+      searches(0, "key search + get, first tenth");
+      searches(4, "key search + get, middle tenth");
+      searches(9, "key search + get, last tenth");
+    }
+    if (want("non-key")) {
+      field_search(true);
+      field_search(false);
+    }
+    if (want("appends")) {
+      appends(false);
+      appends(true);
+    }
+    if (want("walk")) {
+      walk(false);
+      walk(true);
     }
   }
-  if (bulk) check(sqlite3_step(commit) == SQLITE_DONE, "raw commit");
-  double time = now() - start;
-  sqlite3_finalize(begin);
-  sqlite3_finalize(commit);
-  sqlite3_finalize(insert);
-  return time;
-}
-
-double engine_scan(const std::string& name, double* checksum) {
-  TableHandle t;
-  RecordHandle r;
-  check(table_open(name.c_str(), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "engine open");
-  double start = now(), sum = 0;
-  int count = 0;
-  for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
-    char code[11], text[21];
-    double price;
-    short n;
-    DateValue day;
-    check(record_get(t, r) == 0, "record_get");
-    get_alpha(r, 1, sizeof code, code);
-    get_alpha(r, 2, sizeof text, text);
-    get_double(r, 3, &price);
-    get_short(r, 4, &n);
-    get_date(r, 5, &day);
-    sum += price + n + day + code[8] + text[0];
-    ++count;
-  }
-  double time = now() - start;
-  check(count == kRecords, "scan count");
-  *checksum = sum;
-  table_close(t);
-  return time;
-}
-
-double raw_scan(const std::string& path, double* checksum) {
-  Raw raw(path);
-  sqlite3_stmt* st = raw.prepare("SELECT \"Code\", \"Name\", \"Price\", \"Count\", \"Day\" FROM data ORDER BY \"Code\"");
-  double start = now(), sum = 0;
-  int count = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    char code[11], text[21];
-    int a = std::min(sqlite3_column_bytes(st, 0), 10), b = std::min(sqlite3_column_bytes(st, 1), 20);
-    std::memcpy(code, sqlite3_column_blob(st, 0), static_cast<size_t>(a));
-    code[a] = 0;
-    std::memcpy(text, sqlite3_column_blob(st, 1), static_cast<size_t>(b));
-    text[b] = 0;
-    sum += sqlite3_column_double(st, 2) + sqlite3_column_int(st, 3) + sqlite3_column_int(st, 4) + code[8] + text[0];
-    ++count;
-  }
-  double time = now() - start;
-  check(count == kRecords, "raw scan count");
-  *checksum = sum;
-  sqlite3_finalize(st);
-  return time;
-}
-
-double engine_searches(const std::string& name, const std::vector<int>& keys) {
-  TableHandle t;
-  RecordHandle r, key;
-  check(table_open(name.c_str(), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0 && recbuf_open(t, &key) == 0, "open");
-  double start = now();
-  for (int n : keys) {
-    std::string code = code_of(n);
-    put_alpha(key, 1, code.c_str());
-    check(search_field(t, key, 1, 0) == 0, "search_field");
-    check(record_get(t, r) == 0, "record_get");
-    double price;
-    get_double(r, 3, &price);
-  }
-  double time = now() - start;
-  table_close(t);
-  return time;
-}
-
-double raw_searches(const std::string& path, const std::vector<int>& keys) {
-  Raw raw(path);
-  sqlite3_stmt* st =
-      raw.prepare("SELECT \"Code\", \"Name\", \"Price\", \"Count\", \"Day\" FROM data WHERE \"Code\" = ?1");
-  double start = now();
-  for (int n : keys) {
-    std::string code = code_of(n);
-    sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_TRANSIENT);
-    check(sqlite3_step(st) == SQLITE_ROW, "raw search");
-    volatile double price = sqlite3_column_double(st, 2);
-    (void)price;
-    sqlite3_reset(st);
-  }
-  double time = now() - start;
-  sqlite3_finalize(st);
-  return time;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = argc > 1 ? argv[1] : "";
+  std::vector<int> sizes;
+  int runs = 5;
+  std::string dir, only;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--records" && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--only" && i + 1 < argc) only = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n");
+      return 2;
+    }
+  }
+  if (sizes.empty()) sizes = {100000, 1000000};
+  for (int n : sizes) check(n >= 100, "at least 100 records");
   char tmpl[] = "/tmp/storedoc-bench-XXXXXX";
-  if (dir.empty()) {
+  bool own_dir = dir.empty();
+  if (own_dir) {
     check(mkdtemp(tmpl) != nullptr, "mkdtemp");
     dir = tmpl;
   }
   check(engine_init() == 0, "engine_init");
-  std::mt19937 random(4711);
-  std::vector<int> order(kRecords);
-  for (int i = 0; i < kRecords; ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), random);  // keys arrive in random order
-
-  auto make = [&](const char* table) {
-    std::string name = dir + "/" + table;
-    check(table_create_keyed(name.c_str(), 5, kNames, kTypes, 1) == 0, "table_create");
-    return name;
-  };
-  std::string eng = make("ENGINE"), raw = make("RAW"), eng_bulk = make("ENGBULK"), raw_bulk = make("RAWBULK");
-
-  std::printf("storedoc-bench: %d records, keyed table (A10 key in random order, A20, N, S, D)\n\n", kRecords);
-  std::printf("%-44s %10s %10s %7s\n", "work", "engine s", "raw s", "ratio");
-  auto row = [](const char* what, double e, double r) { std::printf("%-44s %10.3f %10.3f %7.2f\n", what, e, r, e / r); };
-
-  double e = engine_appends(eng, order, false), r = raw_appends(raw + ".DB", order, false);
-  row("100000 appends, one commit each", e, r);
-  e = engine_appends(eng_bulk, order, true);
-  r = raw_appends(raw_bulk + ".DB", order, true);
-  row("100000 appends, one bulk commit", e, r);
-  double es = 0, rs = 0;
-  e = engine_scan(eng, &es);
-  r = raw_scan(raw + ".DB", &rs);
-  check(es == rs, "scan checksums agree");
-  row("full scan: next + get of every field", e, r);
-  std::vector<int> keys(kSearches);
-  for (int& k : keys) k = std::uniform_int_distribution<int>(0, kRecords - 1)(random);
-  e = engine_searches(eng, keys);
-  r = raw_searches(raw + ".DB", keys);
-  row("10000 key searches + get", e, r);
-
-  // record_goto to random positions, timed one by one, by tenth of the table.
-  TableHandle t;
-  RecordHandle rec;
-  check(table_open(eng.c_str(), &t, 0, 0) == 0 && recbuf_open(t, &rec) == 0, "open");
-  std::vector<double> all, tenth[10];
-  for (int i = 0; i < kGotos; ++i) {
-    RecordNumber n = std::uniform_int_distribution<RecordNumber>(1, kRecords)(random);
-    double start = now();
-    check(record_goto(t, n) == 0, "record_goto");
-    double us = (now() - start) * 1e6;
-    all.push_back(us);
-    tenth[(n - 1) * 10 / kRecords].push_back(us);
+  std::printf("storedoc-bench: keyed table (A10 key appended in random order, A20, N, S, D), %d runs each;\n", runs);
+  std::printf("microseconds per operation (median and minimum of the runs), ratio of the medians\n\n");
+  std::printf("%8s  %-42s %10s %10s %10s %10s %6s\n", "records", "measure", "engine", "min", "raw", "min", "ratio");
+  for (int n : sizes) {
+    Bench b;
+    b.records = n;
+    b.runs = runs;
+    b.dir = dir;
+    b.all(only);
   }
-  std::vector<double> with_get;
-  for (int i = 0; i < kGotos; ++i) {
-    RecordNumber n = std::uniform_int_distribution<RecordNumber>(1, kRecords)(random);
-    double start = now();
-    check(record_goto(t, n) == 0 && record_get(t, rec) == 0, "record_goto + get");
-    with_get.push_back((now() - start) * 1e6);
-  }
-  table_close(t);
-  Raw rawdb(raw + ".DB");
-  sqlite3_stmt* offset = rawdb.prepare("SELECT \"Code\", \"Name\", \"Price\", \"Count\", \"Day\" FROM data ORDER BY \"Code\" LIMIT 1 OFFSET ?1");
-  std::vector<double> raw_offset;
-  for (int i = 0; i < 1000; ++i) {
-    RecordNumber n = std::uniform_int_distribution<RecordNumber>(1, kRecords)(random);
-    double start = now();
-    sqlite3_bind_int(offset, 1, n - 1);
-    check(sqlite3_step(offset) == SQLITE_ROW, "raw offset");
-    sqlite3_reset(offset);
-    raw_offset.push_back((now() - start) * 1e6);
-  }
-  sqlite3_finalize(offset);
-  std::printf("\nrecord_goto to random positions of %d records (microseconds):\n", kRecords);
-  std::printf("  median %.2f, with record_get %.2f; raw SQLite LIMIT 1 OFFSET n with its row: median %.2f\n",
-              median(all), median(with_get), median(raw_offset));
-  std::printf("  median by tenth of the table:");
-  for (auto& v : tenth) std::printf(" %.2f", median(v));
-  std::printf("\n");
   engine_exit();
-  if (argc <= 1) std::filesystem::remove_all(dir);
+  if (own_dir) std::filesystem::remove_all(dir);
   return 0;
 }

@@ -11,6 +11,9 @@ if(NOT STOREDOC_AFL_RUNTIME OR NOT STOREDOC_AFL_DRIVER OR NOT STOREDOC_AFL_FUZZ)
 endif()
 
 # Built before the instrumentation is switched on: the hooks must not call themselves.
+# They run at every block, so they are optimised and left out of the sanitizers
+# whatever the build type.
 add_library(fuzz_coverage STATIC ${CMAKE_CURRENT_LIST_DIR}/coverage.c)
+target_compile_options(fuzz_coverage PRIVATE -O2 -fno-sanitize=all)
 add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
 link_libraries(fuzz_coverage)

@@ -123,7 +123,9 @@ void make_demo_tables() {
   table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"}, {{"one", "0000000000"}}, false);
 }
 
-char g_dir[] = "/tmp/forms-fuzz-XXXXXX";
+// In memory where the host has it: every table write syncs, which on a disk costs
+// milliseconds per input.
+char g_dir[32] = "/dev/shm/forms-fuzz-XXXXXX";
 
 void remove_dir() {
   std::error_code ignored;
@@ -131,7 +133,11 @@ void remove_dir() {
 }
 
 bool setup() {
-  if (!mkdtemp(g_dir) || chdir(g_dir) != 0) return false;
+  if (!mkdtemp(g_dir)) {
+    std::snprintf(g_dir, sizeof g_dir, "/tmp/forms-fuzz-XXXXXX");
+    if (!mkdtemp(g_dir)) return false;
+  }
+  if (chdir(g_dir) != 0) return false;
   std::atexit(remove_dir);
   vga_reset();
   clock_use_virtual(true);

@@ -1,11 +1,14 @@
 // The cursor of an open table: moving, reading, writing and searching records.
-// Positions come from the table's keyset, which follows the table's own changes
-// and is rebuilt when another connection changed the file.
+// The cursor holds the current record's entry (rowid and key). It moves along
+// the position index once that is built, else along the table's order in
+// SQLite (table_order.h); a walk reads records ahead, and the engine's own
+// writes keep what was read ahead true.
 #include <algorithm>
 #include <cmath>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/table_order.h"
 
 // Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
 void mark_bulk_lost(Table& t, short code);
@@ -16,7 +19,7 @@ bool ready() { return engine_state().initialised; }
 
 bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
-// Starts a write (unless a bulk transaction is open) and brings the keyset up to date.
+// Starts a write (unless a bulk transaction is open) and brings the cursor up to date.
 short write_begin(Table& t) {
   if (!t.bulk) {
     int rc = t.begin.step();
@@ -30,9 +33,8 @@ short write_begin(Table& t) {
 }
 
 short write_end(Table& t, int rc) {
-  if (!t.bulk) t.seen_valid = false;  // our own commit moves the WAL header too
-  t.ahead.clear();
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+    // Nothing was committed: the WAL header stays as it was.
     short code = is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
     if (!t.bulk) t.rollback.step();
     else if (!t.bulk_error && sqlite3_get_autocommit(t.db.get())) mark_bulk_lost(t, code);
@@ -42,8 +44,16 @@ short write_end(Table& t, int rc) {
   int c = t.commit.step();
   if (c != SQLITE_DONE) {
     t.rollback.step();
+    t.seen_valid = false;
     return code_of(c, kEngineTableBusy);
   }
+  // From write_begin to the commit the write lock was ours, so the header seen
+  // there was the last before our commit. Every commit counts one up in the
+  // header's change counter (word 2): a header one above it holds our commit
+  // and nobody else's, and the next call need not ask SQLite.
+  uint32_t header[12];
+  if (t.seen_valid && t.watch.read(header) && header[2] == t.seen[2] + 1) std::copy(header, header + 12, t.seen);
+  else t.seen_valid = false;
   return kEngineOk;
 }
 
@@ -69,20 +79,20 @@ KeyEntry entry_of(const Table& t, const Recbuf& r, int64_t rowid) {
 }
 
 // A blank key is a value like any other: a second blank key is a key violation.
-bool blank_key_taken(const Table& t, const Recbuf& r, int64_t except_rowid) {
-  if (!t.schema.keyed || !r.values[0].blank) return false;
-  size_t rank = t.keys.lower_bound_key(KeyValue{});
-  return rank < t.keys.size() && t.keys.at(rank).key.kind == KeyValue::kBlank && t.keys.at(rank).rowid != except_rowid;
+short blank_key_taken(Table& t, const Recbuf& r, int64_t except_rowid, bool* taken) {
+  *taken = false;
+  if (!t.schema.keyed || !r.values[0].blank) return kEngineOk;
+  settle_keys(t);  // a blank key appended in this bulk work counts too
+  KeyEntry e;
+  bool found = false;
+  short code = order_blank_key(t, &e, &found);
+  *taken = !code && found && e.rowid != except_rowid;
+  return code;
 }
 
 void bind_record(Table& t, const Recbuf& r, sqlite3_stmt* st) {
   for (size_t i = 0; i < t.schema.fields.size(); ++i)
     bind_value(st, static_cast<int>(i + 1), t.schema.fields[i], r.values[i]);
-}
-
-void place_on(Table& t, size_t rank) {
-  t.pos = rank + 1;
-  t.before = false;
 }
 
 }  // namespace
@@ -131,35 +141,102 @@ void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v) 
   }
 }
 
-short rebuild_keys(Table& t) {
-  Statement st;
-  std::string sql = t.schema.keyed
-                        ? "SELECT __seq__, " + quote_identifier(t.schema.fields[0].name) + " FROM data ORDER BY " +
-                              quote_identifier(t.schema.fields[0].name) + ", __seq__"
-                        : "SELECT __seq__ FROM data ORDER BY __seq__";
-  int rc = st.prepare(t.db.get(), sql);
-  if (rc != SQLITE_OK) return code_of(rc, kEngineTableBusy);
-  std::vector<KeyEntry> entries;
-  FieldValue v;
-  while ((rc = st.step()) == SQLITE_ROW) {
-    KeyEntry e;
-    e.rowid = sqlite3_column_int64(st.get(), 0);
-    if (t.schema.keyed) {
-      read_value(st.get(), 1, t.schema.fields[0], &v);
-      e.key = key_of(t.schema.fields[0], v);
-    }
-    entries.push_back(std::move(e));
+int64_t ReadAhead::find(int64_t rowid) {
+  size_t n = rows.size();
+  if (n == 0) return -1;
+  // A walk asks for the row of the last hit or the one after it.
+  for (size_t i = hint; i < n && i < hint + 2; ++i)
+    if (rows[i].entry.rowid == rowid) return static_cast<int64_t>(hint = i);
+  for (size_t i = 0; i < n; ++i)
+    if (rows[i].entry.rowid == rowid) return static_cast<int64_t>(hint = i);
+  return -1;
+}
+
+namespace {
+
+// Reads up to limit records in table order into the rows read ahead: from e on,
+// after e (after set), or from the start of the table (no e). first_rank is the
+// number of the first row less one when the index has it (SIZE_MAX when not):
+// rows must then agree with the index. Sets *any when a row was read.
+short fetch_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
+  t.ahead.clear();
+  *any = false;
+  bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
+  // The blank key comes first: from it on is the whole table, after it every other key.
+  Statement& s = !e || (blank && !after) ? t.select_ahead_all
+                 : blank                 ? t.select_ahead_nonblank
+                 : after                 ? t.select_ahead_after
+                                         : t.select_ahead;
+  sqlite3_stmt* st = s.get();
+  if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
+  if (e && !blank) bind_order(t, st, 1, *e);
+  sqlite3_bind_int64(st, 2, static_cast<int64_t>(limit));
+  size_t n = t.schema.fields.size();
+  size_t rank = first_rank;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    int64_t rowid = sqlite3_column_int64(st, 0);
+    if (rank != SIZE_MAX && (rank >= t.keys.size() || t.keys.at(rank).rowid != rowid)) break;
+    AheadRow& row = t.ahead.add();
+    row.values.resize(n);
+    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    row.entry.rowid = rowid;
+    if (t.schema.keyed) row.entry.key = key_of(t.schema.fields[0], row.values[0]);
+    row.taken = false;
+    if (rank != SIZE_MAX) ++rank;
   }
-  if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
-  t.keys.assign(std::move(entries));
+  s.reset();
+  *any = !t.ahead.rows.empty();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+// A walk reads 128 records ahead at first, twice as many at each further
+// read while it goes on, up to 2048.
+constexpr size_t kReadAhead = 128;
+constexpr size_t kReadAheadMax = 2048;
+
+size_t walk_batch(Table& t) {
+  size_t n = t.ahead.batch;
+  t.ahead.batch = std::min(n * 2, kReadAheadMax);
+  return n;
+}
+
+}  // namespace
+
+short reload_cursor(Table& t) {
+  t.keys.clear();
+  t.indexed = false;
   t.pending.clear();
   t.ahead.clear();
-  return kEngineOk;
+  t.count = -1;
+  KeyEntry e;
+  bool found = false;
+  short code = kEngineOk;
+  if (!t.has_cur) {
+    code = fetch_rows(t, nullptr, false, 1, SIZE_MAX, &found);
+    if (!code) found ? place_entry(t, t.ahead.rows[0].entry) : place_none(t);
+    return code;
+  }
+  code = order_exists(t, t.cur, &found);
+  if (code || found) return code;
+  code = order_from(t, t.cur, &e, &found);
+  if (!code && found) {
+    place_entry(t, e, true);
+    return kEngineOk;
+  }
+  if (!code) code = order_last(t, &e, &found);
+  if (!code) found ? place_entry(t, e) : place_none(t);
+  return code;
+}
+
+short cursor_open(Table& t) {
+  place_none(t);
+  return reload_cursor(t);
 }
 
 void mark_bulk_lost(Table& t, short code) {
   t.bulk_error = code;
-  rebuild_keys(t);  // the keys of the lost records go
+  reload_cursor(t);  // the records of the lost work go
 }
 
 short bulk_lost(Table& t) {
@@ -170,11 +247,24 @@ short bulk_lost(Table& t) {
 
 void settle_keys(Table& t) {
   if (t.pending.empty()) return;
-  KeyEntry last = t.pending.back();
   t.keys.insert_all(std::move(t.pending));
   t.pending.clear();
-  int64_t rank = t.keys.find(last);
-  place_on(t, rank >= 0 ? static_cast<size_t>(rank) : 0);
+  if (t.has_cur) place_entry(t, t.cur, t.before);
+}
+
+short count_records(Table& t, size_t* count) {
+  if (t.indexed) {
+    *count = t.keys.size();
+    return kEngineOk;
+  }
+  if (t.count < 0) {
+    int rc = t.count_rows.step();
+    if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
+    t.count = sqlite3_column_int64(t.count_rows.get(), 0);
+    t.count_rows.reset();
+  }
+  *count = static_cast<size_t>(t.count);
+  return kEngineOk;
 }
 
 short sync_table(Table& t) {
@@ -189,36 +279,13 @@ short sync_table(Table& t) {
   if (watched) std::copy(header, header + 12, t.seen);
   t.seen_valid = watched;
   if (version == t.version) return kEngineOk;
-  // Another program changed the table: rebuild, and keep the current record
-  // when it still exists; else stand before the record that took its place.
-  KeyEntry current;
-  bool had = t.pos >= 1 && t.pos <= t.keys.size();
-  if (had) current = t.keys.at(t.pos - 1);
-  short code = rebuild_keys(t);
+  // Another program changed the table. SQLite does not tell what changed, so
+  // the position index goes (it is built again when a position is needed) and
+  // the current record is looked up: kept when it is still there, else the
+  // cursor stands before the record that took its place.
+  short code = reload_cursor(t);
   if (code) return code;
   t.version = version;
-  size_t n = t.keys.size();
-  if (n == 0) {
-    t.pos = 0;
-    t.before = false;
-  } else if (!had) {
-    t.pos = 1;
-    t.before = false;
-  } else {
-    int64_t same = t.keys.find(current);
-    if (same >= 0) {
-      t.pos = static_cast<size_t>(same) + 1;
-    } else {
-      size_t r = t.keys.lower_bound(current);
-      if (r < n) {
-        t.pos = r + 1;
-        t.before = true;
-      } else {
-        t.pos = n;
-        t.before = false;
-      }
-    }
-  }
   return kEngineOk;
 }
 
@@ -228,12 +295,32 @@ static short synced_table(TableHandle table, Table** t) {
   return code ? code : sync_table(**t);
 }
 
+namespace {
+
+// Every move but record_next ends a walk.
+void moved(Table& t) {
+  t.ahead.got = false;
+  t.ahead.walking = false;
+  t.ahead.batch = kReadAhead;
+}
+
+}  // namespace
+
 short record_first(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
-  if (t->keys.size() == 0) return kEngineEmptyTable;
-  place_on(*t, 0);
+  if (!t->has_cur) return kEngineEmptyTable;
+  moved(*t);
+  if (t->indexed) {
+    place_rank(*t, 0);
+    return kEngineOk;
+  }
+  bool found = false;
+  code = fetch_rows(*t, nullptr, false, 1, SIZE_MAX, &found);
+  if (code) return code;
+  if (!found) return kEngineEmptyTable;
+  place_entry(*t, t->ahead.rows[0].entry);
   return kEngineOk;
 }
 
@@ -241,13 +328,34 @@ short record_next(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
-  if (t->keys.size() == 0) return kEngineEndOfTable;
+  if (!t->has_cur) return kEngineEndOfTable;
+  bool walking = t->ahead.got;
+  size_t batch = t->ahead.batch;
+  moved(*t);
+  if (walking) t->ahead.batch = batch;
   if (t->before) {
     t->before = false;
+    t->ahead.walking = walking;
     return kEngineOk;
   }
-  if (t->pos >= t->keys.size()) return kEngineEndOfTable;
-  ++t->pos;
+  if (t->indexed) {
+    if (t->pos >= t->keys.size()) return kEngineEndOfTable;
+    place_rank(*t, t->pos);
+  } else {
+    int64_t i = t->ahead.find(t->cur.rowid);
+    if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
+      place_entry(*t, t->ahead.rows[static_cast<size_t>(i) + 1].entry);
+    } else {
+      // The next record comes with its fields, and a walk reads the records behind it too.
+      bool found = false;
+      KeyEntry from = t->cur;
+      code = fetch_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
+      if (code) return code;
+      if (!found) return kEngineEndOfTable;
+      place_entry(*t, t->ahead.rows[0].entry);
+    }
+  }
+  t->ahead.walking = walking;
   return kEngineOk;
 }
 
@@ -255,10 +363,20 @@ short record_prev(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
-  if (t->keys.size() == 0) return kEngineStartOfTable;
+  if (!t->has_cur) return kEngineStartOfTable;
+  moved(*t);
   t->before = false;
-  if (t->pos <= 1) return kEngineStartOfTable;
-  --t->pos;
+  if (t->indexed) {
+    if (t->pos <= 1) return kEngineStartOfTable;
+    place_rank(*t, t->pos - 2);
+    return kEngineOk;
+  }
+  KeyEntry e;
+  bool found = false;
+  code = order_before(*t, t->cur, &e, &found);
+  if (code) return code;
+  if (!found) return kEngineStartOfTable;
+  place_entry(*t, e);
   return kEngineOk;
 }
 
@@ -266,9 +384,13 @@ short record_goto(TableHandle table, RecordNumber number) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
+  if (!t->has_cur) return kEngineEmptyTable;
+  code = ensure_index(*t);
+  if (code) return code;
   if (t->keys.size() == 0) return kEngineEmptyTable;
   if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
-  place_on(*t, static_cast<size_t>(number) - 1);
+  moved(*t);
+  place_rank(*t, static_cast<size_t>(number) - 1);
   return kEngineOk;
 }
 
@@ -278,44 +400,13 @@ short record_number(TableHandle table, RecordNumber* out) {
   if (!code && !out) code = kEngineInvalidArgument;
   if (!code) code = sync_table(*t);
   if (code) return code;
-  if (t->keys.size() == 0) return kEngineEmptyTable;
+  if (!t->has_cur) return kEngineEmptyTable;
+  code = ensure_index(*t);
+  if (code) return code;
+  if (!t->has_cur) return kEngineEmptyTable;
   *out = static_cast<RecordNumber>(t->pos);
   return kEngineOk;
 }
-
-namespace {
-
-constexpr size_t kReadAhead = 128;
-
-// Reads records rank.. in one statement for a walk; keeps the rows that are
-// exactly the keyset's next records.
-void read_ahead(Table& t, size_t rank) {
-  t.ahead.clear();
-  sqlite3_stmt* st = t.select_ahead.get();
-  const KeyEntry& e = t.keys.at(rank);
-  if (t.schema.keyed) {
-    const KeyValue& k = e.key;
-    if (k.kind == KeyValue::kBlank) return;
-    if (k.kind == KeyValue::kBytes) sqlite3_bind_blob(st, 1, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC);
-    else if (k.kind == KeyValue::kReal) sqlite3_bind_double(st, 1, k.real);
-    else sqlite3_bind_int64(st, 1, k.integer);
-  } else {
-    sqlite3_bind_int64(st, 1, e.rowid);
-  }
-  sqlite3_bind_int64(st, 2, static_cast<int64_t>(kReadAhead));
-  size_t n = t.schema.fields.size();
-  t.ahead.first = rank;
-  while (t.select_ahead.step() == SQLITE_ROW) {
-    size_t r = rank + t.ahead.rows.size();
-    if (r >= t.keys.size() || sqlite3_column_int64(st, 0) != t.keys.at(r).rowid) break;
-    std::vector<FieldValue> row(n);
-    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row[i]);
-    t.ahead.rows.push_back(std::move(row));
-  }
-  t.select_ahead.reset();
-}
-
-}  // namespace
 
 short record_get(TableHandle table, RecordHandle record) {
   Table* t;
@@ -323,28 +414,38 @@ short record_get(TableHandle table, RecordHandle record) {
   short code = check_pair(table, record, &t, &r);
   if (!code) code = sync_table(*t);
   if (code) return code;
-  if (t->keys.size() == 0) return kEngineEmptyTable;
-  size_t rank = t->pos - 1;
+  if (!t->has_cur) return kEngineEmptyTable;
   ReadAhead& ahead = t->ahead;
-  bool walking = ahead.last_get != SIZE_MAX && rank == ahead.last_get + 1;
-  ahead.last_get = rank;
-  if (rank < ahead.first || rank >= ahead.first + ahead.rows.size()) {
-    ahead.clear();
-    if (walking && !t->bulk) read_ahead(*t, rank);
+  int64_t i = ahead.find(t->cur.rowid);
+  if (i < 0 && ahead.walking) {
+    // A walk: the records from the current one on, in one statement.
+    bool found = false;
+    KeyEntry from = t->cur;
+    code = fetch_rows(*t, &from, false, walk_batch(*t), t->indexed ? t->pos - 1 : SIZE_MAX, &found);
+    if (code) return code;
+    i = found && ahead.rows[0].entry.rowid == t->cur.rowid ? 0 : -1;
   }
-  if (rank >= ahead.first && rank < ahead.first + ahead.rows.size()) {
-    r->values = ahead.rows[rank - ahead.first];
+  if (i >= 0 && !ahead.rows[static_cast<size_t>(i)].taken) {
+    // The buffer takes the row's values, the row the buffer's old storage;
+    // a second get of the record reads it again.
+    AheadRow& row = ahead.rows[static_cast<size_t>(i)];
+    r->values.swap(row.values);
+    row.taken = true;
+    ahead.got = true;
     return kEngineOk;
   }
-  sqlite3_stmt* st = t->select_row.get();
-  sqlite3_bind_int64(st, 1, t->keys.at(rank).rowid);
-  int rc = t->select_row.step();
+  Statement& s = t->select_row;
+  sqlite3_stmt* st = s.get();
+  if (st) sqlite3_bind_int64(st, 1, t->cur.rowid);
+  int rc = s.step();
   if (rc == SQLITE_ROW) {
-    for (size_t i = 0; i < t->schema.fields.size(); ++i)
-      read_value(st, static_cast<int>(i), t->schema.fields[i], &r->values[i]);
-    t->select_row.reset();
+    for (size_t f = 0; f < t->schema.fields.size(); ++f)
+      read_value(st, static_cast<int>(f), t->schema.fields[f], &r->values[f]);
+    s.reset();
+    ahead.got = true;
     return kEngineOk;
   }
+  s.reset();
   return rc == SQLITE_DONE ? kEngineNotFound : code_of(rc, kEngineTableBusy);
 }
 
@@ -355,12 +456,13 @@ short record_append(TableHandle table, RecordHandle record) {
   if (code) return code;
   // During bulk work the write lock is ours, so no other program changed the
   // table: the new key waits with the pending ones until the cursor is needed.
-  if (!t->bulk) code = write_begin(*t);
-  else if (!(code = bulk_lost(*t)) && t->schema.keyed && r->values[0].blank) settle_keys(*t);
+  code = t->bulk ? bulk_lost(*t) : write_begin(*t);
   if (code) return code;
-  if (blank_key_taken(*t, *r, -1)) {
+  bool taken = false;
+  code = blank_key_taken(*t, *r, -1, &taken);
+  if (code || taken) {
     write_end(*t, SQLITE_CONSTRAINT);
-    return kEngineKeyViolation;
+    return code ? code : kEngineKeyViolation;
   }
   bind_record(*t, *r, t->insert_row.get());
   int rc = t->insert_row.step();
@@ -368,11 +470,21 @@ short record_append(TableHandle table, RecordHandle record) {
   int64_t rowid = sqlite3_last_insert_rowid(t->db.get());
   code = write_end(*t, rc);
   if (code) return code;
-  if (t->bulk) {
-    t->pending.push_back(entry_of(*t, *r, rowid));
+  KeyEntry e = entry_of(*t, *r, rowid);
+  // Rows read ahead stay true unless the new record falls among them.
+  auto& rows = t->ahead.rows;
+  if (!rows.empty() && compare_entries(e, rows.back().entry) < 0) t->ahead.clear();
+  moved(*t);
+  if (!t->indexed) {
+    if (t->count >= 0) ++t->count;
+    place_entry(*t, e);
+  } else if (t->bulk) {
+    t->pending.push_back(e);
+    t->cur = std::move(e);
+    t->has_cur = true;
     t->before = false;
   } else {
-    place_on(*t, t->keys.insert(entry_of(*t, *r, rowid)));
+    place_rank(*t, t->keys.insert(std::move(e)));
   }
   return kEngineOk;
 }
@@ -383,27 +495,44 @@ short record_update(TableHandle table, RecordHandle record) {
   short code = check_pair(table, record, &t, &r);
   if (!code) code = write_begin(*t);
   if (code) return code;
-  if (t->keys.size() == 0) {
+  if (!t->has_cur) {
     write_end(*t, SQLITE_EMPTY);
     return kEngineEmptyTable;
   }
-  size_t rank = t->pos - 1;
-  int64_t rowid = t->keys.at(rank).rowid;
-  if (blank_key_taken(*t, *r, rowid)) {
+  int64_t rowid = t->cur.rowid;
+  bool taken = false;
+  code = blank_key_taken(*t, *r, rowid, &taken);
+  if (code || taken) {
     write_end(*t, SQLITE_CONSTRAINT);
-    return kEngineKeyViolation;
+    return code ? code : kEngineKeyViolation;
   }
-  bind_record(*t, *r, t->update_row.get());
-  sqlite3_bind_int64(t->update_row.get(), static_cast<int>(t->schema.fields.size() + 1), rowid);
-  int rc = t->update_row.step();
-  t->update_row.reset();
+  KeyEntry e = entry_of(*t, *r, rowid);
+  bool moves = compare_keys(e.key, t->cur.key) != 0;
+  Statement& s = !moves && t->schema.keyed && t->schema.fields.size() > 1 ? t->update_rest : t->update_row;
+  bind_record(*t, *r, s.get());
+  sqlite3_bind_int64(s.get(), static_cast<int>(t->schema.fields.size() + 1), rowid);
+  int rc = s.step();
+  s.reset();
   code = write_end(*t, rc);
   if (code) return code;
-  if (t->schema.keyed) {
-    t->keys.erase(rank);
-    rank = t->keys.insert(entry_of(*t, *r, rowid));
+  if (moves) {
+    // A new key moves the record: the rows read ahead are no longer in order.
+    t->ahead.clear();
+    if (t->indexed) {
+      t->keys.erase(t->pos - 1);
+      place_rank(*t, t->keys.insert(std::move(e)));
+    } else {
+      place_entry(*t, e);
+    }
+  } else {
+    // The row read ahead becomes the record as written.
+    int64_t i = t->ahead.find(rowid);
+    if (i >= 0) {
+      t->ahead.rows[static_cast<size_t>(i)].values = r->values;
+      t->ahead.rows[static_cast<size_t>(i)].taken = false;
+    }
+    t->before = false;
   }
-  place_on(*t, rank);
   return kEngineOk;
 }
 
@@ -412,30 +541,158 @@ short record_delete(TableHandle table) {
   short code = check_table(table, &t);
   if (!code) code = write_begin(*t);
   if (code) return code;
-  if (t->keys.size() == 0) {
+  if (!t->has_cur) {
     write_end(*t, SQLITE_EMPTY);
     return kEngineEmptyTable;
   }
-  size_t rank = t->pos - 1;
-  sqlite3_bind_int64(t->delete_row.get(), 1, t->keys.at(rank).rowid);
+  sqlite3_bind_int64(t->delete_row.get(), 1, t->cur.rowid);
   int rc = t->delete_row.step();
   t->delete_row.reset();
   code = write_end(*t, rc);
   if (code) return code;
-  t->keys.erase(rank);
-  size_t n = t->keys.size();
-  if (n == 0) {
-    t->pos = 0;
-    t->before = false;
-  } else if (rank < n) {
-    t->pos = rank + 1;  // the following record now has the deleted one's number
-    t->before = true;
-  } else {
-    t->pos = n;
-    t->before = false;
+  int64_t i = t->ahead.find(t->cur.rowid);
+  if (t->indexed) {
+    if (i >= 0) t->ahead.erase(static_cast<size_t>(i));
+    size_t rank = t->pos - 1;
+    t->keys.erase(rank);
+    size_t n = t->keys.size();
+    if (n == 0) {
+      place_none(*t);
+    } else if (rank < n) {
+      place_rank(*t, rank);  // the following record now has the deleted one's number
+      t->before = true;
+    } else {
+      place_rank(*t, n - 1);
+    }
+    return kEngineOk;
   }
+  if (t->count > 0) --t->count;
+  // The following record: among the rows read ahead, else from SQLite (with
+  // its fields, and in a walk with the records behind it).
+  if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
+    KeyEntry next = t->ahead.rows[static_cast<size_t>(i) + 1].entry;
+    t->ahead.erase(static_cast<size_t>(i));
+    place_entry(*t, next, true);
+    return kEngineOk;
+  }
+  bool found = false;
+  KeyEntry gone = t->cur;
+  code = fetch_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, &found);
+  if (code) return code;
+  if (found) {
+    place_entry(*t, t->ahead.rows[0].entry, true);
+    return kEngineOk;
+  }
+  KeyEntry e;
+  code = order_before(*t, gone, &e, &found);
+  if (code) return code;
+  found ? place_entry(*t, e) : place_none(*t);
   return kEngineOk;
 }
+
+namespace {
+
+// The search statement of a field (see FieldSearch).
+Statement* search_statement(Table& t, FieldHandle field, int kind, int from) {
+  size_t f = static_cast<size_t>(field) - 1;
+  if (t.searches.size() < t.schema.fields.size()) t.searches.resize(t.schema.fields.size());
+  if (!t.searches[f]) t.searches[f] = std::make_unique<FieldSearch>();
+  Statement& s = t.searches[f]->st[kind * 4 + from];
+  if (!s.get()) {
+    std::string cols;
+    for (size_t i = 0; i < t.schema.fields.size(); ++i) cols += ", " + quote_identifier(t.schema.fields[i].name);
+    std::string col = quote_identifier(t.schema.fields[f].name);
+    std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
+    std::string cond = kind == 0 ? col + " IS ?1" : "(" + col + " > ?1 OR ?1 IS NULL)";
+    static const char* const kFrom[] = {"", " > ?2", " >= ?2", " IS NOT NULL"};
+    if (from) cond += " AND " + ord + kFrom[from];
+    std::string tail = " WHERE " + cond + " ORDER BY " + ord + " LIMIT 1";
+    // Without a bound on the key SQLite would rather read the whole table and
+    // sort it than walk the key's index until the first match.
+    int rc = t.schema.keyed ? s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data INDEXED BY data_key" + tail)
+                            : SQLITE_ERROR;
+    if (rc != SQLITE_OK) rc = s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data" + tail);
+    if (rc != SQLITE_OK) return nullptr;
+  }
+  return &s;
+}
+
+// The first record whose field is equal (kind 0) or greater (kind 1), from
+// the start of the table, or after the current record (from the current
+// record on, right after a delete); it comes with its fields into the rows
+// read ahead.
+short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+  int from = 0;
+  if (after_current) {
+    bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
+    from = t.before ? (blank ? 0 : 2) : (blank ? 3 : 1);
+  }
+  Statement* s = search_statement(t, field, kind, from);
+  if (!s) return kEngineTableBusy;
+  sqlite3_stmt* st = s->get();
+  bind_value(st, 1, t.schema.fields[static_cast<size_t>(field) - 1], value);
+  if (from == 1 || from == 2) bind_order(t, st, 2, t.cur);
+  t.ahead.clear();
+  int rc = s->step();
+  *found = rc == SQLITE_ROW;
+  if (*found) {
+    AheadRow& row = t.ahead.add();
+    row.entry = entry_of_row(t, st, 0, 1);
+    row.values.resize(t.schema.fields.size());
+    for (size_t i = 0; i < t.schema.fields.size(); ++i)
+      read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    row.taken = false;
+  }
+  s->reset();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+// A closest match that found nothing greater: the last record becomes current.
+short place_last(Table& t) {
+  KeyEntry e;
+  bool found = false;
+  short code = order_last(t, &e, &found);
+  if (!code && found) place_entry(t, e);
+  return code ? code : kEngineNotFound;
+}
+
+// The key field of a keyed table: the first record whose key is not below the
+// searched one (after the current record with after_current).
+short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
+  KeyEntry probe{key, INT64_MIN};
+  KeyEntry e;
+  bool found = false;
+  short code = kEngineOk;
+  if (t.indexed) {
+    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
+    size_t rank = std::max(t.keys.lower_bound(probe), start);
+    found = rank < t.keys.size();
+    if (found) e = t.keys.at(rank);
+  } else if (after_current && compare_entries(probe, t.cur) <= 0) {
+    // The searched key is not above the current record: the search starts
+    // with the record after it (or with it, right after a delete).
+    if (t.before) {
+      e = t.cur;
+      found = true;
+    } else {
+      KeyEntry from = t.cur;
+      code = fetch_rows(t, &from, true, 1, SIZE_MAX, &found);
+      if (found) e = t.ahead.rows[0].entry;
+    }
+  } else {
+    code = fetch_rows(t, &probe, false, 1, SIZE_MAX, &found);
+    if (found) e = t.ahead.rows[0].entry;
+  }
+  if (code) return code;
+  bool equal = found && compare_keys(e.key, key) == 0;
+  if (!equal && !closest) return kEngineNotFound;
+  moved(t);
+  if (!found) return place_last(t);
+  place_entry(t, e);
+  return equal ? kEngineOk : kEngineNotFound;
+}
+
+}  // namespace
 
 short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
   Table* t;
@@ -446,57 +703,29 @@ short search_field(TableHandle table, RecordHandle record, FieldHandle field, sh
   if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
   code = sync_table(*t);
   if (code) return code;
-  size_t n = t->keys.size();
-  if (n == 0) return kEngineNotFound;
+  if (!t->has_cur) return kEngineNotFound;
   const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
   const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
-  bool closest = mode & 2;
+  bool after_current = mode & 1, closest = mode & 2;
   // Searching after the current record starts behind it; right after a delete
   // the current record has not been visited yet and is searched too.
-  size_t start = (mode & 1) ? (t->before ? t->pos - 1 : t->pos) : 0;
-  if (start >= n) {
-    if (closest) place_on(*t, n - 1);
-    return kEngineNotFound;
-  }
+  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
 
-  if (t->schema.keyed && field == 1) {
-    size_t rank = std::max(t->keys.lower_bound_key(key_of(f, value)), start);
-    if (rank < n && compare_keys(t->keys.at(rank).key, key_of(f, value)) == 0) {
-      place_on(*t, rank);
-      return kEngineOk;
-    }
-    if (closest) place_on(*t, rank < n ? rank : n - 1);
-    return kEngineNotFound;
-  }
-
-  // Any other field: ask SQLite for the matching rows, take the first in table order.
-  std::string col = quote_identifier(f.name);
-  std::string key = t->schema.keyed ? quote_identifier(t->schema.fields[0].name) : std::string("NULL");
-  size_t exact = n, above = n;
-  for (int pass = 0; pass < (closest ? 2 : 1); ++pass) {
-    Statement st;
-    std::string cond = pass == 0 ? col + " IS ?1" : value.blank ? std::string("1") : col + " > ?1";
-    int rc = st.prepare(t->db.get(), "SELECT __seq__, " + key + ", " + col + " FROM data WHERE " + cond);
-    if (rc != SQLITE_OK) return code_of(rc, kEngineTableBusy);
-    bind_value(st.get(), 1, f, value);
-    size_t& best = pass == 0 ? exact : above;
-    while ((rc = st.step()) == SQLITE_ROW) {
-      KeyEntry e;
-      e.rowid = sqlite3_column_int64(st.get(), 0);
-      if (t->schema.keyed) {
-        FieldValue k;
-        read_value(st.get(), 1, t->schema.fields[0], &k);
-        e.key = key_of(t->schema.fields[0], k);
-      }
-      int64_t rank = t->keys.find(e);
-      if (rank >= static_cast<int64_t>(start) && static_cast<size_t>(rank) < best) best = static_cast<size_t>(rank);
-    }
-    if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
-  }
-  if (exact < n) {
-    place_on(*t, exact);
+  // Any other field: the first matching record in table order, one ordered,
+  // limited statement.
+  bool found = false;
+  code = search_rows(*t, field, value, 0, after_current, &found);
+  if (code) return code;
+  if (found) {
+    moved(*t);
+    place_entry(*t, t->ahead.rows[0].entry);
     return kEngineOk;
   }
-  if (closest) place_on(*t, above < n ? above : n - 1);
+  if (!closest) return kEngineNotFound;
+  code = search_rows(*t, field, value, 1, after_current, &found);
+  if (code) return code;
+  moved(*t);
+  if (!found) return place_last(*t);
+  place_entry(*t, t->ahead.rows[0].entry);
   return kEngineNotFound;
 }

@@ -10,12 +10,34 @@
 int Statement::prepare(sqlite3* db, const std::string& sql) {
   sqlite3_finalize(stmt_);
   stmt_ = nullptr;
-  return sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  db_ = nullptr;
+  sql_.clear();
+  error_ = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  return error_;
+}
+
+void Statement::prepare_later(sqlite3* db, std::string sql) {
+  sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+  db_ = db;
+  sql_ = std::move(sql);
+  error_ = SQLITE_OK;
+}
+
+sqlite3_stmt* Statement::get() {
+  if (!stmt_ && db_) {
+    error_ = sqlite3_prepare_v3(db_, sql_.c_str(), static_cast<int>(sql_.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                                nullptr);
+    if (error_ == SQLITE_OK) db_ = nullptr;
+  }
+  return stmt_;
 }
 
 int Statement::step() {
-  int rc = sqlite3_step(stmt_);
-  if (rc != SQLITE_ROW) sqlite3_reset(stmt_);
+  sqlite3_stmt* st = get();
+  if (!st) return error_ != SQLITE_OK ? error_ : SQLITE_MISUSE;
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) sqlite3_reset(st);
   return rc;
 }
 

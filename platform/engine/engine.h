@@ -32,9 +32,11 @@
 //   for up to the busy timeout (3 s unless engine_set_busy_timeout changed it),
 //   then the record operations give 118 (table busy) and the whole-table ones
 //   (open, create, delete, empty, copy, protect) give 3 (file busy). Changes made
-//   by another program are seen at the next call (the keyset is rebuilt when
-//   PRAGMA data_version moved); if the current record was deleted there, the
-//   cursor stands as after a delete of our own.
+//   by another program are seen at the next call (when PRAGMA data_version
+//   moved, the cursor looks its record up again and the record numbers are
+//   counted anew when next needed); if the current record was deleted there,
+//   the cursor stands as after a delete of our own. Opening a table reads no
+//   keys: the records are numbered at the first record_goto or record_number.
 //
 // Units of work
 //   engine_begin_unit names the tables of one unit (up to 16). It write-locks

@@ -13,7 +13,9 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/keyset.h"
 
-// One prepared statement, finalized with its owner.
+// One prepared statement, finalized with its owner. A statement may be
+// prepared at once or at its first use (prepare_later), so that opening a
+// table prepares only what its first calls need.
 class Statement {
  public:
   Statement() = default;
@@ -21,13 +23,23 @@ class Statement {
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   int prepare(sqlite3* db, const std::string& sql);
-  sqlite3_stmt* get() const { return stmt_; }
+  void prepare_later(sqlite3* db, std::string sql);
+  // The statement, prepared now if it was deferred; null when that failed.
+  sqlite3_stmt* get();
   // Steps once; resets when the statement is done (not on SQLITE_ROW).
   int step();
-  void reset() { sqlite3_reset(stmt_); sqlite3_clear_bindings(stmt_); }
+  void reset() {
+    if (stmt_) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
+  sqlite3* db_ = nullptr;  // with sql_: prepared at the first get
+  std::string sql_;
+  int error_ = SQLITE_OK;
 };
 
 // A connection, closed with its owner unless it is only borrowed (the
@@ -95,12 +107,48 @@ class WalWatch {
   void* map_ = nullptr;
 };
 
-// Records read ahead during a walk: rows for ranks first .. first + rows.size() - 1.
+// Records read ahead during a walk: consecutive records of the table in its
+// order, each with its entry. The engine's own writes keep it true (an update
+// replaces the row, a delete removes it); another program's commit drops it.
+struct AheadRow {
+  KeyEntry entry;
+  std::vector<FieldValue> values;
+  bool taken = false;  // the values went to a record buffer
+};
+
 struct ReadAhead {
-  size_t first = 0;
-  size_t last_get = SIZE_MAX;  // rank of the last record_get
-  std::vector<std::vector<FieldValue>> rows;
-  void clear() { rows.clear(); }
+  std::vector<AheadRow> rows;
+  std::vector<AheadRow> spare;  // rows dropped, kept for their storage
+  size_t hint = 0;       // index of the last row found
+  bool got = false;      // record_get read the current record since the cursor last moved
+  bool walking = false;  // the cursor came by record_next from a record that was read
+  size_t batch = 128;    // rows the walk reads next
+  void clear() {
+    for (AheadRow& row : rows) spare.push_back(std::move(row));
+    rows.clear();
+    hint = 0;
+  }
+  void erase(size_t i) {
+    spare.push_back(std::move(rows[i]));
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  // A row to fill, with the storage of a dropped one when there is one.
+  AheadRow& add() {
+    if (spare.empty()) return rows.emplace_back();
+    rows.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return rows.back();
+  }
+  // Index of the row of rowid, or -1.
+  int64_t find(int64_t rowid);
+};
+
+// Statements of a search on one field, prepared at its first search:
+// st[kind * 4 + from] finds the first record whose value is equal (kind 0) or
+// greater (kind 1), from the start of the table (from 0), after a record
+// (1), from a record on (2), or after the blank key (3).
+struct FieldSearch {
+  Statement st[8];
 };
 
 struct Table {
@@ -113,16 +161,30 @@ struct Table {
   std::string path;      // host path of the .DB file, as opened
   std::string identity;  // canonical path, to tell whether a file is open
   Schema schema;
+  // The position index. It is built when a position is first needed
+  // (record_goto, record_number) and dropped when another program commits;
+  // until then the cursor moves along the table's own order in SQLite.
   Keyset keys;
-  // Keys appended during bulk work, not yet in keys; the last one is the current record.
+  bool indexed = false;
+  // Keys appended during bulk work, not yet in keys (only while indexed).
   std::vector<KeyEntry> pending;
-  size_t pos = 0;        // current record number, 0 on an empty table
-  bool before = false;   // after a delete: record_next lands on record pos
+  // The current record: valid when the table is not empty (as of the last look).
+  KeyEntry cur;
+  bool has_cur = false;
+  size_t pos = 0;        // current record number, kept while indexed
+  bool before = false;   // after a delete: record_next lands on the current record
+  int64_t count = -1;    // number of records when known without the index, else -1
   int64_t version = 0;   // PRAGMA data_version of the last look
   bool bulk = false;
   short bulk_error = 0;  // the failure that made SQLite roll the bulk work back
   int unit_member = -1;  // index of the unit's member whose connection it uses, -1 outside a unit
-  Statement select_row, select_ahead, insert_row, update_row, delete_row, data_version, begin, commit, rollback;
+  Statement select_row, select_ahead, select_ahead_all, select_ahead_after, select_ahead_nonblank, insert_row, update_row, update_rest, delete_row, data_version, begin,
+      commit, rollback;
+  // Steps along the table's order: the first, the last, the first after (or
+  // from, or the last before) a key, a blank key, whether a record is there.
+  Statement select_first, select_last, select_after, select_nonblank, select_from, select_before, select_blank,
+      select_exists, count_rows;
+  std::vector<std::unique_ptr<FieldSearch>> searches;  // by field, made at the first search on it
 };
 
 struct Recbuf {
@@ -207,9 +269,16 @@ short sync_table(Table& t);
 // (disk full, I/O error): the bulk work is lost, and every later write of it
 // and engine_end_bulk report that code.
 short bulk_lost(Table& t);
-// Moves the pending keys of bulk appends into the keyset; the last appended becomes current.
+// Moves the pending keys of bulk appends into the position index.
 void settle_keys(Table& t);
-short rebuild_keys(Table& t);
+// Drops the position index and finds the current record again in the table as
+// it is now (after another program's commit, or after SQLite rolled our own
+// work back): the same record when it is still there, else the one that took
+// its place, with the cursor standing before it.
+short reload_cursor(Table& t);
+// Places the cursor on the first record of a table just opened.
+short cursor_open(Table& t);
+short count_records(Table& t, size_t* count);
 KeyValue key_of(const FieldDef& f, const FieldValue& v);
 void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue& v);
 void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v);

@@ -6,12 +6,6 @@
 
 namespace {
 
-int compare_entries(const KeyEntry& a, const KeyEntry& b) {
-  int c = compare_keys(a.key, b.key);
-  if (c != 0) return c;
-  return a.rowid < b.rowid ? -1 : a.rowid > b.rowid ? 1 : 0;
-}
-
 bool entry_less(const KeyEntry& a, const KeyEntry& b) { return compare_entries(a, b) < 0; }
 
 }  // namespace
@@ -34,14 +28,59 @@ int compare_keys(const KeyValue& a, const KeyValue& b) {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
-size_t Keyset::chunk_of(size_t rank, size_t* offset) const {
-  size_t c = 0;
-  while (rank >= chunks_[c].size()) {
-    rank -= chunks_[c].size();
-    ++c;
+int compare_entries(const KeyEntry& a, const KeyEntry& b) {
+  int c = compare_keys(a.key, b.key);
+  if (c != 0) return c;
+  return a.rowid < b.rowid ? -1 : a.rowid > b.rowid ? 1 : 0;
+}
+
+void Keyset::rebuild_tree() {
+  size_t n = chunks_.size();
+  tree_.assign(n + 1, 0);
+  for (size_t i = 1; i <= n; ++i) {
+    tree_[i] += chunks_[i - 1].size();
+    size_t parent = i + (i & (~i + 1));
+    if (parent <= n) tree_[parent] += tree_[i];
   }
-  *offset = rank;
-  return c;
+  top_bit_ = 0;
+  if (n) {
+    top_bit_ = 1;
+    while (top_bit_ * 2 <= n) top_bit_ *= 2;
+  }
+}
+
+void Keyset::add_size(size_t c, int64_t delta) {
+  for (size_t i = c + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] = static_cast<size_t>(static_cast<int64_t>(tree_[i]) + delta);
+}
+
+size_t Keyset::before_chunk(size_t c) const {
+  size_t sum = 0;
+  for (size_t i = c; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+  return sum;
+}
+
+size_t Keyset::chunk_of(size_t rank, size_t* offset) const {
+  // Descends the Fenwick tree: the largest prefix of whole chunks not past rank.
+  size_t c = 0, left = rank;
+  for (size_t step = top_bit_; step; step >>= 1) {
+    size_t next = c + step;
+    if (next < tree_.size() && tree_[next] <= left) {
+      c = next;
+      left -= tree_[next];
+    }
+  }
+  *offset = left;
+  return c;  // chunks 0..c-1 hold the entries before rank
+}
+
+size_t Keyset::chunk_for(const KeyEntry& e) const {
+  size_t lo = 0, hi = chunks_.size();
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (entry_less(chunks_[mid].back(), e)) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 const KeyEntry& Keyset::at(size_t rank) const {
@@ -51,13 +90,10 @@ const KeyEntry& Keyset::at(size_t rank) const {
 }
 
 size_t Keyset::lower_bound(const KeyEntry& e) const {
-  // The first chunk whose last entry is not less than e holds the bound.
-  auto it = std::lower_bound(chunks_.begin(), chunks_.end(), e,
-                             [](const std::vector<KeyEntry>& chunk, const KeyEntry& v) { return entry_less(chunk.back(), v); });
-  size_t rank = 0;
-  for (auto c = chunks_.begin(); c != it; ++c) rank += c->size();
-  if (it == chunks_.end()) return rank;
-  return rank + static_cast<size_t>(std::lower_bound(it->begin(), it->end(), e, entry_less) - it->begin());
+  size_t c = chunk_for(e);
+  if (c == chunks_.size()) return size_;
+  const auto& chunk = chunks_[c];
+  return before_chunk(c) + static_cast<size_t>(std::lower_bound(chunk.begin(), chunk.end(), e, entry_less) - chunk.begin());
 }
 
 size_t Keyset::lower_bound_key(const KeyValue& key) const {
@@ -66,28 +102,38 @@ size_t Keyset::lower_bound_key(const KeyValue& key) const {
 }
 
 int64_t Keyset::find(const KeyEntry& e) const {
-  size_t r = lower_bound(e);
-  if (r < size_ && compare_entries(at(r), e) == 0) return static_cast<int64_t>(r);
-  return -1;
+  size_t c = chunk_for(e);
+  if (c == chunks_.size()) return -1;
+  const auto& chunk = chunks_[c];
+  auto it = std::lower_bound(chunk.begin(), chunk.end(), e, entry_less);
+  if (it == chunk.end() || compare_entries(*it, e) != 0) return -1;
+  return static_cast<int64_t>(before_chunk(c) + static_cast<size_t>(it - chunk.begin()));
 }
 
 size_t Keyset::insert(KeyEntry e) {
-  size_t rank = lower_bound(e);
-  if (chunks_.empty()) chunks_.emplace_back();
-  size_t off = 0, c = 0;
-  if (rank == size_) {
-    c = chunks_.size() - 1;
-    off = chunks_[c].size();
-  } else {
-    c = chunk_of(rank, &off);
+  if (chunks_.empty()) {
+    chunks_.emplace_back();
+    chunks_.back().push_back(std::move(e));
+    size_ = 1;
+    rebuild_tree();
+    return 0;
   }
+  size_t c = chunk_for(e);
+  if (c == chunks_.size()) --c;  // past every entry: the end of the last chunk
   auto& chunk = chunks_[c];
-  chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(off), std::move(e));
+  auto it = std::lower_bound(chunk.begin(), chunk.end(), e, entry_less);
+  size_t off = static_cast<size_t>(it - chunk.begin());
+  size_t rank = before_chunk(c) + off;
+  chunk.insert(it, std::move(e));
   ++size_;
   if (chunk.size() >= 2 * kChunk) {
-    std::vector<KeyEntry> tail(std::make_move_iterator(chunk.begin() + kChunk), std::make_move_iterator(chunk.end()));
+    std::vector<KeyEntry> tail;
+    tail.assign(std::make_move_iterator(chunk.begin() + kChunk), std::make_move_iterator(chunk.end()));
     chunk.resize(kChunk);
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(tail));
+    rebuild_tree();
+  } else {
+    add_size(c, 1);
   }
   return rank;
 }
@@ -114,21 +160,31 @@ void Keyset::erase(size_t rank) {
   size_t off = 0;
   size_t c = chunk_of(rank, &off);
   chunks_[c].erase(chunks_[c].begin() + static_cast<std::ptrdiff_t>(off));
-  if (chunks_[c].empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
   --size_;
+  if (chunks_[c].empty()) {
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+    rebuild_tree();
+  } else {
+    add_size(c, -1);
+  }
 }
 
 void Keyset::assign(std::vector<KeyEntry>&& sorted) {
-  clear();
+  chunks_.clear();
   size_ = sorted.size();
+  chunks_.reserve(sorted.size() / kChunk + 1);
   for (size_t i = 0; i < sorted.size(); i += kChunk) {
     size_t end = std::min(sorted.size(), i + kChunk);
-    chunks_.emplace_back(std::make_move_iterator(sorted.begin() + static_cast<std::ptrdiff_t>(i)),
-                         std::make_move_iterator(sorted.begin() + static_cast<std::ptrdiff_t>(end)));
+    chunks_.emplace_back();
+    chunks_.back().assign(std::make_move_iterator(sorted.begin() + static_cast<std::ptrdiff_t>(i)),
+                          std::make_move_iterator(sorted.begin() + static_cast<std::ptrdiff_t>(end)));
   }
+  rebuild_tree();
 }
 
 void Keyset::clear() {
   chunks_.clear();
+  tree_.clear();
+  top_bit_ = 0;
   size_ = 0;
 }

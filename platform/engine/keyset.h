@@ -1,6 +1,10 @@
-// The keyset of an open table: the sort key and rowid of every record, in table
-// order, kept in chunks so that finding the record at a position, inserting and
-// deleting cost a few microseconds at any position of a large table.
+// The position index of an open table: the sort key and rowid of every record,
+// in table order. Entries live in chunks of a few hundred; a Fenwick tree over
+// the chunk sizes finds the chunk of a position, and the number of entries
+// before a chunk, in O(log chunks); the chunk of a key is found by binary
+// search over the chunks' last entries. So the record at a position, the
+// position of a key, an insert and a delete cost O(log n) plus a move of at
+// most one chunk, the same at the first and at the last position.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +27,8 @@ struct KeyEntry {
   int64_t rowid = 0;
 };
 
+int compare_entries(const KeyEntry& a, const KeyEntry& b);
+
 class Keyset {
  public:
   size_t size() const { return size_; }
@@ -42,9 +48,20 @@ class Keyset {
   void assign(std::vector<KeyEntry>&& sorted);
   void clear();
 
+  static constexpr size_t kChunk = 256;  // entries per chunk after a split or an assign
+
  private:
-  static constexpr size_t kChunk = 256;
+  // Chunk holding rank, and the rank's offset in it.
   size_t chunk_of(size_t rank, size_t* offset) const;
+  // Number of entries in the chunks before chunk c.
+  size_t before_chunk(size_t c) const;
+  // The first chunk whose last entry is not less than e (chunks_.size() when none).
+  size_t chunk_for(const KeyEntry& e) const;
+  void add_size(size_t c, int64_t delta);
+  void rebuild_tree();
+
   std::vector<std::vector<KeyEntry>> chunks_;
+  std::vector<size_t> tree_;  // Fenwick tree over chunk sizes, 1-based
+  size_t top_bit_ = 0;        // the highest power of two not above chunks_.size()
   size_t size_ = 0;
 };

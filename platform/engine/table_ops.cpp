@@ -154,27 +154,47 @@ void owner_only(const std::string& fresh) {
 short prepare_table(Table& t) {
   sqlite3* db = t.db.get();
   const auto& fields = t.schema.fields;
-  std::string cols, params, sets;
+  std::string cols, params, sets, rest;
   for (size_t i = 0; i < fields.size(); ++i) {
     std::string q = quote_identifier(fields[i].name);
     std::string p = "?" + std::to_string(i + 1);
     cols += (i ? ", " : "") + q;
     params += (i ? ", " : "") + p;
     sets += (i ? ", " : "") + q + " = " + p;
+    if (i) rest += (i > 1 ? ", " : "") + q + " = " + p;
   }
   std::string seq = "?" + std::to_string(fields.size() + 1);
-  int rc = t.select_row.prepare(db, "SELECT " + cols + " FROM data WHERE __seq__ = ?1");
-  std::string order = t.schema.keyed ? quote_identifier(fields[0].name) : std::string("__seq__");
-  if (rc == SQLITE_OK)
-    rc = t.select_ahead.prepare(db, "SELECT __seq__, " + cols + " FROM data WHERE " + order + " >= ?1 ORDER BY " + order +
-                                        " LIMIT ?2");
-  if (rc == SQLITE_OK) rc = t.insert_row.prepare(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
-  if (rc == SQLITE_OK) rc = t.update_row.prepare(db, "UPDATE data SET " + sets + " WHERE __seq__ = " + seq);
-  if (rc == SQLITE_OK) rc = t.delete_row.prepare(db, "DELETE FROM data WHERE __seq__ = ?1");
-  if (rc == SQLITE_OK) rc = t.data_version.prepare(db, "PRAGMA data_version");
-  if (rc == SQLITE_OK) rc = t.begin.prepare(db, "BEGIN IMMEDIATE");
-  if (rc == SQLITE_OK) rc = t.commit.prepare(db, "COMMIT");
-  if (rc == SQLITE_OK) rc = t.rollback.prepare(db, "ROLLBACK");
+  // The table's order: the key, or the insertion order of an unkeyed table.
+  std::string ord = t.schema.keyed ? quote_identifier(fields[0].name) : std::string("__seq__");
+  std::string step = "SELECT __seq__, " + ord + " FROM data ";
+  t.select_row.prepare_later(db, "SELECT " + cols + " FROM data WHERE __seq__ = ?1");
+  t.select_ahead.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " >= ?1 ORDER BY " + ord +
+                                       " LIMIT ?2");
+  t.select_ahead_all.prepare_later(db, "SELECT __seq__, " + cols + " FROM data ORDER BY " + ord + " LIMIT ?2");
+  t.select_ahead_after.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " > ?1 ORDER BY " +
+                                             ord + " LIMIT ?2");
+  t.select_ahead_nonblank.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord +
+                                                " IS NOT NULL ORDER BY " + ord + " LIMIT ?2");
+  t.insert_row.prepare_later(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
+  t.update_row.prepare_later(db, "UPDATE data SET " + sets + " WHERE __seq__ = " + seq);
+  // An update that keeps the key leaves the key's index alone.
+  if (t.schema.keyed && fields.size() > 1)
+    t.update_rest.prepare_later(db, "UPDATE data SET " + rest + " WHERE __seq__ = " + seq);
+  t.delete_row.prepare_later(db, "DELETE FROM data WHERE __seq__ = ?1");
+  t.begin.prepare_later(db, "BEGIN IMMEDIATE");
+  t.commit.prepare_later(db, "COMMIT");
+  t.rollback.prepare_later(db, "ROLLBACK");
+  t.select_first.prepare_later(db, step + "ORDER BY " + ord + " LIMIT 1");
+  t.select_last.prepare_later(db, step + "ORDER BY " + ord + " DESC LIMIT 1");
+  t.select_after.prepare_later(db, step + "WHERE " + ord + " > ?1 ORDER BY " + ord + " LIMIT 1");
+  t.select_nonblank.prepare_later(db, step + "WHERE " + ord + " IS NOT NULL ORDER BY " + ord + " LIMIT 1");
+  t.select_from.prepare_later(db, step + "WHERE " + ord + " >= ?1 ORDER BY " + ord + " LIMIT 1");
+  t.select_before.prepare_later(db, step + "WHERE " + ord + " < ?1 ORDER BY " + ord + " DESC LIMIT 1");
+  t.select_blank.prepare_later(db, step + "WHERE " + ord + " IS NULL LIMIT 1");
+  t.select_exists.prepare_later(db, "SELECT 1 FROM data WHERE __seq__ = ?1 AND " + ord + " IS ?2");
+  t.count_rows.prepare_later(db, "SELECT count(*) FROM data");
+  t.searches.clear();
+  int rc = t.data_version.prepare(db, "PRAGMA data_version");
   return rc == SQLITE_OK ? kEngineOk : code_of(rc, kEngineFileBusy);
 }
 
@@ -405,10 +425,9 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   if (rc != SQLITE_ROW) return code_of(rc, kEngineFileBusy);
   t->version = sqlite3_column_int64(t->data_version.get(), 0);
   t->data_version.reset();
-  code = rebuild_keys(*t);
+  code = cursor_open(*t);
   if (code) return code == kEngineTableBusy ? kEngineFileBusy : code;
   t->watch.attach(t->db.get());
-  t->pos = t->keys.size() ? 1 : 0;
   if (slot == s.tables.size()) s.tables.emplace_back();
   s.tables[slot] = std::move(t);
   *out = static_cast<TableHandle>(slot + 1);
@@ -433,9 +452,11 @@ short table_record_count(TableHandle table, RecordNumber* count) {
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (!count) return kEngineInvalidArgument;
+  size_t n = 0;
   short code = sync_table(*t);
+  if (!code) code = count_records(*t, &n);
   if (code) return code;
-  *count = static_cast<RecordNumber>(t->keys.size());
+  *count = static_cast<RecordNumber>(n);
   return kEngineOk;
 }
 
@@ -510,6 +531,6 @@ short engine_end_bulk(TableHandle table) {
     return kEngineOk;
   }
   t->rollback.step();
-  rebuild_keys(*t);
+  reload_cursor(*t);
   return code_of(rc, kEngineTableBusy);
 }

@@ -21,6 +21,7 @@ class StockTour : public StockRun {
 TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   std::vector<uint8_t> script = read_file_bytes(install_ + "/STOREDOC.TUR");
   EXPECT_LE(script.size(), 2047u);
+  Row lamp_before = find("STORE", "JD0005");
   std::string shots = dir_.file("shots");
   ASSERT_EQ(0, run_command("mkdir -p " + shots));
   ASSERT_EQ(0, run_tour("--screenshots " + shots));
@@ -42,8 +43,14 @@ TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   EXPECT_EQ(50, number(shaver, "MAXNUM"));
   EXPECT_EQ(5, number(shaver, "MINNUM"));
   EXPECT_EQ(u8"二号库", shaver["STOREPLC"]);
-  // The duplicate number did not replace the old note.
-  EXPECT_EQ("JD0005", find("INCOSTOR", "RK260001")["GOODSNO"]);
+  // The duplicate number, typed with a real goods and quantity, did not replace
+  // the old note and moved no stock.
+  Row old_note = find("INCOSTOR", "RK260001");
+  EXPECT_EQ("JD0005", old_note["GOODSNO"]);
+  EXPECT_EQ(20, number(old_note, "INNUM"));
+  Row lamp = find("STORE", "JD0005");
+  EXPECT_EQ(number(lamp_before, "STOCKNUM"), number(lamp, "STOCKNUM"));
+  EXPECT_EQ(number(lamp_before, "YEARIN"), number(lamp, "YEARIN"));
   // The loss, changed from 2 to 5.
   EXPECT_EQ(5, number(find("LOSTSTOR", "SS261201"), "LOSTNUM"));
   // The monthly reorganisation: kept on 'N', the last goods without stock deleted on 'Y'.
@@ -51,6 +58,8 @@ TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   EXPECT_TRUE(find("STORE", "SP0008").empty());
   EXPECT_EQ(0, number(jd0004, "MONTHOUT"));
   EXPECT_EQ(20, number(shaver, "MONTHBEG"));
+  // And the books agree with the notes.
+  EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >/dev/null"));
   // One screenshot per key read.
   int pngs = 0;
   if (DIR* d = opendir(shots.c_str())) {

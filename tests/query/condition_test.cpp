@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/engine/engine.h"
 #include "platform/speaker/speaker.h"
+#include "query/condition_for_type.h"
 #include "query/date_condition.h"
 #include "query/number_condition.h"
 #include "query/text_condition.h"
@@ -440,6 +441,22 @@ TEST_F(ConditionTest, RowsInDisplayAndEntryState) {
   EXPECT_EQ("1996.03.08", screen_text(280, 90, 10, 14));
   EXPECT_EQ("1997.03.08", screen_text(408, 90, 10, 14));
   EXPECT_EQ(10 * 8 * 16, count_pixels(280, 90, 80, 16, 2) + count_pixels(280, 90, 80, 16, 14));
+}
+
+TEST_F(ConditionTest, EachFieldTypeGetsItsKindOfCondition) {
+  const struct {
+    const char* type;
+    char code;
+  } cases[] = {{"A20", '1'}, {"N", '2'}, {"$", '2'}, {"S", '2'}, {"D", '3'}};
+  for (const auto& c : cases) {
+    auto cond = condition_for_type(c.type, window_, 3, "字段");
+    ASSERT_NE(nullptr, cond) << c.type;
+    EXPECT_EQ(c.code, cond->type_code()) << c.type;
+    EXPECT_EQ(3, cond->index());
+    EXPECT_EQ(0, cond->is_set());
+  }
+  EXPECT_EQ(nullptr, condition_for_type("M", window_, 0, "x"));
+  EXPECT_EQ(nullptr, condition_for_type("", window_, 0, "x"));
 }
 
 }  // namespace

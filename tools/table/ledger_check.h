@@ -14,7 +14,10 @@
 // what its stock-out notes asked for and did not get (field 7 minus field 6)
 // less what its stock-in notes covered (field 7).
 // Notes of goods that STORE does not hold moved no stock and count for the
-// shortage only.
+// shortage only. A stock set by hand in the stock settings is no movement: the
+// goods is listed, since its stock no longer follows from the notes. So is a
+// goods whose note of an earlier period was deleted: its take-back comes off the
+// totals of the running periods.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -1,0 +1,204 @@
+#include "platform/engine/table_order.h"
+
+#include "platform/engine/engine_codes.h"
+
+namespace {
+
+bool blank_order(const Table& t, const KeyEntry& e) { return t.schema.keyed && e.key.kind == KeyValue::kBlank; }
+
+// Steps st once (with ?1 bound to e's order value when e is given) and reads the entry.
+short step_entry(Table& t, Statement& s, const KeyEntry* e, KeyEntry* out, bool* found) {
+  sqlite3_stmt* st = s.get();
+  if (e && st) bind_order(t, st, 1, *e);
+  int rc = s.step();
+  *found = rc == SQLITE_ROW;
+  if (*found) *out = entry_of_row(t, st, 0, 1);
+  s.reset();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+short at_rank(const Table& t, size_t rank, KeyEntry* out, bool* found) {
+  *found = rank < t.keys.size();
+  if (*found) *out = t.keys.at(rank);
+  return kEngineOk;
+}
+
+}  // namespace
+
+void bind_order(const Table& t, sqlite3_stmt* st, int index, const KeyEntry& e) {
+  if (!t.schema.keyed) {
+    sqlite3_bind_int64(st, index, e.rowid);
+    return;
+  }
+  const KeyValue& k = e.key;
+  switch (k.kind) {
+    case KeyValue::kBlank: sqlite3_bind_null(st, index); break;
+    case KeyValue::kBytes: sqlite3_bind_blob(st, index, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC); break;
+    case KeyValue::kReal: sqlite3_bind_double(st, index, k.real); break;
+    default: sqlite3_bind_int64(st, index, k.integer); break;
+  }
+}
+
+KeyEntry entry_of_row(const Table& t, sqlite3_stmt* st, int seq_column, int key_column) {
+  KeyEntry e;
+  e.rowid = sqlite3_column_int64(st, seq_column);
+  if (t.schema.keyed) {
+    FieldValue v;
+    read_value(st, key_column, t.schema.fields[0], &v);
+    e.key = key_of(t.schema.fields[0], v);
+  }
+  return e;
+}
+
+short order_first(Table& t, KeyEntry* out, bool* found) {
+  if (t.indexed) return at_rank(t, 0, out, found);
+  return step_entry(t, t.select_first, nullptr, out, found);
+}
+
+short order_last(Table& t, KeyEntry* out, bool* found) {
+  if (t.indexed) {
+    *found = t.keys.size() > 0;
+    if (*found) *out = t.keys.at(t.keys.size() - 1);
+    return kEngineOk;
+  }
+  return step_entry(t, t.select_last, nullptr, out, found);
+}
+
+short order_after(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+  if (t.indexed) {
+    size_t r = t.keys.lower_bound(e);
+    if (r < t.keys.size() && compare_entries(t.keys.at(r), e) == 0) ++r;
+    return at_rank(t, r, out, found);
+  }
+  // A walk finds the next record among the rows read ahead.
+  int64_t i = t.ahead.find(e.rowid);
+  if (i >= 0 && static_cast<size_t>(i) + 1 < t.ahead.rows.size()) {
+    *out = t.ahead.rows[static_cast<size_t>(i) + 1].entry;
+    *found = true;
+    return kEngineOk;
+  }
+  if (blank_order(t, e)) return step_entry(t, t.select_nonblank, nullptr, out, found);
+  return step_entry(t, t.select_after, &e, out, found);
+}
+
+short order_from(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+  if (t.indexed) return at_rank(t, t.keys.lower_bound(e), out, found);
+  // A blank key comes before every other key.
+  if (blank_order(t, e)) return step_entry(t, t.select_first, nullptr, out, found);
+  return step_entry(t, t.select_from, &e, out, found);
+}
+
+short order_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+  if (t.indexed) {
+    size_t r = t.keys.lower_bound(e);
+    *found = r > 0;
+    if (*found) *out = t.keys.at(r - 1);
+    return kEngineOk;
+  }
+  *found = false;
+  if (blank_order(t, e)) return kEngineOk;
+  short code = step_entry(t, t.select_before, &e, out, found);
+  // "key < ?" leaves out the blank key, which comes before every other.
+  if (!code && !*found && t.schema.keyed) code = order_blank_key(t, out, found);
+  return code;
+}
+
+short order_exists(Table& t, const KeyEntry& e, bool* found) {
+  if (t.indexed) {
+    *found = t.keys.find(e) >= 0;
+    return kEngineOk;
+  }
+  Statement& s = t.select_exists;
+  sqlite3_stmt* st = s.get();
+  if (st) {
+    sqlite3_bind_int64(st, 1, e.rowid);
+    bind_order(t, st, 2, e);
+  }
+  int rc = s.step();
+  *found = rc == SQLITE_ROW;
+  s.reset();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+short order_blank_key(Table& t, KeyEntry* out, bool* found) {
+  if (!t.schema.keyed) {
+    *found = false;
+    return kEngineOk;
+  }
+  if (t.indexed) {
+    size_t r = t.keys.lower_bound_key(KeyValue{});
+    *found = r < t.keys.size() && t.keys.at(r).key.kind == KeyValue::kBlank;
+    if (*found) *out = t.keys.at(r);
+    return kEngineOk;
+  }
+  return step_entry(t, t.select_blank, nullptr, out, found);
+}
+
+short ensure_index(Table& t) {
+  if (t.indexed) return kEngineOk;
+  std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
+  Statement st;
+  int rc = st.prepare(t.db.get(), "SELECT __seq__, " + ord + " FROM data ORDER BY " + ord);
+  if (rc != SQLITE_OK) return code_of(rc, kEngineTableBusy);
+  std::vector<KeyEntry> entries;
+  if (t.count > 0) entries.reserve(static_cast<size_t>(t.count));
+  sqlite3_stmt* s = st.get();
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    entries.emplace_back();
+    KeyEntry& e = entries.back();
+    e.rowid = sqlite3_column_int64(s, 0);
+    if (t.schema.keyed && sqlite3_column_type(s, 1) != SQLITE_NULL) {
+      switch (t.schema.fields[0].kind) {
+        case 'A': {
+          e.key.kind = KeyValue::kBytes;
+          const void* p = sqlite3_column_blob(s, 1);
+          if (p) e.key.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+          break;
+        }
+        case 'N':
+        case '$': e.key.kind = KeyValue::kReal; e.key.real = sqlite3_column_double(s, 1); break;
+        default: e.key.kind = KeyValue::kInteger; e.key.integer = sqlite3_column_int64(s, 1); break;
+      }
+    }
+  }
+  if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
+  t.keys.assign(std::move(entries));
+  t.pending.clear();
+  t.indexed = true;
+  t.count = -1;
+  if (t.has_cur) {
+    size_t n = t.keys.size();
+    if (n == 0) {
+      place_none(t);
+    } else {
+      size_t r = t.keys.lower_bound(t.cur);
+      if (r >= n) r = n - 1;
+      t.pos = r + 1;
+      t.cur = t.keys.at(r);
+    }
+  }
+  return kEngineOk;
+}
+
+void place_rank(Table& t, size_t rank) {
+  t.pos = rank + 1;
+  t.cur = t.keys.at(rank);
+  t.has_cur = true;
+  t.before = false;
+}
+
+void place_entry(Table& t, const KeyEntry& e, bool before) {
+  t.cur = e;
+  t.has_cur = true;
+  t.before = before;
+  if (t.indexed) {
+    int64_t r = t.keys.find(e);
+    t.pos = r >= 0 ? static_cast<size_t>(r) + 1 : 0;
+  }
+}
+
+void place_none(Table& t) {
+  t.has_cur = false;
+  t.before = false;
+  t.pos = 0;
+}

@@ -1,0 +1,140 @@
+// Two programs on one installation at once, and an import while the program
+// enters notes: every stored note keeps its movement, none is lost, and the
+// ledger check passes.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/e2e/stock_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1";
+
+class TwoPrograms : public StockRun {
+ protected:
+  void SetUp() override {
+    StockRun::SetUp();
+    second_ = dir_.file("second");
+    // The second program's own directory: its own key script, the same tables.
+    fs::create_directories(second_);
+    for (const auto& entry : fs::directory_iterator(install_)) {
+      fs::path target = fs::path(second_) / entry.path().filename();
+      if (entry.is_directory()) fs::create_directory_symlink(entry.path(), target);
+      else fs::copy_file(entry.path(), target);
+    }
+  }
+  bool compile(const std::string& source, const std::string& installation) {
+    std::string file = installation + ".keys";
+    std::ofstream(file, std::ios::binary) << source;
+    return run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + installation +
+                       "/STOREDOC.TUR >/dev/null") == 0;
+  }
+  // Both programs at once, each on its own script.
+  void run_both() {
+    std::string program = bin_path("storedoc");
+    ASSERT_EQ(0, run_command("(" + program + " --dir " + install_ + kRun + " & " + program + " --dir " + second_ +
+                             kRun + " & wait)"));
+  }
+  int check_ledger() {
+    return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
+                       " 2>&1");
+  }
+  std::string listing() {
+    std::ifstream in(dir_.file("check.txt"));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string second_;
+};
+
+// Stock-in notes of one unit of the ruler WJ0003 (stock 238, highest limit 436).
+std::string notes_of(char prefix, int count) {
+  std::string keys;
+  for (int n = 1; n <= count; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%c%02d", prefix, n);
+    keys += std::string("keys '1' '1'\ntype ") + number + "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
+            "keys Esc 'y'\n";
+  }
+  return keys + "keys '7' '4'\n";
+}
+
+TEST_F(TwoPrograms, EnteringNotesOfTheSameGoodsLosesNoMovement) {
+  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  ASSERT_TRUE(compile(notes_of('A', 40), install_));
+  ASSERT_TRUE(compile(notes_of('B', 40), second_));
+  run_both();
+  Row ruler = find("STORE", "WJ0003");
+  EXPECT_EQ(before + 80, number(ruler, "STOCKNUM"));
+  for (char prefix : {'A', 'B'})
+    for (int n = 1; n <= 40; ++n) {
+      char number_text[16];
+      std::snprintf(number_text, sizeof number_text, "%c%02d", prefix, n);
+      EXPECT_FALSE(find("INCOSTOR", number_text).empty()) << number_text;
+    }
+  EXPECT_EQ(0, check_ledger()) << listing();
+}
+
+TEST_F(TwoPrograms, BothRunTheStockTourAtOnce) {
+  std::ifstream in(source_path("data/tours/stock.txt"));
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string tour = s.str(), second_tour = tour;
+  // The second program's notes have numbers of their own, and it sets up a new
+  // goods of its own (setting the stock of a goods by hand is no movement the
+  // ledger could follow).
+  const std::pair<const char*, const char*> renames[] = {
+      {"RK2612", "RK2613"}, {"CK2612", "CK2613"}, {"SS2612", "SS2613"}, {"JD0012", "JD0014"}};
+  for (auto [from, to_text] : renames) {
+    std::string to = to_text;
+    for (size_t at = second_tour.find(from); at != std::string::npos; at = second_tour.find(from, at))
+      second_tour.replace(at, to.size(), to);
+  }
+  ASSERT_TRUE(compile(tour, install_));
+  ASSERT_TRUE(compile(second_tour, second_));
+  run_both();
+  // Both programs' notes are there, and so is every movement they made.
+  for (const char* note : {"RK261202", "RK261302"}) EXPECT_FALSE(find("INCOSTOR", note).empty()) << note;
+  for (const char* goods : {"JD0012", "JD0014"}) EXPECT_EQ(20, number(find("STORE", goods), "STOCKNUM")) << goods;
+  for (const char* note : {"CK261201", "CK261301"}) EXPECT_FALSE(find("OUPTSTOR", note).empty()) << note;
+  EXPECT_EQ(0, check_ledger()) << listing();
+}
+
+TEST_F(TwoPrograms, ImportWhileTheProgramEntersNotesKeepsEverything) {
+  ASSERT_TRUE(compile(notes_of('A', 30), install_));
+  // Imports into the note table itself, while the program appends to it.
+  std::string imports;
+  for (int i = 1; i <= 6; ++i) {
+    std::string file = dir_.file("in" + std::to_string(i) + ".csv");
+    std::ofstream(file) << "INNOTENO,GOODSNO,GOODNAME,GOODSPEC,INPRICE,INNUM,FILLNUM,BOOKDATE,INDATE,INSUM,GOODUNIT,"
+                           "SUPPLIER,PAYWAY,TAXRATE,HANDLER,CHECKER,REMARK\n"
+                        << "IM" << i << ",WJ0009,,,1,1,0,2026-01-02,2026-01-02,1,,,,,,,\n";
+    imports += bin_path("storedoc-table") + " import " + table_path("INCOSTOR") + " " + file + " >>" +
+               dir_.file("imports.txt") + " 2>&1; ";
+  }
+  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  std::string program = bin_path("storedoc");
+  ASSERT_EQ(0, run_command("(" + program + " --dir " + install_ + kRun + " & (" + imports + ") ; wait)"));
+  EXPECT_EQ(before + 30, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  for (int n = 1; n <= 30; ++n) {
+    char number_text[16];
+    std::snprintf(number_text, sizeof number_text, "A%02d", n);
+    EXPECT_FALSE(find("INCOSTOR", number_text).empty()) << number_text;
+  }
+  // The imports waited for the program's units (and it for theirs): all are there.
+  std::ifstream log(dir_.file("imports.txt"));
+  std::stringstream l;
+  l << log.rdbuf();
+  std::string said = l.str();
+  for (int i = 1; i <= 6; ++i) {
+    bool imported = !find("INCOSTOR", "IM" + std::to_string(i)).empty();
+    EXPECT_TRUE(imported) << said;
+  }
+}
+
+}  // namespace
