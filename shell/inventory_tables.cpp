@@ -1,5 +1,6 @@
 #include "shell/inventory_tables.h"
 
+#include <memory>
 #include <new>
 
 #include "maint/note_backup.h"
@@ -31,16 +32,24 @@ constexpr int16_t kBackupDateField = 8;
 
 bool g_fail_allocations = false;
 
-template <typename Worker, typename... Args>
-Worker* make_worker(Args... args) {
-  if (g_fail_allocations) return nullptr;
-  return new (std::nothrow) Worker(args...);
+// Makes the worker of one action, runs it and lets it go (what its run gives is
+// not looked at); 1 after error 140 when there is no memory for it (nothing runs
+// then), else 0.
+template <typename Worker, typename Result, typename... Args>
+int16_t run_worker(Result (Worker::*run)(), Args... args) {
+  std::unique_ptr<Worker> worker(g_fail_allocations ? nullptr : new (std::nothrow) Worker(args...));
+  if (!worker) {
+    show_error(kErrNoMemory);
+    return 1;
+  }
+  (void)((*worker).*run)();
+  return 0;
 }
 
-int16_t no_memory() {
-  show_error(kErrNoMemory);
-  return 1;
-}
+// The runs of the workers that serve several operations.
+constexpr auto kEntry = &NoteEntry::note_entry_run;
+constexpr auto kDeletion = &NoteDeletion::note_deletion_run;
+constexpr auto kSingleQuery = &SingleItemQuery::single_item_run;
 
 }  // namespace
 
@@ -49,73 +58,25 @@ void inventory_tables_fail_allocations(bool fail) { g_fail_allocations = fail; }
 InventoryTables::InventoryTables()
     : store(kStore), stock_in(kStockIn), stock_out(kStockOut), shortage(kShortage), loss(kLoss) {}
 
-int16_t InventoryTables::run_note_entry(TableId table, const char* control) {
-  NoteEntry* worker = make_worker<NoteEntry>(table, control);
-  if (!worker) return no_memory();
-  worker->note_entry_run();
-  delete worker;
-  return 0;
-}
+int16_t InventoryTables::stock_in_entry() { return run_worker(kEntry, stock_in, kStockInEntry); }
+int16_t InventoryTables::stock_out_entry() { return run_worker(kEntry, stock_out, kStockOutEntry); }
+int16_t InventoryTables::loss_entry() { return run_worker(kEntry, loss, kLossEntry); }
+int16_t InventoryTables::loss_modify() { return run_worker(kEntry, loss, kLossModify); }
+int16_t InventoryTables::stock_in_deletion() { return run_worker(kDeletion, stock_in, kStockInDeletion); }
+int16_t InventoryTables::stock_out_deletion() { return run_worker(kDeletion, stock_out, kStockOutDeletion); }
+int16_t InventoryTables::loss_deletion() { return run_worker(kDeletion, loss, kLossDeletion); }
 
-int16_t InventoryTables::run_note_deletion(TableId table, const char* control) {
-  NoteDeletion* worker = make_worker<NoteDeletion>(table, control);
-  if (!worker) return no_memory();
-  worker->note_deletion_run();
-  delete worker;
-  return 0;
-}
-
-int16_t InventoryTables::stock_in_entry() { return run_note_entry(stock_in, kStockInEntry); }
-int16_t InventoryTables::stock_out_entry() { return run_note_entry(stock_out, kStockOutEntry); }
-int16_t InventoryTables::loss_entry() { return run_note_entry(loss, kLossEntry); }
-int16_t InventoryTables::loss_modify() { return run_note_entry(loss, kLossModify); }
-int16_t InventoryTables::stock_in_deletion() { return run_note_deletion(stock_in, kStockInDeletion); }
-int16_t InventoryTables::stock_out_deletion() { return run_note_deletion(stock_out, kStockOutDeletion); }
-int16_t InventoryTables::loss_deletion() { return run_note_deletion(loss, kLossDeletion); }
-
-int16_t InventoryTables::settings() {
-  StockSettings* worker = make_worker<StockSettings>();
-  if (!worker) return no_memory();
-  worker->stock_settings_run();
-  delete worker;
-  return 0;
-}
+int16_t InventoryTables::settings() { return run_worker(&StockSettings::stock_settings_run); }
 
 int16_t InventoryTables::reorganise(int16_t period) { return ::reorganise(store, period); }
 
-int16_t InventoryTables::run_single_query(TableId table, const char* control) {
-  SingleItemQuery* worker = make_worker<SingleItemQuery>(table, control);
-  if (!worker) return no_memory();
-  worker->single_item_run();
-  delete worker;
-  return 0;
-}
+int16_t InventoryTables::stock_in_single_query() { return run_worker(kSingleQuery, stock_in, kNoteQuery); }
+int16_t InventoryTables::stock_out_single_query() { return run_worker(kSingleQuery, stock_out, kNoteQuery); }
+int16_t InventoryTables::store_single_query() { return run_worker(kSingleQuery, store, kStoreQuery); }
+int16_t InventoryTables::loss_single_query() { return run_worker(kSingleQuery, loss, kLossQuery); }
 
-int16_t InventoryTables::stock_in_single_query() { return run_single_query(stock_in, kNoteQuery); }
-int16_t InventoryTables::stock_out_single_query() { return run_single_query(stock_out, kNoteQuery); }
-int16_t InventoryTables::store_single_query() { return run_single_query(store, kStoreQuery); }
-int16_t InventoryTables::loss_single_query() { return run_single_query(loss, kLossQuery); }
+int16_t InventoryTables::backup(TableId notes) { return run_worker(&NoteBackup::backup_run, notes, kBackupDateField); }
 
-int16_t InventoryTables::backup(TableId notes) {
-  NoteBackup* worker = make_worker<NoteBackup>(notes, kBackupDateField);
-  if (!worker) return no_memory();
-  worker->backup_run();
-  delete worker;
-  return 0;
-}
+int16_t InventoryTables::restore(TableId notes) { return run_worker(&NoteRestore::restore_run, notes); }
 
-int16_t InventoryTables::restore(TableId notes) {
-  NoteRestore* worker = make_worker<NoteRestore>(notes);
-  if (!worker) return no_memory();
-  worker->restore_run();
-  delete worker;
-  return 0;
-}
-
-int16_t InventoryTables::clearing(TableId notes) {
-  NoteClearing* worker = make_worker<NoteClearing>(notes);
-  if (!worker) return no_memory();
-  worker->clearing_run();
-  delete worker;
-  return 0;
-}
+int16_t InventoryTables::clearing(TableId notes) { return run_worker(&NoteClearing::clearing_run, notes); }

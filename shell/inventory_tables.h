@@ -35,11 +35,6 @@ class InventoryTables {
   int16_t stock_out;
   int16_t shortage;
   int16_t loss;
-
- private:
-  int16_t run_note_entry(TableId table, const char* control);
-  int16_t run_note_deletion(TableId table, const char* control);
-  int16_t run_single_query(TableId table, const char* control);
 };
 
 // Tests: make the next worker allocations fail, as when memory runs out.

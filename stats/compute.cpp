@@ -4,8 +4,6 @@
 #include "stats/result_table.h"
 #include "stats/row_sums.h"
 
-void StatisticsResult::clear() { *this = StatisticsResult(); }
-
 int16_t compute_statistics(const StatisticsSetup& setup, StatisticsResult* result) {
   {
     ScopedWindow wait(256, 72, 256, 72, 7, 0x81);

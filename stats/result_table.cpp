@@ -1,6 +1,7 @@
 #include "stats/result_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/engine/engine.h"
@@ -13,6 +14,13 @@ namespace {
 
 constexpr int kSumWidth = 10;
 constexpr int kShareWidth = 6;
+
+// The difference of two sums; sums that agree but for the rounding of their
+// additions (0.1 + 0.2 beside 0.3) differ by 0, not by 5.55e-17.
+double difference(double a, double b) {
+  double d = a - b;
+  return std::fabs(d) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)) ? 0 : d;
+}
 
 double ratio(double difference, double base) {
   if (base != 0) return difference / base;
@@ -74,12 +82,12 @@ void compute_totals(const StatisticsSetup& setup, StatisticsResult* r) {
     if (!setup.comparison()) continue;
     r->comparison_shares[i] = r->comparison_totals[0] != 0 ? r->comparison_sums[0][i] / r->comparison_totals[0] : 0;
     for (int j = 0; j < k; ++j) {
-      r->differences[j][i] = r->sums[j][i] - r->comparison_sums[j][i];
+      r->differences[j][i] = difference(r->sums[j][i], r->comparison_sums[j][i]);
       r->change_ratios[j][i] = ratio(r->differences[j][i], r->comparison_sums[j][i]);
     }
   }
   for (int j = 0; j < k; ++j)
-    r->total_change_ratios[j] = ratio(r->totals[j] - r->comparison_totals[j], r->comparison_totals[j]);
+    r->total_change_ratios[j] = ratio(difference(r->totals[j], r->comparison_totals[j]), r->comparison_totals[j]);
 }
 
 ResultTexts result_texts(const StatisticsSetup& setup, const StatisticsResult& r) {
@@ -108,7 +116,7 @@ ResultTexts result_texts(const StatisticsSetup& setup, const StatisticsResult& r
     double ratios[2] = {r.change_ratios[0][i], r.change_ratios[1][i]};
     record(r.row_labels[i], sums, r.shares[i], csums, r.comparison_shares[i], diffs, ratios);
   }
-  double diffs[2] = {r.totals[0] - r.comparison_totals[0], r.totals[1] - r.comparison_totals[1]};
+  double diffs[2] = {difference(r.totals[0], r.comparison_totals[0]), difference(r.totals[1], r.comparison_totals[1])};
   record("总    计", r.totals, r.totals[0] != 0 ? 1 : 0, r.comparison_totals, r.comparison_totals[0] != 0 ? 1 : 0,
          diffs, r.total_change_ratios);
   size_t fields = out.records.front().size();

@@ -10,10 +10,9 @@
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 18;
-constexpr int kUnderlineTop = 14;
-constexpr int kUnderlineRows = 2;
+// A text cell, and the rows of it the underline cursor takes.
+constexpr int kCellWidth = 8, kCellHeight = 18;
+constexpr int kUnderlineTop = 14, kUnderlineRows = 2;
 // Room for the title bar and frame, which the usable area does not take off.
 constexpr int kDecorationAllowance = 40;
 

@@ -71,6 +71,14 @@ TEST_F(TourTest, MenuTourLeavesThroughTheLeaveItemWithExitCodeZero) {
   EXPECT_FALSE(read_file_bytes(png).empty());
 }
 
+// The waits of the tour (minutes of them) cost nothing; what is left is the work
+// itself, several times slower in the sanitizer build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kTourCpuSeconds = 3.0;
+#else
+constexpr double kTourCpuSeconds = 1.0;
+#endif
+
 TEST_F(TourTest, HeadlessRunWithTheVirtualClockIsFast) {
   rusage before{}, after{};
   getrusage(RUSAGE_CHILDREN, &before);
@@ -78,7 +86,7 @@ TEST_F(TourTest, HeadlessRunWithTheVirtualClockIsFast) {
   getrusage(RUSAGE_CHILDREN, &after);
   double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
                (after.ru_stime.tv_sec - before.ru_stime.tv_sec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
-  EXPECT_LT(cpu, 1.0);
+  EXPECT_LT(cpu, kTourCpuSeconds);
 }
 
 TEST_F(TourTest, BadInputNeverCrashesOrHangs) {

@@ -144,6 +144,17 @@ TEST_F(Computation, SumsAreExactToTheCentAndLongTextsWidenTheirField) {
             records());
 }
 
+TEST_F(Computation, SumsThatAgreeButForRoundingShowNoChange) {
+  make_notes({{"SP01", "龙井", "现金", 2026, 1, 2, 0.1, 0}, {"SP01", "龙井", "现金", 2026, 1, 3, 0.2, 0},
+              {"SP01", "龙井", "现金", 2025, 12, 3, 0.3, 0}});
+  StatisticsSetup s = january(kGoodName);
+  add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));
+  ASSERT_EQ(0, compute_statistics(s, &result_));
+  EXPECT_EQ((std::vector<Record>{{"龙井", "0.3", "100%", "0.3", "100%", "0", "0%"},
+                                 {"总    计", "0.3", "100%", "0.3", "100%", "0", "0%"}}),
+            records());
+}
+
 TEST_F(Computation, FiveHundredRowsFitAndTheFiveHundredAndFirstIsRefused) {
   for (int rows : {500, 501}) {
     std::vector<Note> notes;

@@ -15,7 +15,9 @@
 // less what its stock-in notes covered (field 7).
 // Notes of goods that STORE does not hold moved no stock and count for the
 // shortage only. A stock set by hand in the stock settings is no movement: the
-// goods is listed, since its stock no longer follows from the notes.
+// goods is listed, since its stock no longer follows from the notes. So is a
+// goods whose note of an earlier period was deleted: its take-back comes off the
+// totals of the running periods.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -1,0 +1,3 @@
+#include "stats/statistics_data.h"
+
+void StatisticsResult::clear() { *this = StatisticsResult(); }
