@@ -140,6 +140,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-install: tour %s: %s\n", tour.c_str(), error.c_str());
     return 1;
   }
+  // A tour may bring the keys of the person at the keyboard (help, calculator,
+  // calendar): OPERATOR.TUR, for the host option --operator-keys.
+  std::string operator_source;
+  std::vector<uint8_t> operator_keys;
+  const bool has_operator_keys = read_file(data + "/tours/" + tour + ".keys", &operator_source);
+  if (has_operator_keys && !compile_key_script(operator_source, &operator_keys, &error)) {
+    std::fprintf(stderr, "storedoc-install: operator keys of tour %s: %s\n", tour.c_str(), error.c_str());
+    return 1;
+  }
   std::string dot;
   std::string dot_path = program_dir() + "/../share/DOT";
   if (!read_file(dot_path, &dot)) {
@@ -221,7 +230,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!write_file(dir + "/DOT", dot.data(), dot.size()) ||
-      !write_file(dir + "/STOREDOC.TUR", script.data(), script.size())) {
+      !write_file(dir + "/STOREDOC.TUR", script.data(), script.size()) ||
+      (has_operator_keys && !write_file(dir + "/OPERATOR.TUR", operator_keys.data(), operator_keys.size()))) {
     std::fprintf(stderr, "storedoc-install: cannot write into %s\n", dir.c_str());
     return 1;
   }

@@ -1,0 +1,46 @@
+// The maintenance demonstration from start to end: headless on a fresh
+// installation built with --tour maintenance, with the operator keys of its help,
+// calculator and calendar; then its tables and its recording.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "tests/e2e/stock_support.h"
+
+namespace {
+
+class MaintenanceTour : public StockRun {
+ protected:
+  void SetUp() override {
+    install_ = dir_.file("inst");
+    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour maintenance >/dev/null"));
+  }
+};
+
+TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
+  EXPECT_LE(read_file_bytes(install_ + "/STOREDOC.TUR").size(), 2047u);
+  ASSERT_FALSE(read_file_bytes(install_ + "/OPERATOR.TUR").empty());
+  const std::vector<Row> notes = rows("OUPTSTOR");
+  std::string shots = dir_.file("shots"), gif = dir_.file("run.gif");
+  ASSERT_EQ(0, run_command("mkdir -p " + shots));
+  EXPECT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
+                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --operator-keys " +
+                           install_ + "/OPERATOR.TUR --screenshots " + shots + " --record " + gif + " 2>/dev/null"));
+  // The backup holds the March notes, record for record.
+  std::vector<Row> march;
+  for (const Row& n : notes)
+    if (n.at("BOOKDATE") >= "2026-03-01" && n.at("BOOKDATE") <= "2026-03-31") march.push_back(n);
+  ASSERT_EQ(3u, march.size());
+  EXPECT_EQ(march, rows("OUT9703", "FLOPPY"));
+  // The clearing was answered with Esc and the restore stopped at its first note.
+  EXPECT_EQ(notes, rows("OUPTSTOR"));
+  EXPECT_GT(read_file_bytes(gif).size(), 1000u);
+  int pngs = 0;
+  if (DIR* d = opendir(shots.c_str())) {
+    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
+    closedir(d);
+  }
+  EXPECT_GT(pngs, 100);
+}
+
+}  // namespace
