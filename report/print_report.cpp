@@ -73,7 +73,7 @@ int16_t PrintReport::write_pages(const CaptionBlock* captions) {
   // The closing border of a captioned report has no line end, as on the screen.
   const bool last_line_end = captions == nullptr;
   short rc = record_first(table());
-  if (rc == 105) return write_built(LineKind::bottom, 0, last_line_end);  // an empty table: an empty report
+  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, last_line_end);  // an empty table: an empty report
   if (check(rc)) return 1;
   for (int32_t row = 1;; ++row) {
     if (row > kReportMaxRow) return fail(kErrResultTooLarge);
@@ -82,7 +82,7 @@ int16_t PrintReport::write_pages(const CaptionBlock* captions) {
     if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
     counter += 2;
     rc = record_next(table());
-    if (rc == 101) break;
+    if (rc == kEngineEndOfTable) break;
     if (check(rc)) return 1;
     if (counter % kPrintPageLines == 0) {
       if (write_built(LineKind::bottom, 0, true)) return 1;

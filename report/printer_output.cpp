@@ -136,7 +136,7 @@ int16_t PrinterOutput::read_organisation_name(char* buffer, size_t size) {
   OrganisationTable organise;
   if (!organise.ok()) return 1;
   short rc = record_first(organise.table());
-  if (rc == 105) return 1;  // no organisation yet: the line stays empty
+  if (rc == kEngineEmptyTable) return 1;  // no organisation yet: the line stays empty
   if (show_error(rc)) return 1;
   if (show_error(record_get(organise.table(), organise.record()))) return 1;
   char name[129];

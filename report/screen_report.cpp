@@ -43,7 +43,7 @@ int16_t ScreenReport::write_pages(const CaptionBlock* captions) {
   const int header = captions ? 5 : 3;
   int counter = header;
   short rc = record_first(table());
-  if (rc == 105) return write_built(LineKind::bottom, 0, false);  // an empty table: an empty report
+  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, false);  // an empty table: an empty report
   if (check(rc)) return 1;
   for (int32_t row = 1;; ++row) {
     if (row > kReportMaxRow) return fail(kErrResultTooLarge);
@@ -51,7 +51,7 @@ int16_t ScreenReport::write_pages(const CaptionBlock* captions) {
     if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
     ++counter;
     rc = record_next(table());
-    if (rc == 101) break;
+    if (rc == kEngineEndOfTable) break;
     if (check(rc)) return 1;
     if (counter % kScreenPageLines == 0) {
       if (write_built(LineKind::bottom, 0, true)) return 1;

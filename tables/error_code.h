@@ -8,7 +8,6 @@
 using ErrorCode = int16_t;
 
 enum : ErrorCode {
-  kErrNone = 0,
   kErrNoMemory = 140,
   kErrCannotCreateText = 141,
   kErrCannotOpenText = 142,
