@@ -54,7 +54,10 @@
 //   (and engine_exit, or a kill) drops them all. A failure after which SQLite
 //   rolled a table's work back (disk full, an I/O error) makes the commit fail
 //   with that code and drop the whole unit. One unit at a time; bulk work
-//   cannot run inside it (83 for a table in bulk work at begin).
+//   cannot run inside it (83 for a table in bulk work at begin). Two handles of
+//   one table inside a unit share its connection, but each cursor follows only
+//   its own changes until the unit ends; a unit's work goes through one handle
+//   per table at a time (open, work, close), as the stock movements do.
 //
 //   Why this design: each table stays one SQLite file in WAL mode, and the
 //   cursors, keysets and the cheap look at the WAL header stay as they are.

@@ -293,6 +293,8 @@ short table_delete(const char* name) {
   if (code) return code;
   if (!file_exists(path)) return kEngineTableNotFound;
   if (table_is_open(identity)) return kEngineTableOpen;
+  code = writable(path);
+  if (code) return code;
   code = may_replace(path);
   if (code) return code;
   if (open_elsewhere(path)) return kEngineFileBusy;

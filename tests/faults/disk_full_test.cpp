@@ -28,6 +28,7 @@
 #include "shell/inventory_tables.h"
 #include "tables/open_table.h"
 #include "tables/table_directory.h"
+#include "tests/faults/own_namespace.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"
 #include "tools/table/ledger_check.h"
@@ -46,24 +47,6 @@ enum Outcome : int {
   kBroken = 22,     // a table fails its integrity check or the ledger disagrees
   kNoNamespace = 30,
 };
-
-bool write_text(const char* path, const std::string& text) {
-  int fd = ::open(path, O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ::close(fd);
-  return ok;
-}
-
-// A user and mount namespace in which this process may mount a tmpfs.
-bool own_namespace() {
-  uid_t uid = getuid();
-  gid_t gid = getgid();
-  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-  write_text("/proc/self/setgroups", "deny");
-  return write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
-         write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
-}
 
 // Leaves free bytes on the file system of dir with a filler file.
 bool leave_free(const std::string& dir, long long free_bytes) {
