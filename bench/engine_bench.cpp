@@ -193,29 +193,36 @@ struct Bench {
     next_key = records;
   }
 
-  // Opening a table and reading its first record.
+  // Opening a table and reading its first record. The opens of the engine
+  // and of raw SQLite alternate in blocks, so that a busy moment of the
+  // machine falls on both alike.
   void open() {
-    const int kOpens = ops(200);
+    const int kBlocks = 10, kOpens = std::max(1, ops(200) / kBlocks);
     Series se, sr;
     std::string sql = std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\" LIMIT 1";
     Sum a, b;
     for (int run = 0; run < runs; ++run) {
-      double start = now();
-      for (int i = 0; i < kOpens; ++i) {
-        Engine e(eng);
-        check(record_get(e.t, e.r) == 0, "get after open");
-        engine_add(e.r, &a);
+      double te = 0, tr = 0;
+      for (int block = 0; block < kBlocks; ++block) {
+        double start = now();
+        for (int i = 0; i < kOpens; ++i) {
+          Engine e(eng);
+          check(record_get(e.t, e.r) == 0, "get after open");
+          engine_add(e.r, &a);
+        }
+        te += now() - start;
+        start = now();
+        for (int i = 0; i < kOpens; ++i) {
+          Raw db(raw + ".DB");
+          sqlite3_stmt* st = db.prepare(sql);
+          check(sqlite3_step(st) == SQLITE_ROW, "raw first");
+          raw_add(st, 0, &b);
+          sqlite3_finalize(st);
+        }
+        tr += now() - start;
       }
-      se.add(now() - start, kOpens);
-      start = now();
-      for (int i = 0; i < kOpens; ++i) {
-        Raw db(raw + ".DB");
-        sqlite3_stmt* st = db.prepare(sql);
-        check(sqlite3_step(st) == SQLITE_ROW, "raw first");
-        raw_add(st, 0, &b);
-        sqlite3_finalize(st);
-      }
-      sr.add(now() - start, kOpens);
+      se.add(te, kBlocks * kOpens);
+      sr.add(tr, kBlocks * kOpens);
     }
     check(a.value == b.value, "first records agree");
     row(records, "open + get of record 1 + close", se, sr);

@@ -46,6 +46,22 @@ class Keyset {
   void erase(size_t rank);
   // Replaces the content by entries already in order.
   void assign(std::vector<KeyEntry>&& sorted);
+  // Replaces the content by the entries next() gives, in order, until it
+  // gives false: the chunks fill as the entries come, with no copy between.
+  template <class Next>
+  void build(Next next) {
+    clear();
+    KeyEntry e;
+    while (next(&e)) {
+      if (chunks_.empty() || chunks_.back().size() == kChunk) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(kChunk);
+      }
+      chunks_.back().push_back(std::move(e));
+      ++size_;
+    }
+    rebuild_tree();
+  }
   void clear();
 
   static constexpr size_t kChunk = 256;  // entries per chunk after a split or an assign

@@ -61,8 +61,10 @@ short writable(const std::string& path) {
   return kEngineOk;
 }
 
-// Opens an existing table file on a connection of its own and checks the password.
-short open_existing(const std::string& path, Connection* db, Schema* schema) {
+// Opens an existing table file on a connection of its own and checks the
+// password. With reading set the connection stays in a read transaction (the
+// caller's first reads share it, and its lock, with the schema's).
+short open_existing(const std::string& path, Connection* db, Schema* schema, bool reading = false) {
   if (!file_exists(path)) return kEngineTableNotFound;
   short code = writable(path);
   if (code) return code;
@@ -72,6 +74,7 @@ short open_existing(const std::string& path, Connection* db, Schema* schema) {
   if (rc != SQLITE_OK) return code_of_db(db->get(), rc, kEngineFileBusy);
   rc = configure_connection(db->get());
   if (rc != SQLITE_OK) return code_of_db(db->get(), rc, kEngineFileBusy);
+  if (reading && db->exec("BEGIN") != SQLITE_OK) return kEngineFileBusy;
   code = read_schema(db->get(), schema);
   if (code) return code;
   return check_password(*schema);
@@ -418,7 +421,7 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
     t->unit_member = member;
     t->bulk = true;
   } else {
-    code = open_existing(t->path, &t->db, &t->schema);
+    code = open_existing(t->path, &t->db, &t->schema, true);
   }
   if (code) return code;
   code = prepare_table(*t);
@@ -429,6 +432,7 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   t->data_version.reset();
   code = cursor_open(*t);
   if (code) return code == kEngineTableBusy ? kEngineFileBusy : code;
+  if (t->unit_member < 0 && t->db.exec("COMMIT") != SQLITE_OK) return kEngineFileBusy;
   t->watch.attach(t->db.get());
   if (slot == s.tables.size()) s.tables.emplace_back();
   s.tables[slot] = std::move(t);

@@ -140,29 +140,34 @@ short ensure_index(Table& t) {
   Statement st;
   int rc = st.prepare(t.db.get(), "SELECT __seq__, " + ord + " FROM data ORDER BY " + ord);
   if (rc != SQLITE_OK) return code_of(rc, kEngineTableBusy);
-  std::vector<KeyEntry> entries;
-  if (t.count > 0) entries.reserve(static_cast<size_t>(t.count));
   sqlite3_stmt* s = st.get();
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    entries.emplace_back();
-    KeyEntry& e = entries.back();
-    e.rowid = sqlite3_column_int64(s, 0);
-    if (t.schema.keyed && sqlite3_column_type(s, 1) != SQLITE_NULL) {
-      switch (t.schema.fields[0].kind) {
+  bool keyed = t.schema.keyed;
+  char kind = t.schema.fields[0].kind;
+  rc = SQLITE_DONE;
+  t.keys.build([&](KeyEntry* e) {
+    if ((rc = sqlite3_step(s)) != SQLITE_ROW) return false;
+    e->rowid = sqlite3_column_int64(s, 0);
+    e->key.kind = KeyValue::kBlank;
+    if (keyed && sqlite3_column_type(s, 1) != SQLITE_NULL) {
+      switch (kind) {
         case 'A': {
-          e.key.kind = KeyValue::kBytes;
+          e->key.kind = KeyValue::kBytes;
           const void* p = sqlite3_column_blob(s, 1);
-          if (p) e.key.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+          if (p) e->key.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+          else e->key.bytes.clear();
           break;
         }
         case 'N':
-        case '$': e.key.kind = KeyValue::kReal; e.key.real = sqlite3_column_double(s, 1); break;
-        default: e.key.kind = KeyValue::kInteger; e.key.integer = sqlite3_column_int64(s, 1); break;
+        case '$': e->key.kind = KeyValue::kReal; e->key.real = sqlite3_column_double(s, 1); break;
+        default: e->key.kind = KeyValue::kInteger; e->key.integer = sqlite3_column_int64(s, 1); break;
       }
     }
+    return true;
+  });
+  if (rc != SQLITE_DONE) {
+    t.keys.clear();
+    return code_of(rc, kEngineTableBusy);
   }
-  if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
-  t.keys.assign(std::move(entries));
   t.pending.clear();
   t.indexed = true;
   t.count = -1;
