@@ -203,4 +203,23 @@ TEST_F(Printer, EscAtAMessageEndsThePartAndTheNextPartStartsAfresh) {
   EXPECT_EQ(1, std::count(s.begin(), s.end(), '\f'));
 }
 
+std::string g_job;
+void keep_job(const uint8_t* bytes, size_t size) { g_job.assign(reinterpret_cast<const char*>(bytes), size); }
+
+TEST_F(Printer, EachPrintoutEndsAsOneJobWithAllItsBytes) {
+  organisation(u8"青禾");
+  make_goods(kTmpTable, 25);
+  g_job.clear();
+  bios_printer_set_job_hook(keep_job);
+  for (int printout = 0; printout < 2; ++printout) {
+    PrintReport report(kTmpTable, "goods");
+    EXPECT_EQ(0, report.report_print());
+    // The hook gets this printout's bytes only, the spool keeps them all.
+    const std::string all = spool();
+    EXPECT_EQ(all.substr(all.size() / 2 * printout), g_job);
+    EXPECT_EQ(2, std::count(g_job.begin(), g_job.end(), '\f'));
+  }
+  bios_printer_set_job_hook(nullptr);
+}
+
 }  // namespace
