@@ -105,6 +105,20 @@ TEST_F(TwoPrograms, BothRunTheStockTourAtOnce) {
   EXPECT_EQ(0, check_ledger()) << listing();
 }
 
+// Both programs enter a note of the same number at once: one stores it with its
+// movement, the other gets the duplicate window and leaves with Esc and "n".
+TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
+  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  std::string keys = notes_of('D', 1);
+  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'n'\n");  // the duplicate window, then leave the form
+  ASSERT_TRUE(compile(keys, install_));
+  ASSERT_TRUE(compile(keys, second_));
+  run_both();
+  EXPECT_FALSE(find("INCOSTOR", "D01").empty());
+  EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(0, check_ledger()) << listing();
+}
+
 // Another program keeps STORE locked for longer than the busy timeout: the note
 // gets the busy box (one key) and nothing of it is stored; the next note, once
 // the lock is gone, is stored whole.
