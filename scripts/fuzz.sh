@@ -73,7 +73,9 @@ if [ -n "$seeds" ]; then
   input="$out/seeds"
   mkdir -p "$input"
   find "$corpus" -maxdepth 1 -type f ! -name 'found-*' -exec cp {} "$input" \;
-  find "$corpus" -maxdepth 1 -type f -name 'found-*' | sort | head -n "$seeds" | xargs -r cp -t "$input"
+  # No head in a pipe here: under pipefail its early exit would end the script.
+  mapfile -t found < <(find "$corpus" -maxdepth 1 -type f -name 'found-*' | sort)
+  for f in "${found[@]:0:$seeds}"; do cp "$f" "$input"; done
 fi
 
 log="$out/afl.log"
@@ -112,7 +114,7 @@ fi
 if [ "$ncrash" -gt 0 ]; then
   echo "crashing inputs:"
   printf '  %s\n' $crashes
-  first=$(printf '%s\n' "$crashes" | head -n 1)
+  first=${crashes%%$'\n'*}
   ASAN_OPTIONS=detect_leaks=0:symbolize=1 UBSAN_OPTIONS=print_stacktrace=1:symbolize=1 "$bin" "$first" 2>&1 |
     tail -n 40 || true
   exit 1
