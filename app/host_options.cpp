@@ -75,7 +75,9 @@ const char* host_options_usage() {
          u8"  --keyboard            interactive: every key from the operator keyboard, no pause\n"
          u8"  --stop-after-script   end once the key script is used up, with exit code 3\n"
          u8"  --printer FILE        printer output file (default: the installation's setting)\n"
-         u8"  --results DIR         results for documents: every chart drawn as DIR/chart-0000.png, ...\n"
+         u8"  --results DIR         results for spreadsheets and documents: every query result as\n"
+         u8"                        DIR/query-0000.csv (UTF-8, Chinese labels as header), every\n"
+         u8"                        chart drawn as DIR/chart-0000.png, ...\n"
          u8"  --help                this text\n"
          u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed or the engine did not\n"
          u8"shut down cleanly, 2 bad options or no installation, 3 the key script was used up.\n";
