@@ -196,24 +196,24 @@ struct Bench {
   // Opening a table and reading its first record. The opens of the engine
   // and of raw SQLite alternate in blocks, so that a busy moment of the
   // machine falls on both alike.
-  void open() {
+  void open_measure(const std::string& name, const char* what) {
     const int kBlocks = 10, kOpens = std::max(1, ops(200) / kBlocks);
     Series se, sr;
     std::string sql = std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\" LIMIT 1";
     Sum a, b;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = -1; run < runs; ++run) {  // run -1 warms both up, untimed
       double te = 0, tr = 0;
       for (int block = 0; block < kBlocks; ++block) {
         double start = now();
         for (int i = 0; i < kOpens; ++i) {
-          Engine e(eng);
+          Engine e(name);
           check(record_get(e.t, e.r) == 0, "get after open");
           engine_add(e.r, &a);
         }
         te += now() - start;
         start = now();
         for (int i = 0; i < kOpens; ++i) {
-          Raw db(raw + ".DB");
+          Raw db((name == eng ? raw : name) + ".DB");
           sqlite3_stmt* st = db.prepare(sql);
           check(sqlite3_step(st) == SQLITE_ROW, "raw first");
           raw_add(st, 0, &b);
@@ -221,11 +221,29 @@ struct Bench {
         }
         tr += now() - start;
       }
+      if (run < 0) continue;
       se.add(te, kBlocks * kOpens);
       sr.add(tr, kBlocks * kOpens);
     }
     check(a.value == b.value, "first records agree");
-    row(records, "open + get of record 1 + close", se, sr);
+    row(records, what, se, sr);
+  }
+
+  // The same on a small table under the second of two registered passwords:
+  // each password is hashed once for the table, at its first open.
+  void open_protected() {
+    std::string name = dir + "/PROT" + std::to_string(records);
+    check(table_create_keyed(name.c_str(), 5, kNames, kTypes, 1) == 0, "table_create");
+    {
+      Engine e(name);
+      for (int n = 0; n < 100; ++n) {
+        fill(e.r, n);
+        check(record_append(e.t, e.r) == 0, "append");
+      }
+    }
+    check(table_protect(name.c_str(), "second password") == 0, "protect");
+    check(password_add("first password") == 0 && password_add("second password") == 0, "passwords");
+    open_measure(name, "open + get, table under the 2nd password");
   }
 
   // Open, then next + get of every record, then close.
@@ -523,7 +541,10 @@ struct Bench {
   void all(const std::string& only) {
     build();
     auto want = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
-    if (want("open")) open();
+    if (want("open")) {
+      open_measure(eng, "open + get of record 1 + close");
+      open_protected();
+    }
     if (want("scan")) scan();
     if (want("first goto")) first_goto();
     if (want("goto")) {

@@ -169,26 +169,29 @@ bool field_type_valid(const char* type, FieldDef* f) { return type && parse_type
 
 short read_schema(sqlite3* db, Schema* schema) {
   *schema = Schema{};
+  // The fields in their order, then the table's settings, in one statement.
   Statement st;
-  if (st.prepare(db, "SELECT name, type FROM fields ORDER BY pos") != SQLITE_OK) return kEngineTableCorrupt;
+  if (st.prepare(db, "SELECT 0, pos, name, type FROM fields UNION ALL SELECT 1, 0, name, value FROM meta ORDER BY 1, 2") !=
+      SQLITE_OK)
+    return kEngineTableCorrupt;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) {
-    FieldDef f;
-    f.name = column_text(st.get(), 0);
-    if (!parse_type(column_text(st.get(), 1), &f)) return kEngineTableCorrupt;
-    schema->fields.push_back(std::move(f));
+    std::string name = column_text(st.get(), 2);
+    if (sqlite3_column_int(st.get(), 0) == 0) {
+      FieldDef f;
+      f.name = std::move(name);
+      if (!parse_type(column_text(st.get(), 3), &f)) return kEngineTableCorrupt;
+      schema->fields.push_back(std::move(f));
+    } else if (name == "keyed") {
+      schema->keyed = sqlite3_column_int(st.get(), 3) != 0;
+    } else if (name == "salt") {
+      schema->salt = column_text(st.get(), 3);
+    } else if (name == "hash") {
+      schema->hash = column_text(st.get(), 3);
+    }
   }
   if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
   if (schema->fields.empty()) return kEngineTableCorrupt;
-  Statement meta;
-  if (meta.prepare(db, "SELECT name, value FROM meta") != SQLITE_OK) return kEngineTableCorrupt;
-  while ((rc = meta.step()) == SQLITE_ROW) {
-    std::string name = column_text(meta.get(), 0);
-    if (name == "keyed") schema->keyed = sqlite3_column_int(meta.get(), 1) != 0;
-    else if (name == "salt") schema->salt = column_text(meta.get(), 1);
-    else if (name == "hash") schema->hash = column_text(meta.get(), 1);
-  }
-  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
   return kEngineOk;
 }
 
