@@ -142,6 +142,23 @@ struct Series {
   }
 };
 
+// Times engine(i, j) and raw(i, j) over the operations [0, n) in alternating
+// blocks, so that a busy moment of the machine falls on both alike.
+template <class E, class R>
+void alternate(int n, E engine, R raw, double* te, double* tr) {
+  const int block = std::max(1, n / 20);
+  *te = *tr = 0;
+  for (int i = 0; i < n; i += block) {
+    int j = std::min(n, i + block);
+    double start = now();
+    engine(i, j);
+    *te += now() - start;
+    start = now();
+    raw(i, j);
+    *tr += now() - start;
+  }
+}
+
 void row(int records, const char* what, const Series& e, const Series& r) {
   std::printf("%8d  %-42s %10.2f %10.2f %10.2f %10.2f %6.2f\n", records, what, e.median(), e.min(), r.median(), r.min(),
               e.median() / r.median());
@@ -325,20 +342,26 @@ struct Bench {
         sqlite3_reset(rowid_of);
       }
       Sum a, b;
-      double start = now();
-      for (int k : keys) {
-        check(record_goto(e.t, k + 1) == 0 && record_get(e.t, e.r) == 0, "goto + get");
-        engine_add(e.r, &a);
-      }
-      se.add(now() - start, kOps);
-      start = now();
-      for (int64_t id : rowids) {
-        sqlite3_bind_int64(fetch, 1, id);
-        check(sqlite3_step(fetch) == SQLITE_ROW, "fetch by rowid");
-        raw_add(fetch, 0, &b);
-        sqlite3_reset(fetch);
-      }
-      sr.add(now() - start, kOps);
+      double te, tr;
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              check(record_goto(e.t, keys[static_cast<size_t>(i)] + 1) == 0 && record_get(e.t, e.r) == 0, "goto + get");
+              engine_add(e.r, &a);
+            }
+          },
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              sqlite3_bind_int64(fetch, 1, rowids[static_cast<size_t>(i)]);
+              check(sqlite3_step(fetch) == SQLITE_ROW, "fetch by rowid");
+              raw_add(fetch, 0, &b);
+              sqlite3_reset(fetch);
+            }
+          },
+          &te, &tr);
+      se.add(te, kOps);
+      sr.add(tr, kOps);
       check(a.value == b.value, "gotos agree");
     }
     sqlite3_finalize(rowid_of);
@@ -360,21 +383,28 @@ struct Bench {
       std::vector<std::string> codes;
       for (int k : keys) codes.push_back(code_of(k));
       Sum a, b;
-      double start = now();
-      for (const std::string& code : codes) {
-        put_alpha(key, 1, code.c_str());
-        check(search_field(e.t, key, 1, 0) == 0 && record_get(e.t, e.r) == 0, "search + get");
-        engine_add(e.r, &a);
-      }
-      se.add(now() - start, kOps);
-      start = now();
-      for (const std::string& code : codes) {
-        sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
-        check(sqlite3_step(st) == SQLITE_ROW, "raw search");
-        raw_add(st, 0, &b);
-        sqlite3_reset(st);
-      }
-      sr.add(now() - start, kOps);
+      double te, tr;
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              put_alpha(key, 1, codes[static_cast<size_t>(i)].c_str());
+              check(search_field(e.t, key, 1, 0) == 0 && record_get(e.t, e.r) == 0, "search + get");
+              engine_add(e.r, &a);
+            }
+          },
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              const std::string& code = codes[static_cast<size_t>(i)];
+              sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+              check(sqlite3_step(st) == SQLITE_ROW, "raw search");
+              raw_add(st, 0, &b);
+              sqlite3_reset(st);
+            }
+          },
+          &te, &tr);
+      se.add(te, kOps);
+      sr.add(tr, kOps);
       check(a.value == b.value, "searches agree");
     }
     sqlite3_finalize(st);
@@ -399,26 +429,35 @@ struct Bench {
     for (int run = 0; run < runs; ++run) {
       Sum a, b;
       int day = 728000 + pick(0, 2999);
-      double start = now();
-      check(record_first(e.t) == 0, "first");
-      check((name ? put_alpha(key, 2, "Goods name for bench") : put_date(key, 5, day)) == 0, "put");
-      for (int i = 0; i < kOps; ++i) {
-        check(search_field(e.t, key, field, i ? 1 : 0) == 0 && record_get(e.t, e.r) == 0, "field search");
-        engine_add(e.r, &a);
-      }
-      se.add(now() - start, kOps);
-      start = now();
       std::string last;
-      for (int i = 0; i < kOps; ++i) {
-        if (name) sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
-        else sqlite3_bind_int(st, 1, day);
-        sqlite3_bind_blob(st, 2, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(st) == SQLITE_ROW, "raw field search");
-        raw_add(st, 0, &b);
-        last.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-        sqlite3_reset(st);
-      }
-      sr.add(now() - start, kOps);
+      double te, tr;
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            if (i == 0) {
+              check(record_first(e.t) == 0, "first");
+              check((name ? put_alpha(key, 2, "Goods name for bench") : put_date(key, 5, day)) == 0, "put");
+            }
+            for (; i < j; ++i) {
+              check(search_field(e.t, key, field, i ? 1 : 0) == 0 && record_get(e.t, e.r) == 0, "field search");
+              engine_add(e.r, &a);
+            }
+          },
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              if (name) sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
+              else sqlite3_bind_int(st, 1, day);
+              sqlite3_bind_blob(st, 2, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
+              check(sqlite3_step(st) == SQLITE_ROW, "raw field search");
+              raw_add(st, 0, &b);
+              last.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+              sqlite3_reset(st);
+            }
+          },
+          &te, &tr);
+      se.add(te, kOps);
+      sr.add(tr, kOps);
       check(a.value == b.value, "field searches agree");
     }
     sqlite3_finalize(st);
