@@ -1,8 +1,8 @@
-// The cursor of an open table: moving, reading, writing and searching records.
-// The cursor holds the current record's entry (rowid and key). It moves along
-// the position index once that is built, else along the table's order in
-// SQLite (table_order.h); a walk reads records ahead, and the engine's own
-// writes keep what was read ahead true.
+// The cursor of an open table: moving, reading and writing records (searching
+// is in search.cpp). The cursor holds the current record's entry (rowid and
+// key). It moves along the position index once that is built, else along the
+// table's order in SQLite (table_order.h); a walk reads records ahead, and the
+// engine's own writes keep what was read ahead true.
 #include <algorithm>
 #include <cmath>
 
