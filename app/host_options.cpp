@@ -18,6 +18,46 @@ bool parse_date(const char* text, DosDate* date) {
   return true;
 }
 
+// The options that take a text, and the ones that are a switch alone.
+struct TextOption {
+  const char* name;
+  std::string HostOptions::*field;
+};
+const TextOption kTextOptions[] = {
+    {"--dir", &HostOptions::dir},
+    {"--record", &HostOptions::record_gif},
+    {"--screenshot", &HostOptions::screenshot_png},
+    {"--screenshots", &HostOptions::screenshots_dir},
+    {"--operator-keys", &HostOptions::operator_keys},
+    {"--printer", &HostOptions::printer},
+    {"--results", &HostOptions::results_dir},
+};
+struct SwitchOption {
+  const char* name;
+  bool HostOptions::*field;
+};
+const SwitchOption kSwitches[] = {
+    {"--headless", &HostOptions::headless},
+    {"--window", &HostOptions::windowed},
+    {"--virtual-clock", &HostOptions::virtual_clock},
+    {"--keyboard", &HostOptions::keyboard},
+    {"--stop-after-script", &HostOptions::stop_after_script},
+    {"--help", &HostOptions::help},
+    {"-h", &HostOptions::help},
+};
+
+const TextOption* text_option(const std::string& name) {
+  for (const TextOption& t : kTextOptions)
+    if (name == t.name) return &t;
+  return nullptr;
+}
+
+const SwitchOption* switch_option(const std::string& name) {
+  for (const SwitchOption& s : kSwitches)
+    if (name == s.name) return &s;
+  return nullptr;
+}
+
 }  // namespace
 
 const char* host_options_usage() {
@@ -35,7 +75,9 @@ const char* host_options_usage() {
          u8"  --keyboard            interactive: every key from the operator keyboard, no pause\n"
          u8"  --stop-after-script   end once the key script is used up, with exit code 3\n"
          u8"  --printer FILE        printer output file (default: the installation's setting)\n"
-         u8"  --results DIR         results for documents: every chart drawn as DIR/chart-0000.png, ...\n"
+         u8"  --results DIR         results for spreadsheets and documents: every query result as\n"
+         u8"                        DIR/query-0000.csv (UTF-8, Chinese labels as header), every\n"
+         u8"                        chart drawn as DIR/chart-0000.png, ...\n"
          u8"  --help                this text\n"
          u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed or the engine did not\n"
          u8"shut down cleanly, 2 bad options or no installation, 3 the key script was used up.\n";
@@ -53,12 +95,10 @@ bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* erro
       return true;
     };
     std::string v;
-    if (a == "--dir") {
-      if (!value(&o->dir)) return false;
-    } else if (a == "--headless") {
-      o->headless = true;
-    } else if (a == "--window") {
-      o->windowed = true;
+    if (const TextOption* t = text_option(a)) {
+      if (!value(&(o->*(t->field)))) return false;
+    } else if (const SwitchOption* sw = switch_option(a)) {
+      o->*(sw->field) = true;
     } else if (a == "--scale") {
       if (!value(&v)) return false;
       char* end = nullptr;
@@ -68,32 +108,12 @@ bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* erro
         *error = u8"--scale takes 1 to 8";
         return false;
       }
-    } else if (a == "--virtual-clock") {
-      o->virtual_clock = true;
     } else if (a == "--date") {
       if (!value(&v)) return false;
       if (!parse_date(v.c_str(), &o->date)) {
         *error = u8"--date takes YYYY-MM-DD";
         return false;
       }
-    } else if (a == "--record") {
-      if (!value(&o->record_gif)) return false;
-    } else if (a == "--screenshot") {
-      if (!value(&o->screenshot_png)) return false;
-    } else if (a == "--screenshots") {
-      if (!value(&o->screenshots_dir)) return false;
-    } else if (a == "--operator-keys") {
-      if (!value(&o->operator_keys)) return false;
-    } else if (a == "--printer") {
-      if (!value(&o->printer)) return false;
-    } else if (a == "--results") {
-      if (!value(&o->results_dir)) return false;
-    } else if (a == "--keyboard") {
-      o->keyboard = true;
-    } else if (a == "--stop-after-script") {
-      o->stop_after_script = true;
-    } else if (a == "--help" || a == "-h") {
-      o->help = true;
     } else {
       *error = u8"unknown option " + a;
       return false;

@@ -9,6 +9,7 @@
 
 #include "app/chart_pictures.h"
 #include "app/host_options.h"
+#include "app/result_tables.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
 #include "tools/print/printer_pdf.h"
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
       return kBadOptionsExit;
     }
     write_chart_pictures_to(o.results_dir);
+    write_result_tables_to(o.results_dir);
   }
 
   HostConfig host;

@@ -34,7 +34,7 @@ class Report : public TableSchema {
   int16_t build_line(LineKind kind);
   const char* line() const { return line_buffer_; }
   const char* title() const { return title_; }
-  const char* file_name(int part) const { return file_names_[part]; }
+  const char* file_name(int part) const { return file_names_[part >= 0 && part < kReportMaxParts ? part : 0]; }
   // Number of part files (1 when the report is not split).
   int parts() const { return last_part_ + 1; }
   // The first error shown by this report (0 when none): callers without a

@@ -41,8 +41,12 @@ int16_t action_stock_in_delete() {
 int16_t action_stock_in_single_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.stock_in_single_query(); });
 }
-int16_t action_stock_in_saved_query() { return not_built(); }
-int16_t action_stock_in_universal_query() { return not_built(); }
+int16_t action_stock_in_saved_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_query(t.stock_in); });
+}
+int16_t action_stock_in_universal_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.stock_in); });
+}
 int16_t action_stock_in_saved_statistics() { return not_built(); }
 int16_t action_stock_in_universal_statistics() { return not_built(); }
 int16_t action_stock_in_backup() {
@@ -64,8 +68,12 @@ int16_t action_stock_out_delete() {
 int16_t action_stock_out_single_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.stock_out_single_query(); });
 }
-int16_t action_stock_out_saved_query() { return not_built(); }
-int16_t action_stock_out_universal_query() { return not_built(); }
+int16_t action_stock_out_saved_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_query(t.stock_out); });
+}
+int16_t action_stock_out_universal_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.stock_out); });
+}
 int16_t action_stock_out_saved_statistics() { return not_built(); }
 int16_t action_stock_out_universal_statistics() { return not_built(); }
 int16_t action_stock_out_backup() {
@@ -94,10 +102,18 @@ int16_t action_reorganise_yearly() {
 int16_t action_store_single_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.store_single_query(); });
 }
-int16_t action_store_saved_query() { return not_built(); }
-int16_t action_store_universal_query() { return not_built(); }
-int16_t action_shortage_saved_query() { return not_built(); }
-int16_t action_shortage_universal_query() { return not_built(); }
+int16_t action_store_saved_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_query(t.store); });
+}
+int16_t action_store_universal_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.store); });
+}
+int16_t action_shortage_saved_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_query(t.shortage); });
+}
+int16_t action_shortage_universal_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.shortage); });
+}
 
 int16_t action_store_saved_statistics() { return not_built(); }
 int16_t action_store_universal_statistics() { return not_built(); }
@@ -116,8 +132,12 @@ int16_t action_loss_delete() {
 int16_t action_loss_single_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.loss_single_query(); });
 }
-int16_t action_loss_saved_query() { return not_built(); }
-int16_t action_loss_universal_query() { return not_built(); }
+int16_t action_loss_saved_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_query(t.loss); });
+}
+int16_t action_loss_universal_query() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.loss); });
+}
 int16_t action_loss_saved_statistics() { return not_built(); }
 int16_t action_loss_universal_statistics() { return not_built(); }
 

@@ -6,8 +6,10 @@
 #include "maint/note_backup.h"
 #include "maint/note_clearing.h"
 #include "maint/note_restore.h"
+#include "query/query.h"
 #include "query/single_item_query.h"
 #include "shell/reorganise.h"
+#include "shell/saved_condition_chooser.h"
 #include "stock/note_deletion.h"
 #include "stock/note_entry.h"
 #include "stock/stock_settings.h"
@@ -80,3 +82,17 @@ int16_t InventoryTables::backup(TableId notes) { return run_worker(&NoteBackup::
 int16_t InventoryTables::restore(TableId notes) { return run_worker(&NoteRestore::restore_run, notes); }
 
 int16_t InventoryTables::clearing(TableId notes) { return run_worker(&NoteClearing::clearing_run, notes); }
+
+int16_t InventoryTables::saved_query(TableId table) {
+  char chosen[kChosenNameBytes] = {};
+  if (!choose_saved_condition(chosen, kSavedQuery, table)) return 1;
+  std::unique_ptr<Query> worker(g_fail_allocations ? nullptr : new (std::nothrow) Query(table));
+  if (!worker) {
+    show_error(kErrNoMemory);
+    return 1;
+  }
+  (void)worker->run_saved(chosen, kSavedQuery);
+  return 0;
+}
+
+int16_t InventoryTables::universal_query(TableId table) { return run_worker(&Query::run_universal, table); }

@@ -23,6 +23,10 @@ class InventoryTables {
   int16_t stock_out_single_query();
   int16_t store_single_query();
   int16_t loss_single_query();
+  // The conditional query: a set of the table chosen from SEACOND, run by its
+  // name; 1 when none was chosen. The universal query of the table.
+  int16_t saved_query(TableId table);
+  int16_t universal_query(TableId table);
   // Backup (by the date field 8), restore and clearing of a note table.
   int16_t backup(TableId notes);
   int16_t restore(TableId notes);

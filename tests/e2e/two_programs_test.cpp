@@ -30,7 +30,7 @@ class TwoPrograms : public StockRun {
     std::string file = installation + ".keys";
     std::ofstream(file, std::ios::binary) << source;
     return run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + installation +
-                       "/STOREDOC.TUR >/dev/null") == 0;
+                       "/STOREDOC.TUR >/dev/null 2>&1") == 0;
   }
   // Both programs at once, each on its own script.
   void run_both() {
@@ -102,6 +102,40 @@ TEST_F(TwoPrograms, BothRunTheStockTourAtOnce) {
   for (const char* note : {"RK261202", "RK261302"}) EXPECT_FALSE(find("INCOSTOR", note).empty()) << note;
   for (const char* goods : {"JD0012", "JD0014"}) EXPECT_EQ(20, number(find("STORE", goods), "STOCKNUM")) << goods;
   for (const char* note : {"CK261201", "CK261301"}) EXPECT_FALSE(find("OUPTSTOR", note).empty()) << note;
+  EXPECT_EQ(0, check_ledger()) << listing();
+}
+
+// Both programs enter a note of the same number at once: one stores it with its
+// movement, the other gets the duplicate window and leaves with Esc and "n".
+TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
+  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  std::string keys = notes_of('D', 1);
+  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'n'\n");  // the duplicate window, then leave the form
+  ASSERT_TRUE(compile(keys, install_));
+  ASSERT_TRUE(compile(keys, second_));
+  run_both();
+  EXPECT_FALSE(find("INCOSTOR", "D01").empty());
+  EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(0, check_ledger()) << listing();
+}
+
+// Another program keeps STORE locked for longer than the busy timeout: the note
+// gets the busy box (one key) and nothing of it is stored; the next note, once
+// the lock is gone, is stored whole.
+TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndStoresNothing) {
+  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  std::string keys = notes_of('A', 1);
+  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter\n");  // the busy box
+  ASSERT_TRUE(compile(keys, install_));
+  std::string holder = "(echo 'BEGIN IMMEDIATE;'; sleep 6; echo 'ROLLBACK;') | sqlite3 " + table_path("STORE") + ".DB";
+  ASSERT_EQ(0, run_command("(" + holder + " & sleep 1; " + bin_path("storedoc") + " --dir " + install_ + kRun +
+                           "; wait)"));
+  EXPECT_TRUE(find("INCOSTOR", "A01").empty());
+  EXPECT_EQ(before, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  ASSERT_TRUE(compile(notes_of('A', 1), install_));
+  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
+  EXPECT_FALSE(find("INCOSTOR", "A01").empty());
+  EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
   EXPECT_EQ(0, check_ledger()) << listing();
 }
 

@@ -24,6 +24,10 @@ TEST(UsageTest, HelpIsAnAnswerAndBadArgumentsAreRefused) {
       {"storedoc-install", "a b", 2, false},       {"storedoc-table", "--help", 0, true},
       {"storedoc-table", "", 2, false},            {"storedoc-table", "frobnicate x", 2, false},
       {"storedoc", "--help", 0, true},             {"storedoc", "--frobnicate", 2, false},
+      {"storedoc", "-h", 0, true},                 {"storedoc", "--printer", 2, false},
+      {"storedoc", "--results", 2, false},         {"storedoc", "--dir", 2, false},
+      {"storedoc", "--scale 9", 2, false},         {"storedoc", "--date 2026-02-31", 2, false},
+      {"storedoc", "--headless --window", 2, false},
   };
   for (const UsageCase& c : cases) {
     const std::string where = std::string(c.program) + " " + c.arguments;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "report/print_report.h"
+#include "report/report_reader.h"
+#include "report/report_viewer.h"
 #include "report/screen_report.h"
 #include "tests/report/report_tables.h"
 
@@ -59,6 +61,36 @@ TEST_F(Captioned, ScreenPagesOfThirteenRowsUnderFiveHeaderLines) {
   EXPECT_EQ(kBottom, lines[18]);
   EXPECT_EQ(0u, lines[24].find(u8"┃14  ┃"));
   EXPECT_EQ(kBottom, lines[25]);
+}
+
+TEST_F(Captioned, ViewerCountsThirteenRowsAPage) {
+  make_goods(kTmpTable, 14);
+  ScreenReport report(kTmpTable, "goods");
+  const CaptionBlock c = captions();
+  ASSERT_EQ(0, report.report_write(&c));
+  Window* window = window_create(144, 50, 496, 370, 7, 9);
+  {
+    ScreenOutput output(window);
+    ReportReader reader("REPORT_0.FIL");
+    ReportViewer viewer(&output, &reader);
+    ASSERT_EQ(0, reader.reader_open());
+    viewer.set_header_lines(5);
+    ASSERT_EQ(0, viewer.viewer_load());
+    EXPECT_EQ(14, viewer.record_total());
+    EXPECT_EQ(5, viewer.cursor_line());
+    EXPECT_EQ(1, viewer.record_of(viewer.cursor_line()));
+    for (int i = 0; i < 12; ++i) viewer.viewer_key(kKeyDown);
+    EXPECT_EQ(13, viewer.record_of(viewer.cursor_line()));
+    viewer.viewer_key(kKeyDown);  // past the border and the five header lines of page 2
+    EXPECT_EQ(19, viewer.top_line());
+    EXPECT_EQ(24, viewer.cursor_line());
+    EXPECT_EQ(14, viewer.record_of(viewer.cursor_line()));
+    viewer.viewer_key(kKeyUp);
+    EXPECT_EQ(0, viewer.top_line());
+    EXPECT_EQ(17, viewer.cursor_line());
+    reader.reader_close();
+  }
+  window_destroy(window);
 }
 
 TEST_F(Captioned, PrintedPagesOfNineteenRows) {

@@ -160,6 +160,16 @@ TEST_F(Printer, WideTitleCentredAndNoOrganisation) {
   EXPECT_EQ(0u, s.find(std::string(66, ' ') + "`@D_``@A\n`=`\n" + std::string(54, ' ') + "`@D>`" + to_gb(u8"库存表统计表")));
 }
 
+TEST_F(Printer, MissingOrganisationIsShownAndTheLinePrintedWithoutAName) {
+  report_file("L1\r\n");
+  script_keys({'x'});
+  watch_error();
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(0, printer.print_report_file(0, "goods", nullptr, 0));
+  EXPECT_EQ(u8"未找到该数据表", watched_text());
+  EXPECT_EQ(0u, spool().find(heading(68, "", "goods") + "L1\n"));
+}
+
 TEST_F(Printer, ThreeHundredPagesPrintThreeHundred) {
   organisation(u8"青禾");
   report_file("");
@@ -201,6 +211,71 @@ TEST_F(Printer, EscAtAMessageEndsThePartAndTheNextPartStartsAfresh) {
   EXPECT_NE(std::string::npos, s.find("v3"));
   EXPECT_EQ(std::string::npos, s.find("v0"));
   EXPECT_EQ(1, std::count(s.begin(), s.end(), '\f'));
+}
+
+// The progress window (160, 90) at the key before the first page of the second part.
+struct Probe {
+  int x, y, cells;
+  uint8_t colour;
+  const char* text;
+};
+const Probe kProgress[] = {
+    {184, 98, 28, 12, u8"表格较宽，系统已进行自动分割"},
+    {184, 116, 8, 12, u8"共分割为"},
+    {256, 116, 1, 9, "2"},
+    {272, 116, 6, 12, u8"个报表"},
+    {184, 134, 10, 12, u8"正在打印第"},
+    {272, 134, 1, 9, "2"},
+    {288, 134, 4, 12, u8"个表"},
+    {184, 152, 8, 12, u8"该报表共"},
+    {256, 152, 1, 9, "1"},
+    {304, 152, 10, 12, u8"正在打印第"},
+    {392, 152, 1, 9, "1"},
+    {184, 170, 17, 9, u8"请按任一键继续..."},
+};
+std::vector<std::string> g_seen;
+int g_reads = 0;
+void take_progress(uint64_t, uint32_t wait_ms) {
+  if (wait_ms != kKeyPauseMs || ++g_reads != 3) return;  // the notice, part 1's page, part 2's page
+  for (const Probe& p : kProgress) g_seen.push_back(to_utf8(screen_text(p.x, p.y, p.cells, p.colour)));
+}
+
+TEST_F(Printer, ProgressWindowNamesThePartAndThePage) {
+  organisation(u8"青禾");
+  std::vector<Column> columns;
+  std::vector<Value> row;
+  for (int i = 0; i < 4; ++i) {
+    columns.push_back({"COLUMN" + std::string(1, static_cast<char>('A' + i)) + "X", "A40", u8"栏"});
+    row.push_back(A("v"));
+  }
+  make_report_table(kTmpTable, columns, {row});
+  g_seen.clear();
+  g_reads = 0;
+  clock_set_wait_hook(take_progress);
+  PrintReport report(kTmpTable, "wide");
+  EXPECT_EQ(0, report.report_print());
+  clock_set_wait_hook(nullptr);
+  ASSERT_EQ(std::size(kProgress), g_seen.size());
+  for (size_t i = 0; i < g_seen.size(); ++i) EXPECT_EQ(kProgress[i].text, g_seen[i]) << i;
+}
+
+std::string g_job;
+void keep_job(const uint8_t* bytes, size_t size) { g_job.assign(reinterpret_cast<const char*>(bytes), size); }
+
+TEST_F(Printer, EachPrintoutEndsAsOneJobWithAllItsBytes) {
+  organisation(u8"青禾");
+  make_goods(kTmpTable, 25);
+  g_job.clear();
+  bios_printer_set_job_hook(keep_job);
+  for (int printout = 0; printout < 2; ++printout) {
+    PrintReport report(kTmpTable, "goods");
+    EXPECT_EQ(0, report.report_print());
+    // The hook gets this printout's bytes only, the spool keeps them all.
+    const std::string all = spool();
+    EXPECT_EQ(all.substr(all.size() / 2 * printout), g_job);
+    EXPECT_EQ(2, std::count(g_job.begin(), g_job.end(), '\f'));
+  }
+  bios_printer_set_job_hook(nullptr);
 }
 
 }  // namespace

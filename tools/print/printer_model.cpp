@@ -1,6 +1,7 @@
 #include "tools/print/printer_model.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/dos/encoding.h"
 
@@ -10,6 +11,18 @@ constexpr char kOrganisation[] = "`@D_`";
 constexpr char kTitle[] = "`@D>`";
 constexpr char kLineEnd[] = "`@A";
 constexpr char kRule[] = "`=`";
+
+// A GB2312 pair as UTF-8 (U+FFFD when it is no character), decoded once.
+const std::string& decode_pair(uint8_t first, uint8_t second) {
+  static std::unordered_map<uint16_t, std::string> decoded;
+  const uint16_t key = static_cast<uint16_t>(first << 8 | second);
+  auto it = decoded.find(key);
+  if (it != decoded.end()) return it->second;
+  std::string utf8;
+  const char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+  if (!gb2312_to_utf8(std::string(pair, 2), &utf8)) utf8 = "\xEF\xBF\xBD";
+  return decoded.emplace(key, utf8).first->second;
+}
 
 class Model {
  public:
@@ -78,9 +91,7 @@ class Model {
       return 1;
     }
     if (c >= 0xA1 && i + 1 < n && b[i + 1] >= 0xA1 && b[i + 1] != 0xFF) {
-      std::string utf8;
-      if (!gb2312_to_utf8(std::string(reinterpret_cast<const char*>(b + i), 2), &utf8)) utf8 = "\xEF\xBF\xBD";
-      place(utf8, 2);
+      place(decode_pair(b[i], b[i + 1]), 2);
       return 2;
     }
     place("\xEF\xBF\xBD", 1);  // a byte that is no character

@@ -1,0 +1,264 @@
+// The result of a query: TMPTABLE made from the shown fields, filled with the
+// records that pass, named and saved, browsed and printed, removed again.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "forms/text_field.h"
+#include "query/list_picker.h"
+#include "query/query.h"
+#include "query/saved_conditions.h"
+#include "report/print_report.h"
+#include "report/screen_report.h"
+#include "screen/fixed_text.h"
+#include "screen/key_source.h"
+#include "screen/prompts.h"
+#include "tables/error_code.h"
+#include "tables/first_failure.h"
+
+namespace {
+
+constexpr uint8_t kYellow = 14;
+constexpr uint8_t kLightRed = 12;
+constexpr uint8_t kLightGrey = 7;
+
+// The turning sign of the run: up, right, down, left.
+const char* const kTurningSign[4] = {"\xA6\xB9", "\xA6\xBC", "\xA6\xBA", "\xA6\xBB"};
+
+const char* const kResultItems[3] = {"浏览结果", "打印结果", "退　　出"};
+
+// Copies one field's value by its type; the engine's code.
+ErrorCode copy_value(char type, RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field) {
+  switch (type) {
+    case 'A': {
+      char text[256];
+      if (ErrorCode e = get_alpha(from, from_field, sizeof text, text)) return e;
+      return put_alpha(to, to_field, text);
+    }
+    case 'S': {
+      short v = 0;
+      if (ErrorCode e = get_short(from, from_field, &v)) return e;
+      return put_short(to, to_field, v);
+    }
+    case 'D': {
+      DateValue v = 0;
+      if (ErrorCode e = get_date(from, from_field, &v)) return e;
+      return put_date(to, to_field, v);
+    }
+    default: {
+      double v = 0;
+      if (ErrorCode e = get_double(from, from_field, &v)) return e;
+      return put_double(to, to_field, v);
+    }
+  }
+}
+
+// The result menu's list with its caption, the cursor on the first item.
+std::unique_ptr<ListPicker> make_result_list(Window* menu) {
+  auto list = std::make_unique<ListPicker>(menu, 16, 18, 8, 3, 0, kLightGrey, kYellow, 2, 2);
+  for (const char* item : kResultItems) list->set_value(item);
+  list->activate();
+  window_text_opaque(menu, 0, 216, "请输入您的选择", kYellow, kLightRed);
+  return list;
+}
+
+}  // namespace
+
+int16_t Query::create_result_table() {
+  short exists = 0;
+  if (table_exists(result_name, &exists) == 0 && exists) (void)table_delete(result_name);
+  const char* names[kSchemaMaxFields] = {};
+  const char* types[kSchemaMaxFields] = {};
+  short n = 0;
+  for (int i = 0; i < field_count; ++i) {
+    if (display_flags[i] != '1') continue;
+    names[n] = fields[i].name;
+    types[n] = fields[i].type;
+    ++n;
+  }
+  if (show_error(table_create(result_name, n, names, types))) return 1;
+  result_state = 1;
+  return 0;
+}
+
+int16_t Query::parse_conditions() {
+  for (int i = 0; i < condition_count; ++i)
+    if (conditions[i] && conditions[i]->is_set() && conditions[i]->parse()) return 1;
+  return 0;
+}
+
+int16_t Query::record_passes(bool* passes) {
+  *passes = true;
+  int16_t number = 0;
+  for (int i = 0; i < field_count; ++i) {
+    if (condition_flags[i] != '1') continue;
+    QueryCondition* c = conditions[number++].get();
+    if (!c || !c->is_set()) continue;  // an unconfirmed condition accepts every record
+    const FieldHandle field = static_cast<FieldHandle>(i + 1);
+    int16_t ok = 0;
+    switch (fields[i].type[0]) {
+      case 'A': {
+        char text[128];
+        if (show_error(get_alpha(record(), field, sizeof text, text))) return 1;
+        ok = c->test_text(text);
+        break;
+      }
+      case 'S': {
+        short v = 0;
+        if (show_error(get_short(record(), field, &v))) return 1;
+        const double d = v;
+        ok = c->test_number(&d);
+        break;
+      }
+      case 'D': {
+        DateValue v = 0;
+        if (show_error(get_date(record(), field, &v))) return 1;
+        ok = c->test_date(&v);
+        break;
+      }
+      default: {
+        double v = 0;
+        if (show_error(get_double(record(), field, &v))) return 1;
+        ok = c->test_number(&v);
+        break;
+      }
+    }
+    if (!ok) {
+      *passes = false;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+int16_t Query::copy_record(RecordHandle into) {
+  FieldHandle to = 1;
+  for (int i = 0; i < field_count; ++i) {
+    if (display_flags[i] != '1') continue;
+    if (show_error(copy_value(fields[i].type[0], record(), static_cast<FieldHandle>(i + 1), into, to))) return 1;
+    ++to;
+  }
+  return 0;
+}
+
+int16_t Query::run_into_result_table() {
+  if (parse_conditions()) return 1;
+  // A table without records gives an empty result, not an error.
+  const ErrorCode first = record_first(table());
+  if (first != 0 && first != kEngineEmptyTable) {
+    show_error(first);
+    return 1;
+  }
+  OpenTable result;
+  if (show_error(result.open(result_name))) return 1;
+  result_table = result.table();
+  result_record = result.record();
+  ScopedWindow sign(256, 72, 256, 72, kLightGrey, 129);
+  sign.open();
+  window_text_opaque(sign.get(), 16, 18, "正在查询，请等待", kLightRed, kLightGrey);
+  // The whole result is one commit: a run broken off leaves no half result.
+  FirstFailure failure;
+  (void)failure.ok(engine_begin_bulk(result_table));
+  for (uint32_t n = 0; first == 0 && !failure.failed(); ++n) {
+    if (n % 2 == 0) window_text_opaque(sign.get(), 64, 36, kTurningSign[(n % 8) / 2], kLightRed, kLightGrey);
+    if (!failure.ok(record_get(table(), record()))) break;
+    bool passes = false;
+    if (record_passes(&passes)) return 1;
+    if (passes) {
+      if (copy_record(result_record)) return 1;
+      if (!failure.ok(record_append(result_table, result_record))) break;
+    }
+    const ErrorCode next = record_next(table());
+    if (next == kEngineEndOfTable) break;
+    (void)failure.ok(next);
+  }
+  if (failure.failed()) return 1;
+  if (!failure.ok(engine_end_bulk(result_table))) return 1;
+  return failure.ok(result.close()) ? 0 : 1;
+}
+
+int16_t Query::delete_result_table() {
+  if (table_delete(result_name) != 0) {
+    result_state = 2;
+    return 1;
+  }
+  result_state = 0;
+  return 0;
+}
+
+int16_t Query::show_result_menu() {
+  {
+    ScopedWindow menu(0, 120, 144, 300, kLightRed, 9);
+    menu.open();
+    std::unique_ptr<ListPicker> list = make_result_list(menu.get());
+    for (;;) {
+      const KeyCode key = read_key_help(7);
+      if (key == kKeyEsc) break;
+      if (list->handle_key(key) != 1) continue;
+      const int16_t choice = list->selection();
+      if (choice == 0) {
+        list.reset();
+        window_close(menu.get());
+        {
+          std::unique_ptr<ScreenReport> report(new (std::nothrow) ScreenReport(kTmpTable, name));
+          if (report)
+            (void)report->report_view();
+          else
+            show_error(kErrNoMemory);
+        }
+        menu.open();
+        list = make_result_list(menu.get());
+      } else if (choice == 1) {
+        std::unique_ptr<PrintReport> report(new (std::nothrow) PrintReport(kTmpTable, name));
+        if (report)
+          (void)report->report_print();
+        else
+          show_error(kErrNoMemory);
+      } else {
+        break;
+      }
+    }
+  }
+  redraw_empty_hint_panel();
+  return 0;
+}
+
+int16_t Query::name_and_save() {
+  name[0] = '\0';
+  int16_t result = 1;
+  {
+    ScopedWindow box(256, 138, 352, 72, 3, 129);
+    box.open();
+    const int16_t x = box.get() ? box.get()->x : 256;
+    const int16_t y = box.get() ? box.get()->y : 138;
+    auto field = std::make_unique<TextField>(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36),
+                                             kSavedNameBytes, 15, 1);
+    field->activate();
+    show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
+    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
+    for (;;) {
+      const KeyCode key = read_key_help(8);
+      if (key == kKeyEsc) break;
+      if (field->handle_key(key) == 0) continue;
+      const char* typed = field->get_value();
+      if (!typed || !typed[0]) break;
+      copy_text(name, sizeof name, typed);
+      const SavedName found = saved_name_exists(kSavedQuery, table_id, name);
+      if (found == SavedName::kError) break;
+      int16_t overwrite = 0;
+      if (found == SavedName::kFound) {
+        // Esc at the question overwrites, as Yes and Enter do.
+        if (ask_yes_no("您命名的这个名字以前已经存在，覆盖它吗", true) == YesNo::kNo) {
+          field->activate();
+          continue;
+        }
+        overwrite = 1;
+      }
+      result = store_saved_flags(*this, overwrite, kSavedQuery);
+      break;
+    }
+  }
+  if (result != 0) name[0] = '\0';
+  clear_hint();
+  return result;
+}

@@ -1,0 +1,11 @@
+#include "query/result_tables.h"
+
+namespace {
+ResultTableHook g_hook = nullptr;
+}  // namespace
+
+void set_result_table_hook(ResultTableHook hook) { g_hook = hook; }
+
+void result_table_filled(const char* kind, const char* table, const char* const* labels, int16_t count) {
+  if (g_hook) g_hook(kind, table, labels, count);
+}
