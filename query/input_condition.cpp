@@ -26,6 +26,25 @@ bool InputCondition<Field>::another_part_fits() const {
 }
 
 template <class Field>
+size_t InputCondition<Field>::put_set_and_input(char* out) const {
+  out[0] = set_ ? '1' : '0';
+  const size_t n = strnlen(input_, kConditionInput);
+  std::memcpy(out + 1, input_, n);
+  return n + 1;
+}
+
+template <class Field>
+bool InputCondition<Field>::load_set_digit(const char* text) {
+  reset();
+  if (!text || !*text) {
+    load_mark('0');
+    return false;
+  }
+  load_mark(text[0]);
+  return true;
+}
+
+template <class Field>
 void InputCondition<Field>::show_row(int16_t row) {
   edit_field_.reset();
   editing_ = 0;

@@ -3,6 +3,7 @@
 // that parse reads, joined by "&" (and) and "|" (or).
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 
 #include "query/query_condition.h"
@@ -28,6 +29,12 @@ class InputCondition : public QueryCondition {
   // False, the error shown, when one more connector would make more parts
   // than a condition holds.
   bool another_part_fits() const;
+  // The set digit and the input, written to out (room for kConditionInput + 1
+  // bytes); the bytes written, no '\0' after them.
+  size_t put_set_and_input(char* out) const;
+  // Begins reading a saved text back: the default contents, then the mark of
+  // its set digit; false when the text holds nothing (the mark is cleared).
+  bool load_set_digit(const char* text);
   // Whether the parts read hold together, holds(part) testing one: "&" binds
   // the result so far with the next part, "|" joins them, left to right.
   template <class Part, class Holds>

@@ -123,20 +123,12 @@ int16_t NumberCondition::test_number(const double* value) {
 }
 
 const char* NumberCondition::save_text() {
-  saved_[0] = set_ ? '1' : '0';
-  const size_t n = strnlen(input_, kConditionInput);
-  std::memcpy(saved_ + 1, input_, n);
-  saved_[n + 1] = '\0';
+  saved_[put_set_and_input(saved_)] = '\0';
   return saved_;
 }
 
 void NumberCondition::load_text(const char* text) {
-  reset();
-  if (!text || !*text) {
-    load_mark('0');
-    return;
-  }
-  load_mark(text[0]);
+  if (!load_set_digit(text)) return;
   std::strncpy(input_, text + 1, kConditionInput);
   input_[kConditionInput] = '\0';
 }

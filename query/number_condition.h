@@ -27,7 +27,6 @@ struct NumberPart {
 class NumberCondition final : public InputCondition<NumberField> {
  public:
   NumberCondition(Window* window, int16_t index, const char* label);
-  ~NumberCondition() override = default;
 
   int16_t test_number(const double* value) override;
   void reset() override;

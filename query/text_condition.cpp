@@ -75,21 +75,14 @@ const char* TextCondition::part_text(int16_t i) const {
 }
 
 const char* TextCondition::save_text() {
-  saved_[0] = set_ ? '1' : '0';
-  const size_t n = std::strlen(input_);
-  std::memcpy(saved_ + 1, input_, n);
-  saved_[1 + n] = match_mode_;
-  saved_[2 + n] = '\0';
+  const size_t n = put_set_and_input(saved_);
+  saved_[n] = match_mode_;
+  saved_[n + 1] = '\0';
   return saved_;
 }
 
 void TextCondition::load_text(const char* text) {
-  reset();
-  if (!text || !*text) {
-    load_mark('0');
-    return;
-  }
-  load_mark(text[0]);
+  if (!load_set_digit(text)) return;
   const size_t len = std::strlen(text);
   if (len < 2) return;
   // Between the set digit and the match mode: the input, at most 40 bytes.

@@ -17,7 +17,6 @@ struct TextPart {
 class TextCondition final : public InputCondition<TextField> {
  public:
   TextCondition(Window* window, int16_t index, const char* label);
-  ~TextCondition() override = default;
 
   int16_t test_text(const char* value) override;
   void reset() override;
