@@ -20,10 +20,9 @@ ItemList::ItemList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_
       highlight_bg_(highlight_bg),
       // A list shows at least one row: the paging keys count on rows - 1 >= 0.
       rows_(rows < 1 ? 1 : static_cast<uint16_t>(rows)) {
-  const uint16_t shown = rows_;
   const int16_t x = static_cast<int16_t>((parent_ ? parent_->x : 0) + dx);
   const int16_t y = static_cast<int16_t>((parent_ ? parent_->y : 0) + dy);
-  window_ = window_create(x, y, static_cast<int16_t>(width_ * 8 + extra_width), static_cast<int16_t>(shown * 18 + 24),
+  window_ = window_create(x, y, static_cast<int16_t>(width_ * 8 + extra_width), static_cast<int16_t>(rows_ * 18 + 24),
                           normal_bg, static_cast<uint8_t>(style));
   if (window_) window_open(window_);
   reset_items();

@@ -1,31 +1,36 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing of one target with AFL++, in the sanitizer build.
 #
-#   scripts/fuzz.sh [--build-dir DIR] [--quiet] [--update-corpus] TARGET SECONDS
+#   scripts/fuzz.sh [--build-dir DIR] [--quiet] [--seeds N] [--update-corpus] TARGET SECONDS
 #
 # Starts from the seeds in fuzz/corpus/TARGET, fuzzes for SECONDS and prints one
 # line of figures (executions, time, corpus, crashes, hangs). A crash fails the
 # run: its input is listed and replayed once with a symbolised report.
 # --update-corpus minimises what the run found (afl-cmin) and writes the small
-# inputs back to fuzz/corpus/TARGET, to be committed.
+# inputs back to fuzz/corpus/TARGET as found-*, beside the hand-written seeds,
+# to be committed.
+# --seeds N starts from the hand-written seeds and N of the earlier finds only,
+# for runs of seconds (the suite's) that should not spend them on the corpus.
 # The build directory defaults to build-sanitize, configured and built as needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-sanitize"
 quiet=0
 update=0
+seeds=
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-dir) build=$2; shift 2 ;;
     --quiet) quiet=1; shift ;;
     --update-corpus) update=1; shift ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    --seeds) seeds=$2; shift 2 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) args+=("$1"); shift ;;
   esac
 done
 if [ ${#args[@]} -ne 2 ]; then
-  echo "usage: scripts/fuzz.sh [--build-dir DIR] [--quiet] [--update-corpus] TARGET SECONDS" >&2
+  echo "usage: scripts/fuzz.sh [--build-dir DIR] [--quiet] [--seeds N] [--update-corpus] TARGET SECONDS" >&2
   exit 2
 fi
 target=${args[0]}
@@ -55,12 +60,23 @@ export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_re
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 export AFL_SUPPRESS_ERROR_WARNINGS=1 AFL_NO_WARN_INSTABILITY=1
+# The comparison log is taken for new finds only, and seeds are calibrated briefly:
+# a run of seconds should not spend them all on the corpus it starts from.
+export AFL_CMPLOG_ONLY_NEW=1 AFL_FAST_CAL=1
+
+input="$corpus"
+if [ -n "$seeds" ]; then
+  input="$out/seeds"
+  mkdir -p "$input"
+  find "$corpus" -maxdepth 1 -type f ! -name 'found-*' -exec cp {} "$input" \;
+  find "$corpus" -maxdepth 1 -type f -name 'found-*' | sort | head -n "$seeds" | xargs -r cp -t "$input"
+fi
 
 log="$out/afl.log"
 status=0
 # -c 0: the same binary feeds the comparison log (it carries trace-cmp).
-afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$corpus" -o "$out" -- "$bin" >"$log" 2>&1 || status=$?
-stats="$out/default/fuzzer_stats"
+afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
+stats="$out/run/default/fuzzer_stats"
 if [ ! -f "$stats" ]; then
   tail -n 30 "$log" >&2
   echo "fuzz.sh: $target: afl-fuzz did not start (status $status)" >&2
@@ -69,8 +85,8 @@ fi
 [ "$quiet" -eq 1 ] || tail -n 5 "$log"
 
 stat() { awk -F' *: *' -v k="$1" '$1 == k { print $2 }' "$stats"; }
-crashes=$(find "$out/default/crashes" -name 'id:*' 2>/dev/null | sort)
-hangs=$(find "$out/default/hangs" -name 'id:*' 2>/dev/null | sort)
+crashes=$(find "$out/run/default/crashes" -name 'id:*' 2>/dev/null | sort)
+hangs=$(find "$out/run/default/hangs" -name 'id:*' 2>/dev/null | sort)
 ncrash=$(printf '%s' "$crashes" | grep -c . || true)
 nhang=$(printf '%s' "$hangs" | grep -c . || true)
 echo "$target: $(stat execs_done) executions in $(stat run_time) s ($(stat execs_per_sec)/s)," \
@@ -91,11 +107,12 @@ fi
 
 if [ "$update" -eq 1 ]; then
   minimised="$out/minimised"
-  afl-cmin -m none -t 5000 -i "$out/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
-  rm -f "$corpus"/*
-  # The smallest hundred inputs of 2 KB at most keep the tree small.
-  find "$minimised" -type f -size -2049c -printf '%s %p\n' | sort -n | head -n 100 | while read -r _ f; do
-    cp "$f" "$corpus/seed-$(sha1sum "$f" | cut -c1-12)"
+  afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
+  # The hand-written seeds stay; the finds of earlier runs give way to this one's,
+  # those of 2 KB at most, which keeps the tree small.
+  rm -f "$corpus"/found-*
+  find "$minimised" -type f -size -2049c | while read -r f; do
+    cp "$f" "$corpus/found-$(sha1sum "$f" | cut -c1-12)"
   done
-  echo "$target: corpus now $(ls "$corpus" | wc -l) inputs in fuzz/corpus/$target"
+  echo "$target: corpus now $(ls "$corpus" | wc -l) inputs, $(cat "$corpus"/* | wc -c) bytes, in fuzz/corpus/$target"
 fi

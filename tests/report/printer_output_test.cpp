@@ -160,6 +160,16 @@ TEST_F(Printer, WideTitleCentredAndNoOrganisation) {
   EXPECT_EQ(0u, s.find(std::string(66, ' ') + "`@D_``@A\n`=`\n" + std::string(54, ' ') + "`@D>`" + to_gb(u8"库存表统计表")));
 }
 
+TEST_F(Printer, MissingOrganisationIsShownAndTheLinePrintedWithoutAName) {
+  report_file("L1\r\n");
+  script_keys({'x'});
+  watch_error();
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(0, printer.print_report_file(0, "goods", nullptr, 0));
+  EXPECT_EQ(u8"未找到该数据表", watched_text());
+  EXPECT_EQ(0u, spool().find(heading(68, "", "goods") + "L1\n"));
+}
+
 TEST_F(Printer, ThreeHundredPagesPrintThreeHundred) {
   organisation(u8"青禾");
   report_file("");

@@ -200,6 +200,23 @@ TEST_F(Viewer, CounterAndRowsOnTheScreen) {
   EXPECT_EQ(std::string(60, ' '), row(6, false));
 }
 
+TEST_F(Viewer, MoveWithinThePageRedrawsTwoRowsOnly) {
+  browse(15);
+  // Paint over a row the move does not touch: it stays painted over.
+  window_fill(window_, 0, 16 * 10, 480, 16, 4, 0);
+  viewer_->viewer_key(kKeyDown);
+  EXPECT_EQ(480 * 16, count_pixels(152, 58 + 16 * 10, 480, 16, 4));
+  EXPECT_EQ(0u, row(4, false).find(shown(false, u8"┃1   ┃")));
+  EXPECT_EQ(0u, row(5, true).find(shown(true, u8"┃2   ┃")));
+}
+
+TEST_F(Viewer, MoveToAnotherPageRedrawsEveryRow) {
+  browse(16);
+  window_fill(window_, 0, 16 * 10, 480, 16, 4, 0);
+  viewer_->viewer_key(kKeyPgDn);
+  EXPECT_EQ(0, count_pixels(152, 58 + 16 * 10, 480, 16, 4));
+}
+
 TEST_F(Viewer, SidewaysViewStartingInsideACharacterShiftsOneColumn) {
   // The first cell runs from byte 8 to 41: "京" takes bytes 39 and 40, so the
   // view from byte 40 begins with its second byte.
