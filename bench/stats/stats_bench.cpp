@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -199,7 +200,8 @@ double bare_scan() {
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : "";
   char tmpl[] = "/tmp/storedoc-stats-bench-XXXXXX";
-  if (dir.empty()) {
+  bool own_dir = dir.empty();
+  if (own_dir) {
     check(mkdtemp(tmpl) != nullptr, "mkdtemp");
     dir = tmpl;
   }
@@ -256,5 +258,6 @@ int main(int argc, char** argv) {
   std::printf("%-52s %8.3f s\n", "SQLite GROUP BY on the same file", theirs);
   std::printf("%-52s %8.2f\n", "ratio", ours / theirs);
   engine_exit();
+  if (own_dir) std::filesystem::remove_all(dir);  // some 25 MB of notes
   return 0;
 }

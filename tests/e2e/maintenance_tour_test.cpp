@@ -43,4 +43,21 @@ TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
   EXPECT_GT(pngs, 100);
 }
 
+// The same tour in a window (on a virtual X server), as scripts/demo.sh runs it
+// where there is a display.
+TEST_F(MaintenanceTour, RunsInAWindowToo) {
+  if (run_command("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::vector<Row> notes = rows("OUPTSTOR");
+  std::string png = dir_.file("last.png");
+  // The window's system libraries (D-Bus, the X client modules SDL loads and
+  // unloads) keep allocations that the leak checker cannot name; our own code's
+  // leaks are checked by the headless run above.
+  EXPECT_EQ(0, run_command("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a " + bin_path("storedoc") + " --dir " + install_ +
+                           " --window --virtual-clock --date 2026-12-22 --stop-after-script --operator-keys " +
+                           install_ + "/OPERATOR.TUR --screenshot " + png + " >/dev/null 2>&1"));
+  EXPECT_EQ(3u, rows("OUT9703", "FLOPPY").size());  // the March notes
+  EXPECT_EQ(notes, rows("OUPTSTOR"));
+  EXPECT_FALSE(read_file_bytes(png).empty());
+}
+
 }  // namespace

@@ -77,6 +77,27 @@ TEST_F(Browser, ReadOnlyKeysThatWouldChangeBeepAndTabStartsTheLoopAgain) {
   EXPECT_EQ(14, records(kNameCard));
 }
 
+TEST_F(Browser, ModesSetTheGridLinesAndWhetherTheFormIsThere) {
+  struct Case {
+    uint8_t mode;
+    int16_t lines;
+    uint8_t mode_after;
+    int form_panel;  // cyan pixels of the form's panel below the grid
+  };
+  for (const Case& c : {Case{RecordBrowser::kEditable, 6, RecordBrowser::kEditable, 1},
+                        Case{RecordBrowser::kReadOnly, 16, RecordBrowser::kReadOnly, 0},
+                        Case{RecordBrowser::kEditableWide, 12, RecordBrowser::kEditable, 1}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    keys({kKeyEsc});
+    RecordBrowser b(kNameCard, c.mode);
+    EXPECT_EQ(c.lines, b.lines);
+    EXPECT_EQ(c.mode_after, b.mode);
+    // The ridge frame ends 18 x lines + 36 below the grid's top.
+    EXPECT_GT(count_pixels(148, 72 + 18 * c.lines + 30, 488, 6, 2), 0);
+    EXPECT_EQ(c.form_panel, count_pixels(150, 400, 476, 10, 3) > 0 ? 1 : 0);
+  }
+}
+
 TEST_F(Browser, LinesAndPagesMoveTheCursorAsTheKeysSay) {
   // 14 cards, 16 lines: one page. Then the diary in the editable grid of 6 lines.
   browse(kNameCard, RecordBrowser::kReadOnly, {kKeyUp, kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp, kKeyEsc});

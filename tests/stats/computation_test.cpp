@@ -102,6 +102,25 @@ TEST_F(Computation, ARelatedTableGroupingTakesItsValuesInItsOwnOrder) {
             records());
 }
 
+TEST_F(Computation, ARelatedFieldThatIsACodeFieldListsEveryCode) {
+  // PAYWAY names field C of GOODS, which is itself a field of the code table 24.
+  schema_.reset();
+  make_engch({{"OUTNOTENO", "", 0, "", "出库单号"},
+              {"GOODSNO", "", 0, "", "商品编号"},
+              {"GOODNAME", "", 0, "", "品名"},
+              {"PAYWAY", "X", kGoods, "CB", "付款方式"},
+              {"OUTDATE", "", 0, "", "出库日期"},
+              {"OUTNUM", "Y", 0, "", "出库数量"},
+              {"OUTSUM", "", 0, "", "出库金额"},
+              {"PAYCODE", "Z", 24, "", "代码"}});
+  make_table(kGoods, {"GOODSNO", "GOODNAME", "PAYCODE"}, {"A8", "A24", "A10"}, {{A("SP01"), A("龙井"), A("现金")}});
+  make_notes(kNotes);
+  ASSERT_EQ(0, compute_statistics(january(kPayWay), &result_));
+  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"}, {"赊销", "40", "80%"}, {"月结", "4", "8%"},
+                                 {"支票", "0", "0%"}, {"总    计", "50", "100%"}}),
+            records());
+}
+
 TEST_F(Computation, QuartersOfAYearAreTheRows) {
   StatisticsSetup s = january(kOutDate);
   s.period_count = 4;
