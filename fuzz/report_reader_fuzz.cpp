@@ -1,5 +1,6 @@
-// Arbitrary bytes as REPORT_0.FIL: indexed by the reader, drawn and walked
+// Arbitrary bytes as a report file: indexed by the reader, drawn and walked
 // through by the viewer with every key it knows, for both header sizes.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,15 +16,20 @@
 #include "screen/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One directory for every run, one file per process, removed after each
+  // input: a campaign leaves nothing behind but the empty directory.
+  static char name[36];
   static bool ready = [] {
     vga_reset();
     clock_use_virtual(true);
-    char dir[] = "/tmp/storedoc-fuzz-report-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    const char* dir = "/tmp/storedoc-fuzz-report";
+    mkdir(dir, 0700);
+    if (chdir(dir) != 0) std::abort();
+    std::snprintf(name, sizeof name, "R%d.FIL", static_cast<int>(getpid()));
     return true;
   }();
   (void)ready;
-  FILE* f = std::fopen("REPORT_0.FIL", "wb");
+  FILE* f = std::fopen(name, "wb");
   if (!f) return 0;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
@@ -36,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Window* window = window_create(144, 50, 496, 370, 7, 9);
   for (uint8_t header : {3, 5}) {
     ScreenOutput output(window);
-    ReportReader reader("REPORT_0.FIL");
+    ReportReader reader(name);
     ReportViewer viewer(&output, &reader);
     if (reader.reader_open()) break;
     viewer.set_header_lines(header);
@@ -49,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.reader_close();
   }
   window_destroy(window);
+  unlink(name);
   return 0;
 }

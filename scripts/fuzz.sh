@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Coverage-guided fuzzing of one target with AFL++, in the sanitizer build.
 #
-#   scripts/fuzz.sh [--build-dir DIR] [--quiet] [--seeds N] [--update-corpus] TARGET SECONDS
+#   scripts/fuzz.sh [--build-dir DIR] [--quiet] [--seeds N] [--update-corpus] [--expect-crash] TARGET SECONDS
 #
 # Starts from the seeds in fuzz/corpus/TARGET, fuzzes for SECONDS and prints one
 # line of figures (executions, time, corpus, crashes, hangs). A crash fails the
@@ -11,6 +11,8 @@
 # to be committed.
 # --seeds N starts from the hand-written seeds and N of the earlier finds only,
 # for runs of seconds (the suite's) that should not spend them on the corpus.
+# --expect-crash turns it round: the run succeeds when it found a crash, and
+# stops at the first one (the check that the fuzzing is coverage-guided).
 # The build directory defaults to build-sanitize, configured and built as needed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,7 @@ build="$root/build-sanitize"
 quiet=0
 update=0
 seeds=
+expect_crash=0
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -25,12 +28,13 @@ while [ $# -gt 0 ]; do
     --quiet) quiet=1; shift ;;
     --update-corpus) update=1; shift ;;
     --seeds) seeds=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --expect-crash) expect_crash=1; shift ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) args+=("$1"); shift ;;
   esac
 done
 if [ ${#args[@]} -ne 2 ]; then
-  echo "usage: scripts/fuzz.sh [--build-dir DIR] [--quiet] [--seeds N] [--update-corpus] TARGET SECONDS" >&2
+  echo "usage: scripts/fuzz.sh [--build-dir DIR] [--quiet] [--seeds N] [--update-corpus] [--expect-crash] TARGET SECONDS" >&2
   exit 2
 fi
 target=${args[0]}
@@ -69,10 +73,13 @@ if [ -n "$seeds" ]; then
   input="$out/seeds"
   mkdir -p "$input"
   find "$corpus" -maxdepth 1 -type f ! -name 'found-*' -exec cp {} "$input" \;
-  find "$corpus" -maxdepth 1 -type f -name 'found-*' | sort | head -n "$seeds" | xargs -r cp -t "$input"
+  # No head in a pipe here: under pipefail its early exit would end the script.
+  mapfile -t found < <(find "$corpus" -maxdepth 1 -type f -name 'found-*' | sort)
+  for f in "${found[@]:0:$seeds}"; do cp "$f" "$input"; done
 fi
 
 log="$out/afl.log"
+[ "$expect_crash" -eq 0 ] || export AFL_BENCH_UNTIL_CRASH=1
 status=0
 # -c 0: the same binary feeds the comparison log (it carries trace-cmp).
 afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
@@ -92,6 +99,14 @@ nhang=$(printf '%s' "$hangs" | grep -c . || true)
 echo "$target: $(stat execs_done) executions in $(stat run_time) s ($(stat execs_per_sec)/s)," \
   "corpus $(stat corpus_count), edges $(stat bitmap_cvg), crashes $ncrash, hangs $nhang"
 
+if [ "$expect_crash" -eq 1 ]; then
+  if [ "$ncrash" -gt 0 ]; then
+    echo "$target: crashed as it should, after $(stat execs_done) executions"
+    exit 0
+  fi
+  echo "$target: no crash in $seconds s: the fuzzing is not guided by coverage" >&2
+  exit 1
+fi
 if [ "$nhang" -gt 0 ]; then
   echo "inputs that ran over 5 s:"
   printf '  %s\n' $hangs
@@ -99,7 +114,7 @@ fi
 if [ "$ncrash" -gt 0 ]; then
   echo "crashing inputs:"
   printf '  %s\n' $crashes
-  first=$(printf '%s\n' "$crashes" | head -n 1)
+  first=${crashes%%$'\n'*}
   ASAN_OPTIONS=detect_leaks=0:symbolize=1 UBSAN_OPTIONS=print_stacktrace=1:symbolize=1 "$bin" "$first" 2>&1 |
     tail -n 40 || true
   exit 1

@@ -56,11 +56,10 @@ TEST_F(PromptsTest, YesNoWindowTextAndCursorOnTheDefaultLetter) {
     g_shape = bios_cursor_shape();
     g_prompt = screen_text(184, 274, 20, 12);
   });
-  std::vector<uint8_t> before(640 * 480), after(640 * 480);
-  vga_visible_indexes(before.data());
+  const std::vector<uint8_t> before = visible_screen();
   ask_yes_no("删除它吗", false);
   clock_set_wait_hook(nullptr);
-  vga_visible_indexes(after.data());
+  const std::vector<uint8_t> after = visible_screen();
   EXPECT_EQ("删除它吗 [Y/N]? N   ", g_prompt);
   const size_t length = std::strlen("删除它吗 [Y/N]? N");
   EXPECT_EQ(15, g_row);

@@ -38,16 +38,14 @@ TEST_F(WindowTest, ShadowedPullDownNeedsItsSaveSize) {
 
 TEST_F(WindowTest, CloseInReverseOrderRestoresScreenAndPool) {
   draw_text_opaque(40, 60, "库存管理", 0, 7);
-  std::vector<uint8_t> before(640 * 480), after(640 * 480);
-  vga_visible_indexes(before.data());
+  const std::vector<uint8_t> before = visible_screen();
   Window a = window_make(20, 40, 200, 100, 3, 0x83);
   Window b = window_make(60, 70, 150, 120, 12, 0x81);
   ASSERT_EQ(0, window_open(&a));
   ASSERT_EQ(0, window_open(&b));
   window_close(&b);
   window_close(&a);
-  vga_visible_indexes(after.data());
-  EXPECT_EQ(before, after);
+  EXPECT_EQ(before, visible_screen());
   uint32_t largest = 0;
   EXPECT_EQ(1, free_blocks(&largest));
   EXPECT_EQ(kPoolInitialSize, largest);
@@ -118,13 +116,11 @@ TEST_F(WindowTest, FramesAndShadow) {
 
 TEST_F(WindowTest, AreaPastTheRightEdgeSavesOnlyTheVisiblePart) {
   draw_text_opaque(600, 300, "ABCDE", 0, 7);
-  std::vector<uint8_t> before(640 * 480), after(640 * 480);
-  vga_visible_indexes(before.data());
+  const std::vector<uint8_t> before = visible_screen();
   Window w = window_make(560, 300, 160, 100, 12, 0x83);
   ASSERT_EQ(0, window_open(&w));
   window_close(&w);
-  vga_visible_indexes(after.data());
-  EXPECT_EQ(before, after);
+  EXPECT_EQ(before, visible_screen());
 }
 
 }  // namespace

@@ -100,3 +100,9 @@ int count_pixels(int x, int y, int w, int h, uint8_t c) {
     for (int k = 0; k < w; ++k) n += vga_pixel(x + k, y + r) == c;
   return n;
 }
+
+std::vector<uint8_t> visible_screen() {
+  std::vector<uint8_t> image(static_cast<size_t>(kVgaWidth) * kVgaHeight);
+  vga_visible_indexes(image.data());
+  return image;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Loads the glyph file used for matching double-byte characters; false when missing.
 bool screen_text_load_glyphs(const std::string& dot_path);
@@ -13,3 +14,5 @@ std::string screen_text(int x, int y, int cells, uint8_t fg);
 std::string built_dot_path();
 // Counts the pixels of colour c in a rectangle.
 int count_pixels(int x, int y, int w, int h, uint8_t c);
+// The visible page as palette indexes, 640 x 480, for before/after comparisons.
+std::vector<uint8_t> visible_screen();

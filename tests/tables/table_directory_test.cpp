@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clock/clock.h"
 #include "platform/dos/settings.h"
@@ -149,9 +150,10 @@ class SchemaTest : public TableDirectoryTest {
     }
     recbuf_close(r);
     table_close(t);
-    const char* goods[] = {"GOODSNO", "PRICEX", "PRICE"};
-    const char* goods_types[] = {"A8", "N", "N"};
-    ASSERT_EQ(0, table_create("GOODS", 3, goods, goods_types));
+    create_table(table_name(kGoods), {"GOODSNO", "PRICEX", "PRICE"}, {"A8", "N", "N"});
+  }
+  static void create_table(const char* name, std::vector<const char*> names, std::vector<const char*> types) {
+    ASSERT_EQ(0, table_create(name, static_cast<short>(names.size()), names.data(), types.data()));
   }
 };
 
@@ -170,9 +172,7 @@ TEST_F(SchemaTest, FullReadingFailsOnAnUnknownNameWhileLabelsTakeTheirPrefixMatc
 }
 
 TEST_F(SchemaTest, FullReadingOfKnownFieldsAndTypeWidths) {
-  const char* names[] = {"GOODSNO", "ZONE"};
-  const char* types[] = {"A8", "A4"};
-  ASSERT_EQ(0, table_create(table_name(kStore), 2, names, types));
+  create_table(table_name(kStore), {"GOODSNO", "ZONE"}, {"A8", "A4"});
   TableSchema s(kStore);
   ASSERT_EQ(0, s.schema_open_full());
   EXPECT_EQ('G', s.fields[0].kind);
@@ -187,9 +187,7 @@ TEST_F(SchemaTest, FullReadingOfKnownFieldsAndTypeWidths) {
 }
 
 TEST_F(SchemaTest, LabelOfANameThatMatchesNothingIsTheLastRecords) {
-  const char* names[] = {"QQQQ", "W"};
-  const char* types[] = {"N", "N"};
-  ASSERT_EQ(0, table_create(table_name(kStore), 2, names, types));
+  create_table(table_name(kStore), {"QQQQ", "W"}, {"N", "N"});
   TableSchema s(kStore);
   ASSERT_EQ(0, s.schema_open());
   EXPECT_STREQ("地区", s.fields[0].label);      // the last ENGCH record (in key order)
