@@ -15,6 +15,10 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/pg_link.h"
 #include "platform/engine/pg_schema.h"
+#include "platform/engine/pg_values.h"
+#include "platform/engine/engine.h"
+#include <cmath>
+#include <limits>
 #include "platform/engine/server_route.h"
 
 namespace {
@@ -262,6 +266,78 @@ TEST_F(ServerTest, FourDesksUnderRowLocksLoseNoUpdate) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(waiter.exec("ROLLBACK", kEngineTableBusy), 0);
   EXPECT_EQ(holder.exec("COMMIT", kEngineTableBusy), 0);
+}
+
+FieldValue alpha(std::string bytes) { return FieldValue{false, 0, 0, std::move(bytes)}; }
+FieldValue number(double v) { return FieldValue{false, 0, v, ""}; }
+FieldValue integer(int64_t v) { return FieldValue{false, v, 0, ""}; }
+
+TEST_F(ServerTest, ValuesReadBackExactlyInRecordOrder) {
+  const FieldValue blank;
+  // Code A8, Price N, Count S, Day D; unkeyed, so in insertion order.
+  const std::vector<std::vector<FieldValue>> records = {
+      {alpha("ZZZZZZZZ"), number(0.1), integer(32767), integer(1)},
+      {alpha(""), number(-0.0), integer(-32767), integer(kEngineLastDay)},
+      {blank, blank, blank, blank},
+      {alpha(std::string("\xb9\xa4\xd7\xca\x00\x01", 6)), number(5e-324), integer(0), integer(730120)},
+      {alpha("A"), number(1.7976931348623157e308), integer(-1), blank},
+      {alpha("B"), number(-std::numeric_limits<double>::infinity()), blank, integer(2)},
+      {alpha("C"), number(123456789.12345678), integer(12), integer(3)},
+  };
+  ServerTable t{schema_, "MOVES"};
+  ASSERT_EQ(pg_create_table(link_, t, goods_fields(), false), 0) << link_.last_error();
+  Schema schema;
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  for (const auto& rec : records) ASSERT_EQ(pg_append_record(link_, t, schema, rec), 0) << link_.last_error();
+  // An alpha value longer than its field is refused by the server, not cut.
+  EXPECT_NE(pg_append_record(link_, t, schema, {alpha("123456789"), blank, blank, blank}), 0);
+  std::vector<std::vector<FieldValue>> back;
+  ASSERT_EQ(pg_read_records(link_, t, schema, &back), 0);
+  ASSERT_EQ(back.size(), records.size());
+  for (size_t r = 0; r < records.size(); ++r)
+    for (size_t f = 0; f < 4; ++f) {
+      SCOPED_TRACE(testing::Message() << "record " << r << " field " << f);
+      const FieldValue& want = records[r][f];
+      const FieldValue& got = back[r][f];
+      ASSERT_EQ(got.blank, want.blank);
+      if (want.blank) continue;
+      EXPECT_EQ(got.bytes, want.bytes);
+      EXPECT_EQ(got.integer, want.integer);
+      if (f == 1) {
+        EXPECT_EQ(got.real, want.real);
+        EXPECT_EQ(std::signbit(got.real), std::signbit(want.real));
+      }
+    }
+}
+
+TEST_F(ServerTest, ProtectedTableKeepsOnlySaltAndHash) {
+  ServerTable t{schema_, "USERS"};
+  EXPECT_EQ(pg_protect_table(link_, t, "s3cretpw"), kEngineTableNotFound);
+  ASSERT_EQ(pg_create_table(link_, t, goods_fields(), true), 0);
+  ASSERT_EQ(pg_protect_table(link_, t, "s3cretpw"), 0);
+  Schema schema;
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  EXPECT_EQ(schema.salt.size(), 16u);
+  EXPECT_EQ(schema.hash, password_hash(schema.salt, "s3cretpw"));
+  // Nothing on the server holds the password itself.
+  PgResult r;
+  ASSERT_EQ(link_.exec("SELECT count(*) FROM " + quote_identifier(schema_) +
+                           ".\"__meta__\" WHERE position('s3cretpw'::bytea in coalesce(salt, '') || coalesce(hash, '')) > 0",
+                       {}, &r, kEngineFileBusy),
+            0);
+  EXPECT_EQ(r.text(0, 0), "0");
+  ASSERT_EQ(engine_init(), 0);
+  EXPECT_EQ(check_password(schema), kEngineNoAccess);
+  ASSERT_EQ(password_add("other"), 0);
+  EXPECT_EQ(check_password(schema), kEngineNoAccess);
+  ASSERT_EQ(password_add("s3cretpw"), 0);
+  EXPECT_EQ(check_password(schema), 0);
+  engine_exit();
+  // Protected again: a new salt.
+  std::string old_salt = schema.salt;
+  ASSERT_EQ(pg_protect_table(link_, t, "s3cretpw"), 0);
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  EXPECT_NE(schema.salt, old_salt);
 }
 
 }  // namespace
