@@ -120,3 +120,5 @@ short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable&
   *records = rows.size();
   return kEngineOk;
 }
+
+short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists) { return pg_table_exists(link, t, exists); }

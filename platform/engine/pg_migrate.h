@@ -12,3 +12,5 @@
 // nothing left on the server (6 for a record that did not come back equal).
 // An existing server table of that name is refused (83) unless replace.
 short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable& t, bool replace, size_t* records);
+// Whether the server holds the table t.
+short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists);
