@@ -142,6 +142,23 @@ struct Series {
   }
 };
 
+// Times engine(i, j) and raw(i, j) over the operations [0, n) in alternating
+// blocks, so that a busy moment of the machine falls on both alike.
+template <class E, class R>
+void alternate(int n, E engine, R raw, double* te, double* tr) {
+  const int block = std::max(1, n / 20);
+  *te = *tr = 0;
+  for (int i = 0; i < n; i += block) {
+    int j = std::min(n, i + block);
+    double start = now();
+    engine(i, j);
+    *te += now() - start;
+    start = now();
+    raw(i, j);
+    *tr += now() - start;
+  }
+}
+
 void row(int records, const char* what, const Series& e, const Series& r) {
   std::printf("%8d  %-42s %10.2f %10.2f %10.2f %10.2f %6.2f\n", records, what, e.median(), e.min(), r.median(), r.min(),
               e.median() / r.median());
@@ -196,24 +213,24 @@ struct Bench {
   // Opening a table and reading its first record. The opens of the engine
   // and of raw SQLite alternate in blocks, so that a busy moment of the
   // machine falls on both alike.
-  void open() {
+  void open_measure(const std::string& name, const char* what) {
     const int kBlocks = 10, kOpens = std::max(1, ops(200) / kBlocks);
     Series se, sr;
     std::string sql = std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\" LIMIT 1";
     Sum a, b;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = -1; run < runs; ++run) {  // run -1 warms both up, untimed
       double te = 0, tr = 0;
       for (int block = 0; block < kBlocks; ++block) {
         double start = now();
         for (int i = 0; i < kOpens; ++i) {
-          Engine e(eng);
+          Engine e(name);
           check(record_get(e.t, e.r) == 0, "get after open");
           engine_add(e.r, &a);
         }
         te += now() - start;
         start = now();
         for (int i = 0; i < kOpens; ++i) {
-          Raw db(raw + ".DB");
+          Raw db((name == eng ? raw : name) + ".DB");
           sqlite3_stmt* st = db.prepare(sql);
           check(sqlite3_step(st) == SQLITE_ROW, "raw first");
           raw_add(st, 0, &b);
@@ -221,11 +238,29 @@ struct Bench {
         }
         tr += now() - start;
       }
+      if (run < 0) continue;
       se.add(te, kBlocks * kOpens);
       sr.add(tr, kBlocks * kOpens);
     }
     check(a.value == b.value, "first records agree");
-    row(records, "open + get of record 1 + close", se, sr);
+    row(records, what, se, sr);
+  }
+
+  // The same on a small table under the second of two registered passwords:
+  // each password is hashed once for the table, at its first open.
+  void open_protected() {
+    std::string name = dir + "/PROT" + std::to_string(records);
+    check(table_create_keyed(name.c_str(), 5, kNames, kTypes, 1) == 0, "table_create");
+    {
+      Engine e(name);
+      for (int n = 0; n < 100; ++n) {
+        fill(e.r, n);
+        check(record_append(e.t, e.r) == 0, "append");
+      }
+    }
+    check(table_protect(name.c_str(), "second password") == 0, "protect");
+    check(password_add("first password") == 0 && password_add("second password") == 0, "passwords");
+    open_measure(name, "open + get, table under the 2nd password");
   }
 
   // Open, then next + get of every record, then close.
@@ -307,20 +342,26 @@ struct Bench {
         sqlite3_reset(rowid_of);
       }
       Sum a, b;
-      double start = now();
-      for (int k : keys) {
-        check(record_goto(e.t, k + 1) == 0 && record_get(e.t, e.r) == 0, "goto + get");
-        engine_add(e.r, &a);
-      }
-      se.add(now() - start, kOps);
-      start = now();
-      for (int64_t id : rowids) {
-        sqlite3_bind_int64(fetch, 1, id);
-        check(sqlite3_step(fetch) == SQLITE_ROW, "fetch by rowid");
-        raw_add(fetch, 0, &b);
-        sqlite3_reset(fetch);
-      }
-      sr.add(now() - start, kOps);
+      double te, tr;
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              check(record_goto(e.t, keys[static_cast<size_t>(i)] + 1) == 0 && record_get(e.t, e.r) == 0, "goto + get");
+              engine_add(e.r, &a);
+            }
+          },
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              sqlite3_bind_int64(fetch, 1, rowids[static_cast<size_t>(i)]);
+              check(sqlite3_step(fetch) == SQLITE_ROW, "fetch by rowid");
+              raw_add(fetch, 0, &b);
+              sqlite3_reset(fetch);
+            }
+          },
+          &te, &tr);
+      se.add(te, kOps);
+      sr.add(tr, kOps);
       check(a.value == b.value, "gotos agree");
     }
     sqlite3_finalize(rowid_of);
@@ -342,21 +383,28 @@ struct Bench {
       std::vector<std::string> codes;
       for (int k : keys) codes.push_back(code_of(k));
       Sum a, b;
-      double start = now();
-      for (const std::string& code : codes) {
-        put_alpha(key, 1, code.c_str());
-        check(search_field(e.t, key, 1, 0) == 0 && record_get(e.t, e.r) == 0, "search + get");
-        engine_add(e.r, &a);
-      }
-      se.add(now() - start, kOps);
-      start = now();
-      for (const std::string& code : codes) {
-        sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
-        check(sqlite3_step(st) == SQLITE_ROW, "raw search");
-        raw_add(st, 0, &b);
-        sqlite3_reset(st);
-      }
-      sr.add(now() - start, kOps);
+      double te, tr;
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              put_alpha(key, 1, codes[static_cast<size_t>(i)].c_str());
+              check(search_field(e.t, key, 1, 0) == 0 && record_get(e.t, e.r) == 0, "search + get");
+              engine_add(e.r, &a);
+            }
+          },
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              const std::string& code = codes[static_cast<size_t>(i)];
+              sqlite3_bind_blob(st, 1, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+              check(sqlite3_step(st) == SQLITE_ROW, "raw search");
+              raw_add(st, 0, &b);
+              sqlite3_reset(st);
+            }
+          },
+          &te, &tr);
+      se.add(te, kOps);
+      sr.add(tr, kOps);
       check(a.value == b.value, "searches agree");
     }
     sqlite3_finalize(st);
@@ -381,26 +429,35 @@ struct Bench {
     for (int run = 0; run < runs; ++run) {
       Sum a, b;
       int day = 728000 + pick(0, 2999);
-      double start = now();
-      check(record_first(e.t) == 0, "first");
-      check((name ? put_alpha(key, 2, "Goods name for bench") : put_date(key, 5, day)) == 0, "put");
-      for (int i = 0; i < kOps; ++i) {
-        check(search_field(e.t, key, field, i ? 1 : 0) == 0 && record_get(e.t, e.r) == 0, "field search");
-        engine_add(e.r, &a);
-      }
-      se.add(now() - start, kOps);
-      start = now();
       std::string last;
-      for (int i = 0; i < kOps; ++i) {
-        if (name) sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
-        else sqlite3_bind_int(st, 1, day);
-        sqlite3_bind_blob(st, 2, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(st) == SQLITE_ROW, "raw field search");
-        raw_add(st, 0, &b);
-        last.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-        sqlite3_reset(st);
-      }
-      sr.add(now() - start, kOps);
+      double te, tr;
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            if (i == 0) {
+              check(record_first(e.t) == 0, "first");
+              check((name ? put_alpha(key, 2, "Goods name for bench") : put_date(key, 5, day)) == 0, "put");
+            }
+            for (; i < j; ++i) {
+              check(search_field(e.t, key, field, i ? 1 : 0) == 0 && record_get(e.t, e.r) == 0, "field search");
+              engine_add(e.r, &a);
+            }
+          },
+          [&](int i, int j) {
+            for (; i < j; ++i) {
+              if (name) sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
+              else sqlite3_bind_int(st, 1, day);
+              sqlite3_bind_blob(st, 2, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
+              check(sqlite3_step(st) == SQLITE_ROW, "raw field search");
+              raw_add(st, 0, &b);
+              last.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+              sqlite3_reset(st);
+            }
+          },
+          &te, &tr);
+      se.add(te, kOps);
+      sr.add(tr, kOps);
       check(a.value == b.value, "field searches agree");
     }
     sqlite3_finalize(st);
@@ -523,7 +580,10 @@ struct Bench {
   void all(const std::string& only) {
     build();
     auto want = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
-    if (want("open")) open();
+    if (want("open")) {
+      open_measure(eng, "open + get of record 1 + close");
+      open_protected();
+    }
     if (want("scan")) scan();
     if (want("first goto")) first_goto();
     if (want("goto")) {

@@ -5,6 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
+# A throwaway PostgreSQL cluster for the server backend's tests; without one
+# those tests say so and skip.
+if scripts/test-server.sh start >/dev/null; then
+  trap 'scripts/test-server.sh stop' EXIT
+  eval "$(scripts/test-server.sh env)"
+  echo "test server: $STOREDOC_TEST_SERVER"
+else
+  echo "test server: could not start a PostgreSQL cluster; the server tests are skipped" >&2
+  unset STOREDOC_TEST_SERVER
+fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs" --timeout 600)

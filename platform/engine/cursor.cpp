@@ -1,8 +1,8 @@
-// The cursor of an open table: moving, reading, writing and searching records.
-// The cursor holds the current record's entry (rowid and key). It moves along
-// the position index once that is built, else along the table's order in
-// SQLite (table_order.h); a walk reads records ahead, and the engine's own
-// writes keep what was read ahead true.
+// The cursor of an open table: moving, reading and writing records (searching
+// is in search.cpp). The cursor holds the current record's entry (rowid and
+// key). It moves along the position index once that is built, else along the
+// table's order in SQLite (table_order.h); a walk reads records ahead, and the
+// engine's own writes keep what was read ahead true.
 #include <algorithm>
 #include <cmath>
 
@@ -63,14 +63,6 @@ short check_table(TableHandle table, Table** out) {
   return *out ? kEngineOk : kEngineBadTableHandle;
 }
 
-short check_pair(TableHandle table, RecordHandle record, Table** t, Recbuf** r) {
-  short code = check_table(table, t);
-  if (code) return code;
-  *r = recbuf_of(record);
-  if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
-  return kEngineOk;
-}
-
 KeyEntry entry_of(const Table& t, const Recbuf& r, int64_t rowid) {
   KeyEntry e;
   if (t.schema.keyed) e.key = key_of(t.schema.fields[0], r.values[0]);
@@ -96,6 +88,14 @@ void bind_record(Table& t, const Recbuf& r, sqlite3_stmt* st) {
 }
 
 }  // namespace
+
+short check_table_record(TableHandle table, RecordHandle record, Table** t, Recbuf** r) {
+  short code = check_table(table, t);
+  if (code) return code;
+  *r = recbuf_of(record);
+  if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
+  return kEngineOk;
+}
 
 KeyValue key_of(const FieldDef& f, const FieldValue& v) {
   KeyValue k;
@@ -154,45 +154,8 @@ int64_t ReadAhead::find(int64_t rowid) {
 
 namespace {
 
-// Reads up to limit records in table order into the rows read ahead: from e on,
-// after e (after set), or from the start of the table (no e). first_rank is the
-// number of the first row less one when the index has it (SIZE_MAX when not):
-// rows must then agree with the index. Sets *any when a row was read.
-short fetch_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
-  t.ahead.clear();
-  *any = false;
-  bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
-  // The blank key comes first: from it on is the whole table, after it every other key.
-  Statement& s = !e || (blank && !after) ? t.select_ahead_all
-                 : blank                 ? t.select_ahead_nonblank
-                 : after                 ? t.select_ahead_after
-                                         : t.select_ahead;
-  sqlite3_stmt* st = s.get();
-  if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
-  if (e && !blank) bind_order(t, st, 1, *e);
-  sqlite3_bind_int64(st, 2, static_cast<int64_t>(limit));
-  size_t n = t.schema.fields.size();
-  size_t rank = first_rank;
-  int rc;
-  while ((rc = s.step()) == SQLITE_ROW) {
-    int64_t rowid = sqlite3_column_int64(st, 0);
-    if (rank != SIZE_MAX && (rank >= t.keys.size() || t.keys.at(rank).rowid != rowid)) break;
-    AheadRow& row = t.ahead.add();
-    row.values.resize(n);
-    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
-    row.entry.rowid = rowid;
-    if (t.schema.keyed) row.entry.key = key_of(t.schema.fields[0], row.values[0]);
-    row.taken = false;
-    if (rank != SIZE_MAX) ++rank;
-  }
-  s.reset();
-  *any = !t.ahead.rows.empty();
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
-}
-
-// A walk reads 128 records ahead at first, twice as many at each further
-// read while it goes on, up to 2048.
-constexpr size_t kReadAhead = 128;
+// A walk reads kReadAheadFirst records ahead at first, twice as many at each
+// further read while it goes on, up to 2048.
 constexpr size_t kReadAheadMax = 2048;
 
 size_t walk_batch(Table& t) {
@@ -213,7 +176,7 @@ short reload_cursor(Table& t) {
   bool found = false;
   short code = kEngineOk;
   if (!t.has_cur) {
-    code = fetch_rows(t, nullptr, false, 1, SIZE_MAX, &found);
+    code = order_rows(t, nullptr, false, 1, SIZE_MAX, &found);
     if (!code) found ? place_entry(t, t.ahead.rows[0].entry) : place_none(t);
     return code;
   }
@@ -295,29 +258,18 @@ static short synced_table(TableHandle table, Table** t) {
   return code ? code : sync_table(**t);
 }
 
-namespace {
-
-// Every move but record_next ends a walk.
-void moved(Table& t) {
-  t.ahead.got = false;
-  t.ahead.walking = false;
-  t.ahead.batch = kReadAhead;
-}
-
-}  // namespace
-
 short record_first(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
-  moved(*t);
+  end_walk(*t);
   if (t->indexed) {
     place_rank(*t, 0);
     return kEngineOk;
   }
   bool found = false;
-  code = fetch_rows(*t, nullptr, false, 1, SIZE_MAX, &found);
+  code = order_rows(*t, nullptr, false, 1, SIZE_MAX, &found);
   if (code) return code;
   if (!found) return kEngineEmptyTable;
   place_entry(*t, t->ahead.rows[0].entry);
@@ -331,7 +283,7 @@ short record_next(TableHandle table) {
   if (!t->has_cur) return kEngineEndOfTable;
   bool walking = t->ahead.got;
   size_t batch = t->ahead.batch;
-  moved(*t);
+  end_walk(*t);
   if (walking) t->ahead.batch = batch;
   if (t->before) {
     t->before = false;
@@ -349,7 +301,7 @@ short record_next(TableHandle table) {
       // The next record comes with its fields, and a walk reads the records behind it too.
       bool found = false;
       KeyEntry from = t->cur;
-      code = fetch_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
+      code = order_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
       if (code) return code;
       if (!found) return kEngineEndOfTable;
       place_entry(*t, t->ahead.rows[0].entry);
@@ -364,7 +316,7 @@ short record_prev(TableHandle table) {
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineStartOfTable;
-  moved(*t);
+  end_walk(*t);
   t->before = false;
   if (t->indexed) {
     if (t->pos <= 1) return kEngineStartOfTable;
@@ -389,7 +341,7 @@ short record_goto(TableHandle table, RecordNumber number) {
   if (code) return code;
   if (t->keys.size() == 0) return kEngineEmptyTable;
   if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
-  moved(*t);
+  end_walk(*t);
   place_rank(*t, static_cast<size_t>(number) - 1);
   return kEngineOk;
 }
@@ -411,7 +363,7 @@ short record_number(TableHandle table, RecordNumber* out) {
 short record_get(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
-  short code = check_pair(table, record, &t, &r);
+  short code = check_table_record(table, record, &t, &r);
   if (!code) code = sync_table(*t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
@@ -421,7 +373,7 @@ short record_get(TableHandle table, RecordHandle record) {
     // A walk: the records from the current one on, in one statement.
     bool found = false;
     KeyEntry from = t->cur;
-    code = fetch_rows(*t, &from, false, walk_batch(*t), t->indexed ? t->pos - 1 : SIZE_MAX, &found);
+    code = order_rows(*t, &from, false, walk_batch(*t), t->indexed ? t->pos - 1 : SIZE_MAX, &found);
     if (code) return code;
     i = found && ahead.rows[0].entry.rowid == t->cur.rowid ? 0 : -1;
   }
@@ -452,7 +404,7 @@ short record_get(TableHandle table, RecordHandle record) {
 short record_append(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
-  short code = check_pair(table, record, &t, &r);
+  short code = check_table_record(table, record, &t, &r);
   if (code) return code;
   // During bulk work the write lock is ours, so no other program changed the
   // table: the new key waits with the pending ones until the cursor is needed.
@@ -474,7 +426,7 @@ short record_append(TableHandle table, RecordHandle record) {
   // Rows read ahead stay true unless the new record falls among them.
   auto& rows = t->ahead.rows;
   if (!rows.empty() && compare_entries(e, rows.back().entry) < 0) t->ahead.clear();
-  moved(*t);
+  end_walk(*t);
   if (!t->indexed) {
     if (t->count >= 0) ++t->count;
     place_entry(*t, e);
@@ -492,7 +444,7 @@ short record_append(TableHandle table, RecordHandle record) {
 short record_update(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
-  short code = check_pair(table, record, &t, &r);
+  short code = check_table_record(table, record, &t, &r);
   if (!code) code = write_begin(*t);
   if (code) return code;
   if (!t->has_cur) {
@@ -577,7 +529,7 @@ short record_delete(TableHandle table) {
   }
   bool found = false;
   KeyEntry gone = t->cur;
-  code = fetch_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, &found);
+  code = order_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, &found);
   if (code) return code;
   if (found) {
     place_entry(*t, t->ahead.rows[0].entry, true);
@@ -590,142 +542,3 @@ short record_delete(TableHandle table) {
   return kEngineOk;
 }
 
-namespace {
-
-// The search statement of a field (see FieldSearch).
-Statement* search_statement(Table& t, FieldHandle field, int kind, int from) {
-  size_t f = static_cast<size_t>(field) - 1;
-  if (t.searches.size() < t.schema.fields.size()) t.searches.resize(t.schema.fields.size());
-  if (!t.searches[f]) t.searches[f] = std::make_unique<FieldSearch>();
-  Statement& s = t.searches[f]->st[kind * 4 + from];
-  if (!s.get()) {
-    std::string cols;
-    for (size_t i = 0; i < t.schema.fields.size(); ++i) cols += ", " + quote_identifier(t.schema.fields[i].name);
-    std::string col = quote_identifier(t.schema.fields[f].name);
-    std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
-    std::string cond = kind == 0 ? col + " IS ?1" : "(" + col + " > ?1 OR ?1 IS NULL)";
-    static const char* const kFrom[] = {"", " > ?2", " >= ?2", " IS NOT NULL"};
-    if (from) cond += " AND " + ord + kFrom[from];
-    std::string tail = " WHERE " + cond + " ORDER BY " + ord + " LIMIT 1";
-    // Without a bound on the key SQLite would rather read the whole table and
-    // sort it than walk the key's index until the first match.
-    int rc = t.schema.keyed ? s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data INDEXED BY data_key" + tail)
-                            : SQLITE_ERROR;
-    if (rc != SQLITE_OK) rc = s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data" + tail);
-    if (rc != SQLITE_OK) return nullptr;
-  }
-  return &s;
-}
-
-// The first record whose field is equal (kind 0) or greater (kind 1), from
-// the start of the table, or after the current record (from the current
-// record on, right after a delete); it comes with its fields into the rows
-// read ahead.
-short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
-  int from = 0;
-  if (after_current) {
-    bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
-    from = t.before ? (blank ? 0 : 2) : (blank ? 3 : 1);
-  }
-  Statement* s = search_statement(t, field, kind, from);
-  if (!s) return kEngineTableBusy;
-  sqlite3_stmt* st = s->get();
-  bind_value(st, 1, t.schema.fields[static_cast<size_t>(field) - 1], value);
-  if (from == 1 || from == 2) bind_order(t, st, 2, t.cur);
-  t.ahead.clear();
-  int rc = s->step();
-  *found = rc == SQLITE_ROW;
-  if (*found) {
-    AheadRow& row = t.ahead.add();
-    row.entry = entry_of_row(t, st, 0, 1);
-    row.values.resize(t.schema.fields.size());
-    for (size_t i = 0; i < t.schema.fields.size(); ++i)
-      read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
-    row.taken = false;
-  }
-  s->reset();
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
-}
-
-// A closest match that found nothing greater: the last record becomes current.
-short place_last(Table& t) {
-  KeyEntry e;
-  bool found = false;
-  short code = order_last(t, &e, &found);
-  if (!code && found) place_entry(t, e);
-  return code ? code : kEngineNotFound;
-}
-
-// The key field of a keyed table: the first record whose key is not below the
-// searched one (after the current record with after_current).
-short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
-  KeyEntry probe{key, INT64_MIN};
-  KeyEntry e;
-  bool found = false;
-  short code = kEngineOk;
-  if (t.indexed) {
-    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
-    size_t rank = std::max(t.keys.lower_bound(probe), start);
-    found = rank < t.keys.size();
-    if (found) e = t.keys.at(rank);
-  } else if (after_current && compare_entries(probe, t.cur) <= 0) {
-    // The searched key is not above the current record: the search starts
-    // with the record after it (or with it, right after a delete).
-    if (t.before) {
-      e = t.cur;
-      found = true;
-    } else {
-      KeyEntry from = t.cur;
-      code = fetch_rows(t, &from, true, 1, SIZE_MAX, &found);
-      if (found) e = t.ahead.rows[0].entry;
-    }
-  } else {
-    code = fetch_rows(t, &probe, false, 1, SIZE_MAX, &found);
-    if (found) e = t.ahead.rows[0].entry;
-  }
-  if (code) return code;
-  bool equal = found && compare_keys(e.key, key) == 0;
-  if (!equal && !closest) return kEngineNotFound;
-  moved(t);
-  if (!found) return place_last(t);
-  place_entry(t, e);
-  return equal ? kEngineOk : kEngineNotFound;
-}
-
-}  // namespace
-
-short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  Table* t;
-  Recbuf* r;
-  short code = check_pair(table, record, &t, &r);
-  if (code) return code;
-  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
-  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
-  code = sync_table(*t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineNotFound;
-  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
-  const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
-  bool after_current = mode & 1, closest = mode & 2;
-  // Searching after the current record starts behind it; right after a delete
-  // the current record has not been visited yet and is searched too.
-  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
-
-  // Any other field: the first matching record in table order, one ordered,
-  // limited statement.
-  bool found = false;
-  code = search_rows(*t, field, value, 0, after_current, &found);
-  if (code) return code;
-  if (found) {
-    moved(*t);
-    place_entry(*t, t->ahead.rows[0].entry);
-    return kEngineOk;
-  }
-  if (!closest) return kEngineNotFound;
-  code = search_rows(*t, field, value, 1, after_current, &found);
-  if (code) return code;
-  moved(*t);
-  if (!found) return place_last(*t);
-  place_entry(*t, t->ahead.rows[0].entry);
-  return kEngineNotFound;
-}

@@ -1,5 +1,6 @@
 // Engine start and end, handles, passwords, and the SQLite plumbing shared by
 // the other parts of the engine.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -169,26 +170,32 @@ bool field_type_valid(const char* type, FieldDef* f) { return type && parse_type
 
 short read_schema(sqlite3* db, Schema* schema) {
   *schema = Schema{};
+  // The fields and the table's settings in one statement; the fields are put
+  // in their order here, which spares SQLite a sort.
   Statement st;
-  if (st.prepare(db, "SELECT name, type FROM fields ORDER BY pos") != SQLITE_OK) return kEngineTableCorrupt;
+  if (st.prepare(db, "SELECT 0, pos, name, type FROM fields UNION ALL SELECT 1, 0, name, value FROM meta") != SQLITE_OK)
+    return kEngineTableCorrupt;
+  std::vector<std::pair<int64_t, FieldDef>> fields;
   int rc;
   while ((rc = st.step()) == SQLITE_ROW) {
-    FieldDef f;
-    f.name = column_text(st.get(), 0);
-    if (!parse_type(column_text(st.get(), 1), &f)) return kEngineTableCorrupt;
-    schema->fields.push_back(std::move(f));
+    std::string name = column_text(st.get(), 2);
+    if (sqlite3_column_int(st.get(), 0) == 0) {
+      FieldDef f;
+      f.name = std::move(name);
+      if (!parse_type(column_text(st.get(), 3), &f)) return kEngineTableCorrupt;
+      fields.emplace_back(sqlite3_column_int64(st.get(), 1), std::move(f));
+    } else if (name == "keyed") {
+      schema->keyed = sqlite3_column_int(st.get(), 3) != 0;
+    } else if (name == "salt") {
+      schema->salt = column_text(st.get(), 3);
+    } else if (name == "hash") {
+      schema->hash = column_text(st.get(), 3);
+    }
   }
   if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
-  if (schema->fields.empty()) return kEngineTableCorrupt;
-  Statement meta;
-  if (meta.prepare(db, "SELECT name, value FROM meta") != SQLITE_OK) return kEngineTableCorrupt;
-  while ((rc = meta.step()) == SQLITE_ROW) {
-    std::string name = column_text(meta.get(), 0);
-    if (name == "keyed") schema->keyed = sqlite3_column_int(meta.get(), 1) != 0;
-    else if (name == "salt") schema->salt = column_text(meta.get(), 1);
-    else if (name == "hash") schema->hash = column_text(meta.get(), 1);
-  }
-  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
+  if (fields.empty()) return kEngineTableCorrupt;
+  std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& f : fields) schema->fields.push_back(std::move(f.second));
   return kEngineOk;
 }
 

@@ -264,6 +264,8 @@ void unit_crash_after(int step);
 bool open_elsewhere(const std::string& path);
 
 // Cursor helpers shared by the record operations.
+// The open table and the buffer of one of its records, or the code why not.
+short check_table_record(TableHandle table, RecordHandle record, Table** t, Recbuf** r);
 short sync_table(Table& t);
 // 0, or the code of a failure after which SQLite rolled the bulk work back
 // (disk full, I/O error): the bulk work is lost, and every later write of it

@@ -62,9 +62,10 @@ short writable(const std::string& path) {
 }
 
 // Opens an existing table file on a connection of its own and checks the
-// password. With reading set the connection stays in a read transaction (the
-// caller's first reads share it, and its lock, with the schema's).
-short open_existing(const std::string& path, Connection* db, Schema* schema, bool reading = false) {
+// password. With an open table the connection stays in a read transaction
+// (the table's first reads share it, and its lock, with the schema's), and
+// the table's look at the WAL header is taken before it begins.
+short open_existing(const std::string& path, Connection* db, Schema* schema, Table* opening = nullptr) {
   if (!file_exists(path)) return kEngineTableNotFound;
   short code = writable(path);
   if (code) return code;
@@ -74,7 +75,12 @@ short open_existing(const std::string& path, Connection* db, Schema* schema, boo
   if (rc != SQLITE_OK) return code_of_db(db->get(), rc, kEngineFileBusy);
   rc = configure_connection(db->get());
   if (rc != SQLITE_OK) return code_of_db(db->get(), rc, kEngineFileBusy);
-  if (reading && db->exec("BEGIN") != SQLITE_OK) return kEngineFileBusy;
+  if (opening) {
+    // A header seen before the transaction is never newer than what it reads.
+    opening->watch.attach(db->get());
+    opening->seen_valid = opening->watch.read(opening->seen);
+    if (db->exec("BEGIN") != SQLITE_OK) return kEngineFileBusy;
+  }
   code = read_schema(db->get(), schema);
   if (code) return code;
   return check_password(*schema);
@@ -197,8 +203,8 @@ short prepare_table(Table& t) {
   t.select_exists.prepare_later(db, "SELECT 1 FROM data WHERE __seq__ = ?1 AND " + ord + " IS ?2");
   t.count_rows.prepare_later(db, "SELECT count(*) FROM data");
   t.searches.clear();
-  int rc = t.data_version.prepare(db, "PRAGMA data_version");
-  return rc == SQLITE_OK ? kEngineOk : code_of(rc, kEngineFileBusy);
+  t.data_version.prepare_later(db, "PRAGMA data_version");
+  return kEngineOk;
 }
 
 short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
@@ -421,19 +427,25 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
     t->unit_member = member;
     t->bulk = true;
   } else {
-    code = open_existing(t->path, &t->db, &t->schema, true);
+    code = open_existing(t->path, &t->db, &t->schema, t.get());
   }
   if (code) return code;
   code = prepare_table(*t);
   if (code) return code;
-  int rc = t->data_version.step();
-  if (rc != SQLITE_ROW) return code_of(rc, kEngineFileBusy);
-  t->version = sqlite3_column_int64(t->data_version.get(), 0);
-  t->data_version.reset();
+  if (t->unit_member >= 0) {
+    int rc = t->data_version.step();
+    if (rc != SQLITE_ROW) return code_of(rc, kEngineFileBusy);
+    t->version = sqlite3_column_int64(t->data_version.get(), 0);
+    t->data_version.reset();
+    t->watch.attach(t->db.get());
+  } else {
+    // The version is asked for when the header first moves; the table is
+    // then looked at again, as after another program's commit.
+    t->version = -1;
+  }
   code = cursor_open(*t);
   if (code) return code == kEngineTableBusy ? kEngineFileBusy : code;
   if (t->unit_member < 0 && t->db.exec("COMMIT") != SQLITE_OK) return kEngineFileBusy;
-  t->watch.attach(t->db.get());
   if (slot == s.tables.size()) s.tables.emplace_back();
   s.tables[slot] = std::move(t);
   *out = static_cast<TableHandle>(slot + 1);

@@ -134,6 +134,44 @@ short order_blank_key(Table& t, KeyEntry* out, bool* found) {
   return step_entry(t, t.select_blank, nullptr, out, found);
 }
 
+short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
+  t.ahead.clear();
+  *any = false;
+  bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
+  // The blank key comes first: from it on is the whole table, after it every other key.
+  Statement& s = !e || (blank && !after) ? t.select_ahead_all
+                 : blank                 ? t.select_ahead_nonblank
+                 : after                 ? t.select_ahead_after
+                                         : t.select_ahead;
+  sqlite3_stmt* st = s.get();
+  if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
+  if (e && !blank) bind_order(t, st, 1, *e);
+  sqlite3_bind_int64(st, 2, static_cast<int64_t>(limit));
+  size_t n = t.schema.fields.size();
+  size_t rank = first_rank;
+  int rc;
+  while ((rc = s.step()) == SQLITE_ROW) {
+    int64_t rowid = sqlite3_column_int64(st, 0);
+    if (rank != SIZE_MAX && (rank >= t.keys.size() || t.keys.at(rank).rowid != rowid)) break;
+    AheadRow& row = t.ahead.add();
+    row.values.resize(n);
+    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    row.entry.rowid = rowid;
+    if (t.schema.keyed) row.entry.key = key_of(t.schema.fields[0], row.values[0]);
+    row.taken = false;
+    if (rank != SIZE_MAX) ++rank;
+  }
+  s.reset();
+  *any = !t.ahead.rows.empty();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+void end_walk(Table& t) {
+  t.ahead.got = false;
+  t.ahead.walking = false;
+  t.ahead.batch = kReadAheadFirst;
+}
+
 short ensure_index(Table& t) {
   if (t.indexed) return kEngineOk;
   std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");

@@ -17,6 +17,18 @@ short order_exists(Table& t, const KeyEntry& e, bool* found);
 // The record with a blank key (keyed tables).
 short order_blank_key(Table& t, KeyEntry* out, bool* found);
 
+// Reads up to limit records in table order, with their fields, into the rows
+// read ahead: from e on, after e (after set), or from the start (no e).
+// first_rank is the number of the first row less one when the index has it
+// (SIZE_MAX when not): the rows must then agree with the index. *any tells
+// whether a row was read.
+short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any);
+
+// Rows a walk reads ahead at first.
+constexpr size_t kReadAheadFirst = 128;
+// Every move but record_next ends a walk.
+void end_walk(Table& t);
+
 // Builds the position index unless it is built; the cursor's number follows.
 short ensure_index(Table& t);
 

@@ -1,0 +1,131 @@
+// The server connection: login, statements with bound parameters, and the
+// server's error states mapped onto the engine's codes.
+#include "platform/engine/pg_link.h"
+
+#include <cstring>
+
+#include "platform/engine/engine_codes.h"
+
+namespace {
+
+// Keeps libpq's notices (NOTICE, WARNING) off the terminal: the program's
+// screen belongs to the program.
+void quiet(void*, const char*) {}
+
+}  // namespace
+
+short PgLink::open(const std::string& url, int lock_ms) {
+  close();
+  error_.clear();
+  if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0) return kEngineInvalidArgument;
+  // The server speaks UTF-8 or anything else to us: we only ever send and
+  // read bytes (bytea) and numbers, so the client encoding does not matter.
+  const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+  const char* values[] = {url.c_str(), "10", "storedoc", nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
+  if (!conn_) return kEngineNoMemory;
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    const char* msg = PQerrorMessage(conn_);
+    error_ = msg ? msg : "";
+    bool refused = error_.find("authentication") != std::string::npos || error_.find("password") != std::string::npos;
+    close();
+    return refused ? kEngineNoAccess : kEngineHardwareError;
+  }
+  PQsetNoticeProcessor(conn_, quiet, nullptr);
+  short rc = exec("SET client_min_messages = error", kEngineFileBusy);
+  if (rc == kEngineOk) rc = set_lock_timeout(lock_ms);
+  if (rc != kEngineOk) close();
+  return rc;
+}
+
+void PgLink::close() {
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
+}
+
+short PgLink::set_lock_timeout(int lock_ms) {
+  // A lock of another desk is waited for lock_ms (0 would wait forever: at
+  // least one millisecond).
+  std::string ms = std::to_string(lock_ms > 0 ? lock_ms : 1);
+  return exec("SELECT set_config('lock_timeout', $1, false)", {PgParam::text(ms + "ms")}, nullptr, kEngineFileBusy);
+}
+
+short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
+  if (!conn_) return kEngineHardwareError;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+  values.reserve(params.size());
+  for (const PgParam& p : params) {
+    values.push_back(p.null ? nullptr : p.value.c_str());
+    lengths.push_back(static_cast<int>(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+  PgResult r(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                          lengths.data(), formats.data(), 0));
+  if (!r.get()) {
+    error_ = PQerrorMessage(conn_);
+    return PQstatus(conn_) == CONNECTION_OK ? kEngineNoMemory : kEngineHardwareError;
+  }
+  ExecStatusType st = PQresultStatus(r.get());
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+    const char* msg = PQresultErrorMessage(r.get());
+    error_ = msg ? msg : "";
+    if (PQstatus(conn_) != CONNECTION_OK) return kEngineHardwareError;
+    return pg_code_of_state(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), busy);
+  }
+  if (out) *out = std::move(r);
+  return kEngineOk;
+}
+
+short pg_code_of_state(const char* state, short busy) {
+  if (!state || std::strlen(state) != 5) return kEngineHardwareError;
+  std::string s = state;
+  if (s == "55P03" || s == "40P01" || s == "40001" || s == "57014") return busy;  // lock, deadlock, serialisation, timeout
+  if (s == "23505") return kEngineKeyViolation;
+  if (s == "42P01" || s == "3F000") return kEngineTableNotFound;
+  if (s == "53100") return kEngineDiskFull;
+  if (s == "53200") return kEngineNoMemory;
+  if (s == "25006") return kEngineWriteProtected;  // read-only transaction (a standby)
+  if (s.rfind("42501", 0) == 0 || s.rfind("28", 0) == 0) return kEngineNoAccess;
+  if (s.rfind("08", 0) == 0 || s.rfind("57P", 0) == 0 || s.rfind("58", 0) == 0) return kEngineHardwareError;
+  if (s.rfind("22", 0) == 0 || s.rfind("42", 0) == 0 || s.rfind("XX", 0) == 0) return kEngineTableCorrupt;
+  return kEngineHardwareError;
+}
+
+bool pg_bytes_of(const std::string& hex, std::string* out) {
+  out->clear();
+  if (hex.size() < 2 || hex[0] != '\\' || hex[1] != 'x' || hex.size() % 2) return false;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  out->reserve((hex.size() - 2) / 2);
+  for (size_t i = 2; i < hex.size(); i += 2) {
+    int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out->push_back(static_cast<char>(hi * 16 + lo));
+  }
+  return true;
+}
+
+std::string pg_printable_url(const std::string& url) {
+  size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return "(server)";
+  std::string rest = url.substr(scheme + 3);
+  size_t end = rest.find_first_of("?#");
+  if (end != std::string::npos) rest.resize(end);
+  size_t slash = rest.find('/');
+  std::string authority = slash == std::string::npos ? rest : rest.substr(0, slash);
+  std::string path = slash == std::string::npos ? std::string() : rest.substr(slash);
+  size_t at = authority.rfind('@');
+  if (at != std::string::npos) {
+    std::string user = authority.substr(0, at);
+    size_t colon = user.find(':');
+    if (colon != std::string::npos) user.resize(colon);
+    authority = user + "@" + authority.substr(at + 1);
+  }
+  return url.substr(0, scheme + 3) + authority + path;
+}

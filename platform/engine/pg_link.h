@@ -1,0 +1,83 @@
+// A connection to the PostgreSQL server that holds an installation's tables,
+// and the results of its statements. Every value reaches the server as a bound
+// parameter; names only as quoted identifiers (quote_identifier). The URL may
+// carry credentials: it is never logged, and printable_url() drops them.
+#pragma once
+#include <libpq-fe.h>
+
+#include <string>
+#include <vector>
+
+// The result of one statement, cleared with its owner.
+class PgResult {
+ public:
+  PgResult() = default;
+  explicit PgResult(PGresult* r) : r_(r) {}
+  ~PgResult() { PQclear(r_); }
+  PgResult(const PgResult&) = delete;
+  PgResult& operator=(const PgResult&) = delete;
+  PgResult(PgResult&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+  PgResult& operator=(PgResult&& o) noexcept {
+    if (this != &o) {
+      PQclear(r_);
+      r_ = o.r_;
+      o.r_ = nullptr;
+    }
+    return *this;
+  }
+  PGresult* get() const { return r_; }
+  int rows() const { return r_ ? PQntuples(r_) : 0; }
+  bool is_null(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+  std::string text(int row, int col) const {
+    return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
+  }
+
+ private:
+  PGresult* r_ = nullptr;
+};
+
+// One bound parameter: null, or text in the server's text form, or raw bytes
+// (bytea, sent in binary so that every byte stays as it is).
+struct PgParam {
+  bool null = true;
+  bool binary = false;
+  std::string value;
+  static PgParam blank() { return {}; }
+  static PgParam text(std::string v) { return {false, false, std::move(v)}; }
+  static PgParam bytes(std::string v) { return {false, true, std::move(v)}; }
+};
+
+class PgLink {
+ public:
+  PgLink() = default;
+  ~PgLink() { close(); }
+  PgLink(const PgLink&) = delete;
+  PgLink& operator=(const PgLink&) = delete;
+  // 0, or the engine code of the failure (126 when the server cannot be
+  // reached, 12 when it refuses the login). lock_ms bounds every wait for a
+  // row or table lock held by another connection (then the busy code).
+  short open(const std::string& url, int lock_ms);
+  void close();
+  bool is_open() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+  PGconn* get() const { return conn_; }
+  // Runs sql with params ($1..$n); results in text form except bytea columns
+  // read through text as the server's hex form (see bytes_of). 0 or the engine
+  // code; busy is the code for a lock not granted in time.
+  short exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
+  short exec(const std::string& sql, short busy) { return exec(sql, {}, nullptr, busy); }
+  short set_lock_timeout(int lock_ms);
+  // The server's last message, without the URL or anything it carried.
+  const std::string& last_error() const { return error_; }
+
+ private:
+  PGconn* conn_ = nullptr;
+  std::string error_;
+};
+
+// The engine code of a failed statement from its SQLSTATE; busy as above.
+short pg_code_of_state(const char* sqlstate, short busy);
+// The bytes of a bytea value in the server's hex text form ("\x4142").
+bool pg_bytes_of(const std::string& hex, std::string* out);
+// The URL as it may be shown or logged: scheme, host, port and database, no
+// user name's password and no query options.
+std::string pg_printable_url(const std::string& url);

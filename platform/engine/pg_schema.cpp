@@ -1,0 +1,134 @@
+// Tables, their columns and their metadata on the server.
+#include "platform/engine/pg_schema.h"
+
+#include "platform/engine/engine_codes.h"
+
+namespace {
+
+std::string meta_of(const std::string& schema, const char* table) {
+  return quote_identifier(schema) + "." + quote_identifier(table);
+}
+
+}  // namespace
+
+std::string pg_table_name(const ServerTable& t) { return quote_identifier(t.schema) + "." + quote_identifier(t.table); }
+
+const char* pg_column_type(const FieldDef& f) {
+  switch (f.kind) {
+    case 'A': return "bytea";
+    case 'S': return "smallint";
+    case 'D': return "integer";
+    default: return "double precision";
+  }
+}
+
+short pg_ensure_schema(PgLink& link, const std::string& schema) {
+  // Two desks may create the schema at once: the second waits for the first
+  // and then finds everything there.
+  const std::string statements[] = {
+      "CREATE SCHEMA IF NOT EXISTS " + quote_identifier(schema),
+      "CREATE TABLE IF NOT EXISTS " + meta_of(schema, "__meta__") +
+          " (table_name text PRIMARY KEY, keyed boolean NOT NULL, salt bytea, hash bytea)",
+      "CREATE TABLE IF NOT EXISTS " + meta_of(schema, "__fields__") +
+          " (table_name text NOT NULL, pos integer NOT NULL, name bytea NOT NULL, type text NOT NULL, "
+          "PRIMARY KEY (table_name, pos))",
+  };
+  short rc = kEngineOk;
+  for (const std::string& sql : statements) {
+    rc = link.exec(sql, kEngineFileBusy);
+    if (rc == kEngineKeyViolation) rc = link.exec(sql, kEngineFileBusy);  // the other desk's came first
+    if (rc != kEngineOk) break;
+  }
+  return rc;
+}
+
+short pg_create_table(PgLink& link, const ServerTable& t, const std::vector<FieldDef>& fields, bool keyed) {
+  if (fields.empty()) return kEngineInvalidArgument;
+  short rc = pg_ensure_schema(link, t.schema);
+  if (rc != kEngineOk) return rc;
+  std::string cols = "\"__seq__\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    cols += ", \"f" + std::to_string(i + 1) + "\" " + pg_column_type(fields[i]);
+    if (fields[i].kind == 'A')
+      cols += " CHECK (octet_length(\"f" + std::to_string(i + 1) + "\") <= " + std::to_string(fields[i].width) + ")";
+  }
+  if (keyed) cols += ", UNIQUE NULLS NOT DISTINCT (\"f1\")";
+  rc = link.exec("BEGIN", kEngineFileBusy);
+  if (rc != kEngineOk) return rc;
+  std::vector<std::string> steps = {
+      "DROP TABLE IF EXISTS " + pg_table_name(t),
+      "CREATE TABLE " + pg_table_name(t) + " (" + cols + ")",
+  };
+  for (const std::string& sql : steps)
+    if ((rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) break;
+  if (rc == kEngineOk)
+    rc = link.exec("DELETE FROM " + meta_of(t.schema, "__fields__") + " WHERE table_name = $1", {PgParam::text(t.table)},
+                   nullptr, kEngineFileBusy);
+  if (rc == kEngineOk)
+    rc = link.exec("INSERT INTO " + meta_of(t.schema, "__meta__") +
+                       " (table_name, keyed) VALUES ($1, $2) ON CONFLICT (table_name) DO UPDATE SET keyed = "
+                       "EXCLUDED.keyed, salt = NULL, hash = NULL",
+                   {PgParam::text(t.table), PgParam::text(keyed ? "true" : "false")}, nullptr, kEngineFileBusy);
+  for (size_t i = 0; rc == kEngineOk && i < fields.size(); ++i)
+    rc = link.exec("INSERT INTO " + meta_of(t.schema, "__fields__") + " (table_name, pos, name, type) VALUES ($1, $2, $3, $4)",
+                   {PgParam::text(t.table), PgParam::text(std::to_string(i + 1)), PgParam::bytes(fields[i].name),
+                    PgParam::text(fields[i].type)},
+                   nullptr, kEngineFileBusy);
+  if (rc != kEngineOk) {
+    link.exec("ROLLBACK", kEngineFileBusy);
+    return rc;
+  }
+  return link.exec("COMMIT", kEngineFileBusy);
+}
+
+short pg_table_exists(PgLink& link, const ServerTable& t, bool* exists) {
+  *exists = false;
+  PgResult r;
+  short rc = link.exec("SELECT to_regclass($1) IS NOT NULL", {PgParam::text(pg_table_name(t))}, &r, kEngineFileBusy);
+  if (rc != kEngineOk) return rc;
+  *exists = r.rows() == 1 && r.text(0, 0) == "t";
+  return kEngineOk;
+}
+
+short pg_read_schema(PgLink& link, const ServerTable& t, Schema* schema) {
+  *schema = Schema{};
+  bool exists = false;
+  short rc = pg_table_exists(link, t, &exists);
+  if (rc != kEngineOk) return rc;
+  if (!exists) return kEngineTableNotFound;
+  PgResult fields;
+  rc = link.exec("SELECT name, type FROM " + meta_of(t.schema, "__fields__") + " WHERE table_name = $1 ORDER BY pos",
+                 {PgParam::text(t.table)}, &fields, kEngineFileBusy);
+  if (rc != kEngineOk) return rc;
+  for (int i = 0; i < fields.rows(); ++i) {
+    FieldDef f;
+    if (!pg_bytes_of(fields.text(i, 0), &f.name) || !field_type_valid(fields.text(i, 1).c_str(), &f))
+      return kEngineTableCorrupt;
+    schema->fields.push_back(std::move(f));
+  }
+  if (schema->fields.empty()) return kEngineTableCorrupt;
+  PgResult meta;
+  rc = link.exec("SELECT keyed, salt, hash FROM " + meta_of(t.schema, "__meta__") + " WHERE table_name = $1",
+                 {PgParam::text(t.table)}, &meta, kEngineFileBusy);
+  if (rc != kEngineOk) return rc;
+  if (meta.rows() != 1) return kEngineTableCorrupt;
+  schema->keyed = meta.text(0, 0) == "t";
+  if (!meta.is_null(0, 1) && !pg_bytes_of(meta.text(0, 1), &schema->salt)) return kEngineTableCorrupt;
+  if (!meta.is_null(0, 2) && !pg_bytes_of(meta.text(0, 2), &schema->hash)) return kEngineTableCorrupt;
+  return kEngineOk;
+}
+
+short pg_drop_table(PgLink& link, const ServerTable& t) {
+  short rc = link.exec("BEGIN", kEngineFileBusy);
+  if (rc != kEngineOk) return rc;
+  rc = link.exec("DROP TABLE " + pg_table_name(t), kEngineFileBusy);
+  for (const char* meta : {"__fields__", "__meta__"})
+    if (rc == kEngineOk)
+      rc = link.exec("DELETE FROM " + meta_of(t.schema, meta) + " WHERE table_name = $1", {PgParam::text(t.table)},
+                     nullptr, kEngineFileBusy);
+  if (rc != kEngineOk) {
+    link.exec("ROLLBACK", kEngineFileBusy);
+    return rc;
+  }
+  return link.exec("COMMIT", kEngineFileBusy);
+}

@@ -1,0 +1,149 @@
+// search_field: the key of a keyed table through the position index or one
+// ordered statement; any other field through one ordered, limited statement
+// per field and kind of match, prepared at its first use. The record found
+// comes with its fields, so that the record_get after it reads nothing more.
+#include <algorithm>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/engine_state.h"
+#include "platform/engine/table_order.h"
+
+namespace {
+
+// The search statement of a field (see FieldSearch).
+Statement* search_statement(Table& t, FieldHandle field, int kind, int from) {
+  size_t f = static_cast<size_t>(field) - 1;
+  if (t.searches.size() < t.schema.fields.size()) t.searches.resize(t.schema.fields.size());
+  if (!t.searches[f]) t.searches[f] = std::make_unique<FieldSearch>();
+  Statement& s = t.searches[f]->st[kind * 4 + from];
+  if (!s.get()) {
+    std::string cols;
+    for (size_t i = 0; i < t.schema.fields.size(); ++i) cols += ", " + quote_identifier(t.schema.fields[i].name);
+    std::string col = quote_identifier(t.schema.fields[f].name);
+    std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
+    std::string cond = kind == 0 ? col + " IS ?1" : "(" + col + " > ?1 OR ?1 IS NULL)";
+    static const char* const kFrom[] = {"", " > ?2", " >= ?2", " IS NOT NULL"};
+    if (from) cond += " AND " + ord + kFrom[from];
+    std::string tail = " WHERE " + cond + " ORDER BY " + ord + " LIMIT 1";
+    // Without a bound on the key SQLite would rather read the whole table and
+    // sort it than walk the key's index until the first match.
+    int rc = t.schema.keyed ? s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data INDEXED BY data_key" + tail)
+                            : SQLITE_ERROR;
+    if (rc != SQLITE_OK) rc = s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data" + tail);
+    if (rc != SQLITE_OK) return nullptr;
+  }
+  return &s;
+}
+
+// The first record whose field is equal (kind 0) or greater (kind 1), from
+// the start of the table, or after the current record (from the current
+// record on, right after a delete); it comes with its fields into the rows
+// read ahead.
+short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+  int from = 0;
+  if (after_current) {
+    bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
+    from = t.before ? (blank ? 0 : 2) : (blank ? 3 : 1);
+  }
+  Statement* s = search_statement(t, field, kind, from);
+  if (!s) return kEngineTableBusy;
+  sqlite3_stmt* st = s->get();
+  bind_value(st, 1, t.schema.fields[static_cast<size_t>(field) - 1], value);
+  if (from == 1 || from == 2) bind_order(t, st, 2, t.cur);
+  t.ahead.clear();
+  int rc = s->step();
+  *found = rc == SQLITE_ROW;
+  if (*found) {
+    AheadRow& row = t.ahead.add();
+    row.entry = entry_of_row(t, st, 0, 1);
+    row.values.resize(t.schema.fields.size());
+    for (size_t i = 0; i < t.schema.fields.size(); ++i)
+      read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    row.taken = false;
+  }
+  s->reset();
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+// A closest match that found nothing greater: the last record becomes current.
+short place_last(Table& t) {
+  KeyEntry e;
+  bool found = false;
+  short code = order_last(t, &e, &found);
+  if (!code && found) place_entry(t, e);
+  return code ? code : kEngineNotFound;
+}
+
+// The key field of a keyed table: the first record whose key is not below the
+// searched one (after the current record with after_current).
+short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
+  KeyEntry probe{key, INT64_MIN};
+  KeyEntry e;
+  bool found = false;
+  short code = kEngineOk;
+  if (t.indexed) {
+    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
+    size_t rank = std::max(t.keys.lower_bound(probe), start);
+    found = rank < t.keys.size();
+    if (found) e = t.keys.at(rank);
+  } else if (after_current && compare_entries(probe, t.cur) <= 0) {
+    // The searched key is not above the current record: the search starts
+    // with the record after it (or with it, right after a delete).
+    if (t.before) {
+      e = t.cur;
+      found = true;
+    } else {
+      KeyEntry from = t.cur;
+      code = order_rows(t, &from, true, 1, SIZE_MAX, &found);
+      if (found) e = t.ahead.rows[0].entry;
+    }
+  } else {
+    code = order_rows(t, &probe, false, 1, SIZE_MAX, &found);
+    if (found) e = t.ahead.rows[0].entry;
+  }
+  if (code) return code;
+  bool equal = found && compare_keys(e.key, key) == 0;
+  if (!equal && !closest) return kEngineNotFound;
+  end_walk(t);
+  if (!found) return place_last(t);
+  place_entry(t, e);
+  return equal ? kEngineOk : kEngineNotFound;
+}
+
+}  // namespace
+
+short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
+  Table* t;
+  Recbuf* r;
+  short code = check_table_record(table, record, &t, &r);
+  if (code) return code;
+  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
+  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
+  code = sync_table(*t);
+  if (code) return code;
+  if (!t->has_cur) return kEngineNotFound;
+  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
+  const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
+  bool after_current = mode & 1, closest = mode & 2;
+  // Searching after the current record starts behind it; right after a delete
+  // the current record has not been visited yet and is searched too.
+  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
+
+  // Any other field: the first matching record in table order, one ordered,
+  // limited statement.
+  bool found = false;
+  code = search_rows(*t, field, value, 0, after_current, &found);
+  if (code) return code;
+  if (found) {
+    end_walk(*t);
+    place_entry(*t, t->ahead.rows[0].entry);
+    return kEngineOk;
+  }
+  if (!closest) return kEngineNotFound;
+  code = search_rows(*t, field, value, 1, after_current, &found);
+  if (code) return code;
+  end_walk(*t);
+  if (!found) return place_last(*t);
+  place_entry(*t, t->ahead.rows[0].entry);
+  return kEngineNotFound;
+}

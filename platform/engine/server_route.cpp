@@ -1,0 +1,70 @@
+// The choice of backend per table name: inside the installation and with a
+// server set, the server; else the table's own file.
+#include "platform/engine/server_route.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/engine_state.h"
+
+namespace {
+
+struct Route {
+  std::string url;
+  std::string root;  // canonical installation directory, no trailing slash
+};
+
+Route& route() {
+  static Route r;
+  return r;
+}
+
+std::string canonical(const std::string& dir) {
+  char real[PATH_MAX];
+  if (!::realpath(dir.empty() ? "." : dir.c_str(), real)) return std::string();
+  return real;
+}
+
+}  // namespace
+
+void engine_set_server(const char* url, const char* installation_dir) {
+  route().url = url ? url : "";
+  route().root = route().url.empty() ? std::string() : canonical(installation_dir ? installation_dir : "");
+}
+
+const std::string& engine_server_url() { return route().url; }
+
+short server_table_of(const char* name, bool* on_server, ServerTable* out) {
+  *on_server = false;
+  std::string path, identity;
+  short rc = table_path(name, &path, &identity);
+  if (rc != kEngineOk) return rc;
+  if (route().url.empty() || route().root.empty()) return kEngineOk;
+  // identity is <canonical directory>/<NAME>.DB (or the plain path when the
+  // directory does not exist, which then is no folder of the installation).
+  size_t slash = identity.rfind('/');
+  if (slash == std::string::npos || identity.empty() || identity[0] != '/') return kEngineOk;
+  std::string dir = identity.substr(0, slash);
+  std::string base = identity.substr(slash + 1, identity.size() - slash - 1 - 3);  // without ".DB"
+  const std::string& root = route().root;
+  std::string folder;
+  if (dir == root) {
+    folder = "ROOT";
+  } else if (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 && dir[root.size()] == '/') {
+    folder = dir.substr(root.size() + 1);
+    for (char& c : folder)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (folder.size() > 63) return kEngineBadTableName;
+  } else {
+    return kEngineOk;
+  }
+  // Names on the server are identifiers of its own encoding: plain ASCII.
+  if (base.size() > 63) return kEngineBadTableName;
+  for (unsigned char c : base + folder)
+    if (c >= 0x80) return kEngineBadTableName;
+  *on_server = true;
+  out->schema = folder;
+  out->table = base;
+  return kEngineOk;
+}

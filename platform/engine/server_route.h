@@ -1,0 +1,22 @@
+// Which backend holds a table. Without a server every table is a file of its
+// own (SQLite). With a server set (the settings' "server=postgresql://..." or
+// the host option --server), the tables inside the installation directory live
+// on the server, one schema per folder of the installation ("SYSTEM", "CODE",
+// "DATA"; the installation's own folder is "ROOT"). Names outside it - a backup
+// on a mapped drive, A:\OUT9703 - stay files, so a backup can be carried away.
+#pragma once
+#include <string>
+
+// url empty or null: no server. installation_dir: the folder whose tables the
+// server holds (empty: the current directory). The URL is kept, never logged.
+void engine_set_server(const char* url, const char* installation_dir);
+const std::string& engine_server_url();
+
+struct ServerTable {
+  std::string schema;  // folder inside the installation, upper-cased; "ROOT"
+  std::string table;   // final component, upper-cased
+};
+
+// 0 and *on_server 0 or 1 (with *out filled), or 99 for a bad name, or a name
+// the server cannot hold (its final component must be plain ASCII).
+short server_table_of(const char* name, bool* on_server, ServerTable* out);
