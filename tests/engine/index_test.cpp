@@ -3,6 +3,7 @@
 // updates during walks, appends that fall among the rows read ahead, and
 // another program's commits, each with the index not yet built and built.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -290,3 +291,62 @@ TEST_P(WalkTest, AnotherProgramsCommitsDuringAWalk) {
 
 INSTANTIATE_TEST_SUITE_P(Index, WalkTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Built" : "NotBuilt"; });
+
+// A number key: blank first, then by value; walks and searches agree with it
+// whether or not the records are numbered yet.
+TEST_P(WalkTest, NumberKeyOrderAndSearches) {
+  const char* names[] = {"Price", "Code"};
+  const char* types[] = {"N", "A8"};
+  ASSERT_EQ(table_create_keyed(name("PRICES").c_str(), 2, names, types, 1), 0);
+  TableHandle t;
+  RecordHandle r;
+  open("PRICES", &t, &r);
+  for (double v : {3.0, -2.5, 1e10, 0.0}) {
+    ASSERT_EQ(recbuf_empty(r), 0);
+    ASSERT_EQ(put_double(r, 1, v), 0);
+    ASSERT_EQ(record_append(t, r), 0);
+  }
+  ASSERT_EQ(recbuf_empty(r), 0);
+  ASSERT_EQ(record_append(t, r), 0);  // the blank key
+  ASSERT_EQ(table_close(t), 0);
+  open("PRICES", &t, &r);
+  index_if_asked(t);
+  std::vector<double> order;
+  for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
+    double v = 0;
+    ASSERT_EQ(record_get(t, r), 0);
+    ASSERT_EQ(get_double(r, 1, &v), 0);
+    order.push_back(v);
+  }
+  ASSERT_EQ(order.size(), 5u);
+  EXPECT_TRUE(std::isnan(order[0]));
+  EXPECT_EQ(std::vector<double>(order.begin() + 1, order.end()), (std::vector<double>{-2.5, 0.0, 3.0, 1e10}));
+  // Positioned by walking and checked by value, so that nothing numbers the records.
+  struct Case {
+    double value;
+    short mode;
+    int start;  // record walked to, 1 the first
+    short result;
+    double current;
+  } cases[] = {{0.0, 0, 5, 0, 0.0}, {2.0, 2, 1, kEngineNotFound, 3.0}, {-2.5, 1, 2, kEngineNotFound, -2.5},
+               {1e10, 3, 2, 0, 1e10}, {1e11, 2, 1, kEngineNotFound, 1e10}, {-1.0, 2, 4, kEngineNotFound, 0.0}};
+  for (const auto& k : cases) {
+    ASSERT_EQ(record_first(t), 0);
+    for (int i = 1; i < k.start; ++i) ASSERT_EQ(record_next(t), 0);
+    ASSERT_EQ(recbuf_empty(r), 0);
+    ASSERT_EQ(put_double(r, 1, k.value), 0);
+    EXPECT_EQ(search_field(t, r, 1, k.mode), k.result) << k.value << " mode " << k.mode;
+    double v = 0;
+    ASSERT_EQ(record_get(t, r), 0);
+    ASSERT_EQ(get_double(r, 1, &v), 0);
+    EXPECT_EQ(v, k.current) << k.value << " mode " << k.mode;
+  }
+  ASSERT_EQ(recbuf_empty(r), 0);
+  ASSERT_EQ(record_goto(t, 4), 0);
+  EXPECT_EQ(search_field(t, r, 1, 0), 0);  // the blank key, from anywhere
+  short blank = 0;
+  ASSERT_EQ(record_get(t, r), 0);
+  ASSERT_EQ(field_is_blank(r, 1, &blank), 0);
+  EXPECT_EQ(blank, 1);
+  ASSERT_EQ(table_close(t), 0);
+}

@@ -200,6 +200,10 @@ TEST_F(QueryRun, UniversalQueriesOnTheStockOutNotes) {
            kLeave,
        40,
        {"出库数量"}},
+      {"a condition field is not offered for showing: Enter ticks the next field",
+       {kKeyEnter, kKeyEsc, kKeyF5, kKeyEnter, kKeyEsc, kKeyEsc, kKeyEsc, kKeyEsc},
+       50,
+       {"出库单号", "商品编号"}},
       {"F5 while typing takes the typed condition",
        quantity + std::vector<uint16_t>{kKeyEsc} + text(">10") + std::vector<uint16_t>{kKeyF5, kKeyEsc} + kLeave,
        40,
@@ -325,6 +329,17 @@ TEST_F(QueryRun, ATmpTableLeftBehindIsReplacedByTheNextRun) {
   ASSERT_EQ(1u, g_results.size());
   EXPECT_EQ(std::vector<std::string>{"商品编号"}, g_results[0].labels);
   EXPECT_EQ(4u, g_results[0].rows.size());
+  EXPECT_FALSE(tmptable_exists());
+}
+
+TEST_F(QueryRun, AQueryGoneAfterAFailedRunTakesItsResultTableWithIt) {
+  {
+    Query q(kStockOut);
+    ASSERT_EQ(0, q.schema_open_full());
+    q.display_all_fields();
+    ASSERT_EQ(0, q.create_result_table());
+    EXPECT_TRUE(tmptable_exists());
+  }
   EXPECT_FALSE(tmptable_exists());
 }
 

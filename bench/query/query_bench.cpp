@@ -1,0 +1,257 @@
+// A universal query over 100 000 stock-out notes with a text condition on the
+// customer, a number condition on the quantity and a date range, into
+// TMPTABLE, against SQLite running CREATE TABLE AS SELECT with the same filter
+// on the same table file. One run of each; both results are compared record
+// by record, so a fast wrong answer does not count. The peak memory of the
+// query is measured at a tenth of the notes and at all of them.
+#include <sqlite3.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
+#include "platform/clock/clock.h"
+#include "platform/engine/engine.h"
+#include "query/query.h"
+#include "tables/table_directory.h"
+
+namespace {
+
+constexpr int kNotes = 100000;
+
+double now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "storedoc-query-bench: %s failed\n", what);
+    std::exit(1);
+  }
+}
+
+// Kilobytes of the process's peak resident memory since the last reset.
+long peak_kb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+const char* kNoteNames[] = {"OUTNOTENO", "GOODSNO", "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
+                            "ASKNUM",    "BOOKDATE", "OUTDATE", "OUTSUM",   "GOODUNIT", "CLIENT",
+                            "PAYWAY",    "DISCOUNT", "SENDWAY", "HANDLER",  "REMARK"};
+const char* kNoteTypes[] = {"A10", "A8", "A24", "A16", "N", "N", "N", "D", "D", "N", "A8", "A24",
+                            "A10", "N",  "A10", "A8",  "A30"};
+constexpr short kNoteFields = 17;
+enum : int { kClient = 12, kQuantity = 6, kOutDate = 9, kNoteNo = 1, kGoodName = 3, kAmount = 10 };
+
+DateValue day(int y, int m, int d) {
+  DateValue v = 0;
+  check(date_encode(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y), &v) == 0, "date");
+  return v;
+}
+
+void make_engch() {
+  const char* names[] = {"FIELDNAME", "FIELDKIND", "FIELDNUM", "FIELDCODE", "FIELDLABEL"};
+  const char* types[] = {"A24", "A1", "S", "A6", "A8"};
+  const char* engch = table_name(kEngch);
+  check(table_create_keyed(engch, 5, names, types, 1) == 0, "ENGCH");
+  TableHandle t;
+  RecordHandle r;
+  check(table_open(engch, &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "ENGCH open");
+  for (const char* name : kNoteNames) {
+    put_alpha(r, 1, name);
+    put_alpha(r, 2, "");
+    put_short(r, 3, 0);
+    put_alpha(r, 4, "");
+    put_alpha(r, 5, name);
+    check(record_append(t, r) == 0, "ENGCH append");
+  }
+  table_close(t);
+}
+
+void make_notes(int count) {
+  const char* name = table_name(kStockOut);
+  check(table_create(name, kNoteFields, kNoteNames, kNoteTypes) == 0, "notes");
+  TableHandle t;
+  RecordHandle r;
+  check(table_open(name, &t, 0, 0) == 0 && recbuf_open(t, &r) == 0 && engine_begin_bulk(t) == 0, "notes open");
+  std::mt19937 random(4711);
+  for (int i = 0; i < count; ++i) {
+    char no[16], goods[16], client[32];
+    std::snprintf(no, sizeof no, "CK%07d", i);
+    std::snprintf(goods, sizeof goods, "SP%04u", static_cast<unsigned>(random() % 1000));
+    std::snprintf(client, sizeof client, "client%02u-of-the-trade", static_cast<unsigned>(random() % 50));
+    const double price = 1 + random() % 97 * 0.25, num = 1 + random() % 40;
+    const DateValue date = day(2026, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
+    put_alpha(r, 1, no);
+    put_alpha(r, 2, goods);
+    put_alpha(r, 3, goods);
+    put_alpha(r, 4, "500ml 24");
+    put_double(r, 5, price);
+    put_double(r, 6, num);
+    put_double(r, 7, num);
+    put_date(r, 8, date);
+    put_date(r, 9, date);
+    put_double(r, 10, price * num);
+    put_alpha(r, 11, "box");
+    put_alpha(r, 12, client);
+    put_alpha(r, 13, "cash");
+    put_double(r, 14, 100);
+    put_alpha(r, 15, "by road");
+    put_alpha(r, 16, "handler");
+    put_alpha(r, 17, "");
+    check(record_append(t, r) == 0, "notes append");
+  }
+  check(engine_end_bulk(t) == 0, "notes commit");
+  table_close(t);
+}
+
+// The query as the dialogues leave it: customers with "client1" (10 to 19),
+// more than 10 pieces, March to October; shown the note number, the goods, the
+// amount and the three condition fields.
+double run_query(long* peak_growth) {
+  Query q(kStockOut);
+  check(q.schema_open_full() == 0, "schema");
+  for (int f : {kClient, kQuantity, kOutDate}) q.condition_flags[f - 1] = '1';
+  for (int f : {kNoteNo, kGoodName, kAmount, kClient, kQuantity, kOutDate}) q.display_flags[f - 1] = '1';
+  q.display_count = 6;
+  q.open_condition_window();
+  check(q.create_conditions() == 0, "conditions");
+  check(q.condition_count == 3, "three conditions");
+  // In field order: the quantity, the date, the customer.
+  q.condition(0)->load_text("1>10");
+  q.condition(1)->load_text("12026.03.012026.10.31");
+  q.condition(2)->load_text("1client10");
+  q.close_condition_window();
+  reset_peak();
+  const long before = peak_kb();
+  const double start = now();
+  check(q.create_result_table() == 0 && q.run_into_result_table() == 0, "the query");
+  const double seconds = now() - start;
+  *peak_growth = peak_kb() - before;
+  check(q.schema_close() == 0, "close");
+  q.result_state = 0;  // TMPTABLE stays for the comparison
+  return seconds;
+}
+
+const char kFilter[] =
+    " FROM data WHERE instr(CLIENT, 'client1') > 0 AND OUTNUM > 10 AND OUTDATE BETWEEN ?1 AND ?2 ORDER BY __seq__";
+
+double sqlite_create_as_select(const std::string& file) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "sqlite open");
+  sqlite3_exec(db, "DROP TABLE IF EXISTS result", nullptr, nullptr, nullptr);
+  const std::string sql =
+      std::string("CREATE TABLE result AS SELECT OUTNOTENO, GOODNAME, OUTNUM, OUTDATE, OUTSUM, CLIENT") + kFilter;
+  const double start = now();
+  sqlite3_stmt* st = nullptr;
+  check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK, "prepare");
+  sqlite3_bind_int64(st, 1, day(2026, 3, 1));
+  sqlite3_bind_int64(st, 2, day(2026, 10, 31));
+  check(sqlite3_step(st) == SQLITE_DONE, "CREATE TABLE AS SELECT");
+  sqlite3_finalize(st);
+  const double seconds = now() - start;
+  sqlite3_close(db);
+  return seconds;
+}
+
+// The note numbers of SQLite's result and of TMPTABLE, in order.
+std::vector<std::string> sqlite_numbers(const std::string& file) {
+  sqlite3* db = nullptr;
+  check(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "sqlite open");
+  sqlite3_stmt* st = nullptr;
+  check(sqlite3_prepare_v2(db, "SELECT OUTNOTENO FROM result", -1, &st, nullptr) == SQLITE_OK, "prepare");
+  std::vector<std::string> out;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    out.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "DROP TABLE result", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return out;
+}
+
+std::vector<std::string> tmptable_numbers() {
+  TableHandle t;
+  RecordHandle r;
+  check(table_open("TMPTABLE", &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "TMPTABLE open");
+  std::vector<std::string> out;
+  for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
+    char no[16] = {};
+    check(record_get(t, r) == 0 && get_alpha(r, 1, sizeof no, no) == 0, "TMPTABLE read");
+    out.push_back(no);
+  }
+  table_close(t);
+  return out;
+}
+
+// The engine alone: every note read, nothing done with it.
+double bare_scan() {
+  TableHandle t;
+  RecordHandle r;
+  check(table_open(table_name(kStockOut), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "scan open");
+  const double start = now();
+  short code = record_first(t);
+  while (code == 0 && record_get(t, r) == 0) code = record_next(t);
+  const double seconds = now() - start;
+  table_close(t);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int notes = kNotes;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--records") == 0) notes = std::atoi(argv[i + 1]);
+  char tmpl[] = "/tmp/storedoc-query-bench-XXXXXX";
+  check(mkdtemp(tmpl) != nullptr, "mkdtemp");
+  const std::string dir = tmpl;
+  check(chdir(dir.c_str()) == 0, "chdir");
+  clock_use_virtual(true);
+  bgi_register_linked_driver();
+  int driver = kBgiDetect, mode = 0;
+  bgi_init_graph(&driver, &mode, "");
+  check(engine_init() == 0, "engine_init");
+  make_engch();
+  const std::string file = dir + "/" + table_name(kStockOut) + ".DB";
+
+  // Memory at a tenth of the notes, then the measured run over all of them.
+  long small_peak = 0, peak = 0;
+  make_notes(notes / 10);
+  (void)run_query(&small_peak);
+  check(table_delete("TMPTABLE") == 0, "TMPTABLE delete");
+  make_notes(notes);
+  const double ours = run_query(&peak);
+  const std::vector<std::string> got = tmptable_numbers();
+  const double bare = bare_scan();
+  const double theirs = sqlite_create_as_select(file);
+  const std::vector<std::string> expected = sqlite_numbers(file);
+  if (got != expected) std::fprintf(stderr, "TMPTABLE %zu records, SQLite %zu\n", got.size(), expected.size());
+  check(got == expected, "the result agreeing with SQLite's");
+
+  std::printf("storedoc-query-bench: universal query over %d stock-out notes: customer contains \"client1\",\n"
+              "quantity >10, date 2026.03.01 to 2026.10.31; 6 fields shown, %zu records into TMPTABLE\n\n",
+              notes, got.size());
+  std::printf("%-48s %8.3f s\n", "create_result_table + run_into_result_table", ours);
+  std::printf("%-48s %8.3f s\n", "  the engine's bare scan of the notes", bare);
+  std::printf("%-48s %8.3f s\n", "SQLite CREATE TABLE AS SELECT, same file", theirs);
+  std::printf("%-48s %8.2f\n", "ratio", ours / theirs);
+  std::printf("%-48s %8ld kB (%d notes: %ld kB)\n", "peak memory growth of the query", peak, notes / 10, small_peak);
+  engine_exit();
+  std::string cleanup = "rm -rf " + dir;
+  (void)std::system(cleanup.c_str());
+  return 0;
+}
