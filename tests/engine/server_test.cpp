@@ -15,6 +15,11 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/pg_link.h"
 #include "platform/engine/pg_schema.h"
+#include "platform/engine/pg_values.h"
+#include "platform/engine/pg_migrate.h"
+#include "platform/engine/engine.h"
+#include <cmath>
+#include <limits>
 #include "platform/engine/server_route.h"
 
 namespace {
@@ -262,6 +267,158 @@ TEST_F(ServerTest, FourDesksUnderRowLocksLoseNoUpdate) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(waiter.exec("ROLLBACK", kEngineTableBusy), 0);
   EXPECT_EQ(holder.exec("COMMIT", kEngineTableBusy), 0);
+}
+
+FieldValue alpha(std::string bytes) { return FieldValue{false, 0, 0, std::move(bytes)}; }
+FieldValue number(double v) { return FieldValue{false, 0, v, ""}; }
+FieldValue integer(int64_t v) { return FieldValue{false, v, 0, ""}; }
+
+TEST_F(ServerTest, ValuesReadBackExactlyInRecordOrder) {
+  const FieldValue blank;
+  // Code A8, Price N, Count S, Day D; unkeyed, so in insertion order.
+  const std::vector<std::vector<FieldValue>> records = {
+      {alpha("ZZZZZZZZ"), number(0.1), integer(32767), integer(1)},
+      {alpha(""), number(-0.0), integer(-32767), integer(kEngineLastDay)},
+      {blank, blank, blank, blank},
+      {alpha(std::string("\xb9\xa4\xd7\xca\x00\x01", 6)), number(5e-324), integer(0), integer(730120)},
+      {alpha("A"), number(1.7976931348623157e308), integer(-1), blank},
+      {alpha("B"), number(-std::numeric_limits<double>::infinity()), blank, integer(2)},
+      {alpha("C"), number(123456789.12345678), integer(12), integer(3)},
+  };
+  ServerTable t{schema_, "MOVES"};
+  ASSERT_EQ(pg_create_table(link_, t, goods_fields(), false), 0) << link_.last_error();
+  Schema schema;
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  for (const auto& rec : records) ASSERT_EQ(pg_append_record(link_, t, schema, rec), 0) << link_.last_error();
+  // An alpha value longer than its field is refused by the server, not cut.
+  EXPECT_NE(pg_append_record(link_, t, schema, {alpha("123456789"), blank, blank, blank}), 0);
+  std::vector<std::vector<FieldValue>> back;
+  ASSERT_EQ(pg_read_records(link_, t, schema, &back), 0);
+  ASSERT_EQ(back.size(), records.size());
+  for (size_t r = 0; r < records.size(); ++r)
+    for (size_t f = 0; f < 4; ++f) {
+      SCOPED_TRACE(testing::Message() << "record " << r << " field " << f);
+      const FieldValue& want = records[r][f];
+      const FieldValue& got = back[r][f];
+      ASSERT_EQ(got.blank, want.blank);
+      if (want.blank) continue;
+      EXPECT_EQ(got.bytes, want.bytes);
+      EXPECT_EQ(got.integer, want.integer);
+      if (f == 1) {
+        EXPECT_EQ(got.real, want.real);
+        EXPECT_EQ(std::signbit(got.real), std::signbit(want.real));
+      }
+    }
+}
+
+TEST_F(ServerTest, ProtectedTableKeepsOnlySaltAndHash) {
+  ServerTable t{schema_, "USERS"};
+  EXPECT_EQ(pg_protect_table(link_, t, "s3cretpw"), kEngineTableNotFound);
+  ASSERT_EQ(pg_create_table(link_, t, goods_fields(), true), 0);
+  ASSERT_EQ(pg_protect_table(link_, t, "s3cretpw"), 0);
+  Schema schema;
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  EXPECT_EQ(schema.salt.size(), 16u);
+  EXPECT_EQ(schema.hash, password_hash(schema.salt, "s3cretpw"));
+  // Nothing on the server holds the password itself.
+  PgResult r;
+  ASSERT_EQ(link_.exec("SELECT count(*) FROM " + quote_identifier(schema_) +
+                           ".\"__meta__\" WHERE position('s3cretpw'::bytea in coalesce(salt, '') || coalesce(hash, '')) > 0",
+                       {}, &r, kEngineFileBusy),
+            0);
+  EXPECT_EQ(r.text(0, 0), "0");
+  ASSERT_EQ(engine_init(), 0);
+  EXPECT_EQ(check_password(schema), kEngineNoAccess);
+  ASSERT_EQ(password_add("other"), 0);
+  EXPECT_EQ(check_password(schema), kEngineNoAccess);
+  ASSERT_EQ(password_add("s3cretpw"), 0);
+  EXPECT_EQ(check_password(schema), 0);
+  engine_exit();
+  // Protected again: a new salt.
+  std::string old_salt = schema.salt;
+  ASSERT_EQ(pg_protect_table(link_, t, "s3cretpw"), 0);
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  EXPECT_NE(schema.salt, old_salt);
+}
+
+TEST_F(ServerTest, MigratedTableMatchesTheEngineWalkOfItsFile) {
+  char tmpl[] = "/tmp/migrate-test-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string file = std::string(tmpl) + "/GOODS";
+  ASSERT_EQ(engine_init(), 0);
+  const char* names[] = {"\xb4\xfa\xba\xc5", "Price", "Count", "Day"};
+  const char* types[] = {"A8", "N", "S", "D"};
+  ASSERT_EQ(table_create_keyed(file.c_str(), 4, names, types, 1), 0);
+  TableHandle table = 0;
+  RecordHandle rec = 0;
+  ASSERT_EQ(table_open(file.c_str(), &table, 0, 0), 0);
+  ASSERT_EQ(recbuf_open(table, &rec), 0);
+  const char* keys[] = {"b", "\xb0\xa1", "A", "", nullptr, "B"};
+  short n = 0;
+  for (const char* key : keys) {
+    ASSERT_EQ(recbuf_empty(rec), 0);
+    if (key) {
+      ASSERT_EQ(put_alpha(rec, 1, key), 0);
+    }
+    ASSERT_EQ(put_double(rec, 2, 1.5 * n), 0);
+    if (n % 2) {
+      ASSERT_EQ(put_short(rec, 3, n), 0);
+    }
+    ASSERT_EQ(put_date(rec, 4, 730000 + n), 0);
+    ASSERT_EQ(record_append(table, rec), 0);
+    ++n;
+  }
+  // The engine's own walk of the file: the order and values the server must show.
+  std::vector<std::vector<FieldValue>> walk;
+  ASSERT_EQ(record_first(table), 0);
+  do {
+    ASSERT_EQ(record_get(table, rec), 0);
+    auto& r = walk.emplace_back(4);
+    short blank = 0;
+    char text[16] = {};
+    ASSERT_EQ(field_is_blank(rec, 1, &blank), 0);
+    ASSERT_EQ(get_alpha(rec, 1, sizeof text, text), 0);
+    r[0] = blank ? FieldValue{} : alpha(text);
+    double price = 0;
+    ASSERT_EQ(get_double(rec, 2, &price), 0);
+    r[1] = number(price);
+    short count = 0;
+    ASSERT_EQ(get_short(rec, 3, &count), 0);
+    r[2] = count == kEngineBlankShort ? FieldValue{} : integer(count);
+    DateValue day = 0;
+    ASSERT_EQ(get_date(rec, 4, &day), 0);
+    r[3] = integer(day);
+  } while (record_next(table) == 0);
+  ASSERT_EQ(table_close(table), 0);
+  ASSERT_EQ(table_protect(file.c_str(), "s3cretpw"), 0);
+
+  ServerTable t{schema_, "GOODS"};
+  size_t records = 0;
+  ASSERT_EQ(pg_migrate_table(file + ".DB", link_, t, false, &records), 0) << link_.last_error();
+  EXPECT_EQ(records, 6u);
+  Schema schema;
+  ASSERT_EQ(pg_read_schema(link_, t, &schema), 0);
+  EXPECT_TRUE(schema.keyed);
+  EXPECT_EQ(schema.fields[0].name, names[0]);
+  EXPECT_EQ(schema.hash, password_hash(schema.salt, "s3cretpw"));  // still protected, same password
+  std::vector<std::vector<FieldValue>> back;
+  ASSERT_EQ(pg_read_records(link_, t, schema, &back), 0);
+  ASSERT_EQ(back.size(), walk.size());
+  for (size_t r = 0; r < walk.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(back[r][0].blank, walk[r][0].blank);
+    EXPECT_EQ(back[r][0].bytes, walk[r][0].bytes);
+    EXPECT_EQ(back[r][1].real, walk[r][1].real);
+    EXPECT_EQ(back[r][2].blank, walk[r][2].blank);
+    EXPECT_EQ(back[r][2].integer, walk[r][2].integer);
+    EXPECT_EQ(back[r][3].integer, walk[r][3].integer);
+  }
+  // A table already on the server is kept unless replacing was asked for.
+  EXPECT_EQ(pg_migrate_table(file + ".DB", link_, t, false, &records), kEngineTableOpen);
+  EXPECT_EQ(pg_migrate_table(file + ".DB", link_, t, true, &records), 0);
+  EXPECT_EQ(pg_migrate_table(std::string(tmpl) + "/NONE.DB", link_, t, true, &records), kEngineTableNotFound);
+  engine_exit();
+  std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Moving a table file onto the server, checked record for record.
+#pragma once
+#include <string>
+
+#include "platform/engine/pg_link.h"
+#include "platform/engine/server_route.h"
+
+// Copies the engine's table file at path (its .DB file) onto the server as t,
+// fields, key, protection (salt and hash as they are) and every record in
+// order, then reads the server's table back: 0 when every record came back
+// equal and in the table's order, else the engine code of the failure and
+// nothing left on the server (6 for a record that did not come back equal).
+// An existing server table of that name is refused (83) unless replace.
+short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable& t, bool replace, size_t* records);
+// Whether the server holds the table t.
+short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists);
