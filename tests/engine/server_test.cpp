@@ -461,4 +461,41 @@ TEST_F(ServerTest, MigratedTableMatchesTheEngineWalkOfItsFile) {
   std::filesystem::remove_all(tmpl);
 }
 
+// The server drops a desk's connection (as when it restarts): the call that
+// meets it gives the hardware code, a transaction under way stores nothing and
+// none of its later statements runs on its own, and the desk goes on after.
+TEST_F(ServerTest, LostConnectionStoresNothingAndTheDeskGoesOn) {
+  ServerTable t{schema_, "MOVES"};
+  ASSERT_EQ(pg_create_table(link_, t, goods_fields(), false), 0);
+  PgLink desk;
+  ASSERT_EQ(desk.open(url_, 1000), 0);
+  auto drop = [&] {
+    PgResult pid;
+    ASSERT_EQ(desk.exec("SELECT pg_backend_pid()", {}, &pid, kEngineTableBusy), 0);
+    ASSERT_EQ(link_.exec("SELECT pg_terminate_backend($1::int)", {PgParam::text(pid.text(0, 0))}, nullptr,
+                         kEngineTableBusy),
+              0);
+  };
+  const std::string insert = "INSERT INTO " + pg_table_name(t) + " (\"f1\") VALUES ('\\x41'::bytea)";
+  const std::string count = "SELECT count(*) FROM " + pg_table_name(t);
+  ASSERT_EQ(desk.exec("BEGIN", kEngineTableBusy), 0);
+  ASSERT_EQ(desk.exec(insert, kEngineTableBusy), 0);
+  drop();
+  EXPECT_EQ(desk.exec(insert, kEngineTableBusy), kEngineHardwareError);
+  EXPECT_EQ(desk.exec(insert, kEngineTableBusy), kEngineHardwareError);  // not on a new connection by itself
+  EXPECT_EQ(desk.exec("COMMIT", kEngineTableBusy), kEngineHardwareError);
+  PgResult r;
+  ASSERT_EQ(desk.exec(count, {}, &r, kEngineTableBusy), 0) << desk.last_error();
+  EXPECT_EQ(r.text(0, 0), "0");
+  // Outside a transaction: the one call fails, the next works, with the
+  // session's lock timeout set again.
+  drop();
+  EXPECT_EQ(desk.exec(count, {}, &r, kEngineTableBusy), kEngineHardwareError);
+  ASSERT_EQ(desk.exec("SHOW lock_timeout", {}, &r, kEngineTableBusy), 0);
+  EXPECT_EQ(r.text(0, 0), "1s");
+  ASSERT_EQ(desk.exec(insert, kEngineTableBusy), 0);
+  ASSERT_EQ(link_.exec(count, {}, &r, kEngineTableBusy), 0);
+  EXPECT_EQ(r.text(0, 0), "1");
+}
+
 }  // namespace
