@@ -28,6 +28,17 @@ void run_in_window(const Window& record, const char* program) {
   if (opened) window_close(&window);
 }
 
+// Runs one accessory with the cursor kept around it; without the memory for
+// that, the program still runs in its window.
+void run_accessory(void (Accessory::*run)(), const Window& record, const char* program) {
+  std::unique_ptr<Accessory> accessory(new (std::nothrow) Accessory);
+  if (accessory) {
+    (accessory.get()->*run)();
+  } else {
+    run_in_window(record, program);
+  }
+}
+
 }  // namespace
 
 Accessory::Accessory()
@@ -48,19 +59,6 @@ void register_accessory_programs() {
   dos_register_program(kCalculatorProgram, calculator_program);
   dos_register_program(kCalendarProgram, calendar_program);
 }
-
-namespace {
-// Runs one accessory with the cursor kept around it; without the memory for
-// that, the program still runs in its window.
-void run_accessory(void (Accessory::*run)(), const Window& record, const char* program) {
-  std::unique_ptr<Accessory> accessory(new (std::nothrow) Accessory);
-  if (accessory) {
-    (accessory.get()->*run)();
-  } else {
-    run_in_window(record, program);
-  }
-}
-}  // namespace
 
 void accessory_calculator() { run_accessory(&Accessory::run_calculator, kCalculatorWindow, kCalculatorProgram); }
 
