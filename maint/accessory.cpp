@@ -52,16 +52,17 @@ void register_accessory_programs() {
 namespace {
 // Runs one accessory with the cursor kept around it; without the memory for
 // that, the program still runs in its window.
-void run_accessory(void (Accessory::*run)(), const Window& record, const char* program) {
+template <typename Run>
+void run_accessory(Run run, const Window& record, const char* program) {
   std::unique_ptr<Accessory> accessory(new (std::nothrow) Accessory);
   if (accessory) {
-    (accessory.get()->*run)();
+    run(*accessory);
   } else {
     run_in_window(record, program);
   }
 }
 }  // namespace
 
-void accessory_calculator() { run_accessory(&Accessory::run_calculator, kCalculatorWindow, kCalculatorProgram); }
+void accessory_calculator() { run_accessory([](Accessory& a) { a.run_calculator(); }, kCalculatorWindow, kCalculatorProgram); }
 
-void accessory_calendar() { run_accessory(&Accessory::run_calendar, kCalendarWindow, kCalendarProgram); }
+void accessory_calendar() { run_accessory([](Accessory& a) { a.run_calendar(); }, kCalendarWindow, kCalendarProgram); }
