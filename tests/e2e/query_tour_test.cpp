@@ -33,8 +33,6 @@ class QueryTour : public StockRun {
   void SetUp() override {
     install_ = dir_.file("inst");
     ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour query >/dev/null"));
-    // Every printout also as a PDF beside the spool.
-    std::ofstream(install_ + "/STOREDOC.INI", std::ios::app) << "printer_pdf=PRINTER.PDF\n";
   }
 };
 

@@ -2,7 +2,10 @@
 // all-or-nothing refusal of a bad import.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_link.h"
 #include "tables/table_password.h"
 #include "tests/support/fixture.h"
 #include "tools/install/install_tables.h"
@@ -184,6 +189,40 @@ TEST_F(TableTool, AHeaderThatDoesNotNameTheFieldsIsRefused) {
   EXPECT_NE(std::string::npos, err.find("header")) << err;
   EXPECT_EQ(3, count(table_));
   EXPECT_EQ(2, run({"frobnicate", table_}, &out, &err));
+}
+
+// Moving the installation onto a server: a database of its own on the test
+// server (scripts/test-server.sh), dropped at the end.
+TEST_F(TableTool, MigrateMovesEveryTableCheckedAndNeverTwice) {
+  std::string out, err;
+  EXPECT_EQ(run({"migrate", dir_.path(), "postgresql://desk:s3cret@127.0.0.1:1/stock"}, &out, &err), 1);
+  EXPECT_NE(err.find("cannot reach the server postgresql://desk@127.0.0.1:1/stock"), std::string::npos) << err;
+  EXPECT_EQ(err.find("s3cret"), std::string::npos);
+  const char* server = std::getenv("STOREDOC_TEST_SERVER");
+  if (!server || !*server) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then export STOREDOC_TEST_SERVER)";
+  std::string admin_url = server;
+  std::string db = "migrate_" + std::to_string(::getpid());
+  std::string url = admin_url.substr(0, admin_url.rfind('/') + 1) + db;
+  PgLink admin;
+  ASSERT_EQ(admin.open(admin_url, 2000), 0) << admin.last_error();
+  admin.exec("DROP DATABASE IF EXISTS " + db, kEngineFileBusy);
+  ASSERT_EQ(admin.exec("CREATE DATABASE " + db, kEngineFileBusy), 0) << admin.last_error();
+
+  EXPECT_EQ(run({"migrate", dir_.path(), url}, &out, &err), 0) << err;
+  EXPECT_NE(out.find("DATA/ITEMS"), std::string::npos) << out;
+  EXPECT_NE(out.find("3 records checked"), std::string::npos) << out;
+  {
+    PgLink link;
+    ASSERT_EQ(link.open(url, 2000), 0);
+    PgResult r;
+    ASSERT_EQ(link.exec("SELECT count(*), count(\"f3\") FROM \"DATA\".\"ITEMS\"", {}, &r, kEngineTableBusy), 0);
+    EXPECT_EQ(r.text(0, 0), "3");
+    EXPECT_EQ(r.text(0, 1), "2");  // one quantity is blank
+  }
+  // A second run finds the tables there and moves nothing.
+  EXPECT_EQ(run({"migrate", dir_.path(), url}, &out, &err), 1);
+  EXPECT_NE(err.find("already"), std::string::npos) << err;
+  EXPECT_EQ(admin.exec("DROP DATABASE " + db, kEngineFileBusy), 0) << admin.last_error();
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ bool random_seed(size_t length, std::string* out) {
   return true;
 }
 
-// The settings file holds the password seeds: only its owner may read it.
-bool write_settings(const std::string& dir, const std::string& seed1, const std::string& seed2) {
+// The settings file holds the password seeds: only its owner may read it. With
+// pdf every printout is also kept as a PDF (the tours that print show it).
+bool write_settings(const std::string& dir, const std::string& seed1, const std::string& seed2, bool pdf) {
   std::string path = dir + "/" + kSettingsName;
   std::string text =
       "# Settings of this installation. It holds the table password seeds: keep it private (mode 0600).\n"
@@ -90,7 +91,7 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
       "# Where the printer's bytes go.\n"
       "printer_spool=PRINTER.PRN\n"
       "# Each printout also as a PDF (written again at the end of every printout).\n"
-      "#printer_pdf=PRINTER.PDF\n";
+      + std::string(pdf ? "" : "#") + "printer_pdf=PRINTER.PDF\n";
   ::unlink(path.c_str());
   mode_t old = umask(077);
   bool ok = write_file(path, text.data(), text.size());
@@ -100,7 +101,7 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
 
 // The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
 int usage(FILE* out, int code) {
-  std::fputs("usage: storedoc-install DIR [--tour menus|stock|...] [--data DIR]\n"
+  std::fputs("usage: storedoc-install DIR [--tour menus|stock|query|maintenance|yearend|...] [--data DIR]\n"
              "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n",
              out);
   return code;
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
   }
 
   std::string seed1, seed2;
-  if (!random_seed(8, &seed1) || !random_seed(9, &seed2) || !write_settings(dir, seed1, seed2)) {
+  if (!random_seed(8, &seed1) || !random_seed(9, &seed2) || !write_settings(dir, seed1, seed2, tour == "query")) {
     std::fprintf(stderr, "storedoc-install: cannot write the settings file\n");
     return 1;
   }

@@ -15,6 +15,9 @@
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_link.h"
+#include "platform/engine/pg_migrate.h"
+#include "platform/engine/server_route.h"
 #include "tables/error_code.h"
 #include "tables/open_table.h"
 #include "tables/table_password.h"
@@ -296,6 +299,94 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
 }
 
 // The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
+// The table files of an installation: its own folder and the folders in it
+// ("" for the installation's folder), each with its table names, sorted.
+std::vector<std::pair<std::string, std::vector<std::string>>> installation_tables(const std::string& dir) {
+  std::vector<std::string> folders = {""};
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string sub = e->d_name;
+      struct stat st;
+      if (sub != "." && sub != ".." && ::stat((dir + "/" + sub).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        folders.push_back(sub);
+    }
+    closedir(d);
+  }
+  std::sort(folders.begin(), folders.end());
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  for (const std::string& folder : folders) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir((dir + "/" + folder).c_str())) {
+      while (dirent* e = readdir(d)) {
+        std::string file = e->d_name;
+        if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    if (!names.empty()) out.emplace_back(folder, std::move(names));
+  }
+  return out;
+}
+
+// Moves every table of the installation in dir onto the server at url, each
+// read back and compared record for record. Tables already on the server are
+// refused before anything moves; the files stay as they are.
+int cmd_migrate(const std::string& dir, const std::string& url, FILE* out, FILE* err) {
+  const std::string shown = pg_printable_url(url);
+  PgLink link;
+  short rc = link.open(url, 3000);
+  if (rc) {
+    std::fprintf(err, "storedoc-table: cannot reach the server %s: %s\n%s", shown.c_str(), engine_text(rc).c_str(),
+                 link.last_error().c_str());
+    return 1;
+  }
+  engine_set_server(url.c_str(), dir.c_str());
+  struct Move {
+    std::string label, path;
+    ServerTable t;
+  };
+  std::vector<Move> moves;
+  for (const auto& [folder, names] : installation_tables(dir))
+    for (const std::string& name : names) {
+      Move m;
+      m.label = folder.empty() ? name : folder + "/" + name;
+      m.path = dir + "/" + m.label + ".DB";
+      bool on_server = false;
+      rc = server_table_of((dir + "/" + m.label).c_str(), &on_server, &m.t);
+      if (rc || !on_server) {
+        std::fprintf(err, "storedoc-table: %s cannot be held on the server (%s)\n", m.label.c_str(), engine_text(rc ? rc : kEngineBadTableName).c_str());
+        engine_set_server("", "");
+        return 1;
+      }
+      bool exists = false;
+      rc = pg_server_has_table(link, m.t, &exists);
+      if (rc || exists) {
+        std::fprintf(err, "storedoc-table: %s: %s\n", m.label.c_str(),
+                     rc ? engine_text(rc).c_str() : "the server holds this table already; nothing was moved");
+        engine_set_server("", "");
+        return 1;
+      }
+      moves.push_back(std::move(m));
+    }
+  engine_set_server("", "");
+  if (moves.empty()) {
+    std::fprintf(err, "storedoc-table: no tables in %s\n", dir.c_str());
+    return 1;
+  }
+  for (const Move& m : moves) {
+    size_t records = 0;
+    rc = pg_migrate_table(m.path, link, m.t, false, &records);
+    if (rc) {
+      std::fprintf(err, "storedoc-table: %s: %s\n", m.label.c_str(), engine_text(rc).c_str());
+      return 1;
+    }
+    std::fprintf(out, "%-16s %6zu records checked\n", m.label.c_str(), records);
+  }
+  std::fprintf(out, "%zu tables moved to %s\n", moves.size(), shown.c_str());
+  return 0;
+}
+
 int usage(FILE* out, int code) {
   std::fprintf(out,
                "usage: storedoc-table [--settings FILE] list DIR\n"
@@ -304,6 +395,7 @@ int usage(FILE* out, int code) {
                "       storedoc-table [--settings FILE] import TABLE FILE\n"
                "       storedoc-table [--settings FILE] check DIR [YYYY-MM-DD]\n"
                "       storedoc-table [--settings FILE] report TABLE [--print]\n"
+               "       storedoc-table migrate DIR postgresql://USER@HOST:PORT/DBNAME\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
   return code;
 }
@@ -360,17 +452,17 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
                (command == "export" && extra <= 1) || (command == "import" && extra == 1) ||
-               (command == "check" && extra <= 1) ||
+               (command == "check" && extra <= 1) || (command == "migrate" && extra == 1) ||
                (command == "report" && (extra == 0 || (extra == 1 && std::strcmp(argv[i + 2], "--print") == 0)));
   if (!known) return usage(err, 2);
-  if (command != "list" && command != "check") target = strip_db(target);
+  if (command != "list" && command != "check" && command != "migrate") target = strip_db(target);
 
   EngineSession engine;
   if (!engine.ok()) {
     std::fprintf(err, "storedoc-table: the table engine did not start\n");
     return 1;
   }
-  const bool directory = command == "list" || command == "check";
+  const bool directory = command == "list" || command == "check" || command == "migrate";
   if (settings.empty()) settings = find_settings(directory ? target : directory_of(target));
   if (!settings.empty()) {
     if (!file_exists(settings)) {
@@ -380,6 +472,7 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
     register_passwords(settings);
   }
   if (command == "list") return cmd_list(target, out, err);
+  if (command == "migrate") return cmd_migrate(target, argv[i + 2], out, err);
   if (command == "check") {
     int result = ledger_check(target, extra ? argv[i + 2] : "", out, err);
     return result == 2 ? 1 : result;

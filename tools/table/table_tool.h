@@ -6,6 +6,8 @@
 //   check DIR [DATE]       the ledger check of an installation (ledger_check.h):
 //                          every disagreement of STORE and LACKGOOD with the notes
 //   report TABLE [--print] the screen report (or the printed one) in UTF-8
+//   migrate DIR URL        moves the installation's tables onto the PostgreSQL
+//                          server at URL, each checked record for record
 // TABLE is a table name with its directory, as the program names tables
 // ("demo/DATA/STORE"). The installation's passwords are built from the seeds of
 // its settings file, found by walking up from the table's directory or given

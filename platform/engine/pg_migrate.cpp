@@ -1,0 +1,208 @@
+// A table file onto the server: read with SQLite, written through the
+// server's own layout, read back and compared.
+#include "platform/engine/pg_migrate.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/engine_state.h"
+#include "platform/engine/pg_schema.h"
+#include "platform/engine/pg_values.h"
+
+namespace {
+
+using Record = std::vector<FieldValue>;
+
+// The table's key order: blank first, alpha by bytes, numbers by value.
+bool key_less(const FieldDef& f, const FieldValue& a, const FieldValue& b) {
+  if (a.blank || b.blank) return a.blank && !b.blank;
+  switch (f.kind) {
+    case 'A': return a.bytes < b.bytes;  // std::string compares as unsigned bytes (char_traits<char>::lt)
+    case 'S':
+    case 'D': return a.integer < b.integer;
+    default: return a.real < b.real;
+  }
+}
+
+bool same_value(const FieldDef& f, const FieldValue& a, const FieldValue& b) {
+  if (a.blank != b.blank) return false;
+  if (a.blank) return true;
+  switch (f.kind) {
+    case 'A': return a.bytes == b.bytes;
+    case 'S':
+    case 'D': return a.integer == b.integer;
+    default: return std::memcmp(&a.real, &b.real, sizeof a.real) == 0;
+  }
+}
+
+short read_file_table(const std::string& path, Schema* schema, std::vector<Record>* records) {
+  Connection db;
+  int rc = db.open(path, SQLITE_OPEN_READONLY);
+  if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? kEngineTableNotFound : code_of(rc, kEngineFileBusy);
+  sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
+  // One read transaction: the schema and the records of one moment.
+  if ((rc = db.exec("BEGIN")) != SQLITE_OK) return code_of(rc, kEngineFileBusy);
+  short code = read_schema(db.get(), schema);
+  if (code != kEngineOk) return code;
+  std::string cols;
+  for (size_t i = 0; i < schema->fields.size(); ++i) cols += (i ? ", " : "") + quote_identifier(schema->fields[i].name);
+  Statement st;
+  if (st.prepare(db.get(), "SELECT " + cols + " FROM data ORDER BY __seq__") != SQLITE_OK) return kEngineTableCorrupt;
+  while ((rc = st.step()) == SQLITE_ROW) {
+    Record& r = records->emplace_back(schema->fields.size());
+    for (size_t i = 0; i < schema->fields.size(); ++i)
+      read_value(st.get(), static_cast<int>(i), schema->fields[i], &r[i]);
+  }
+  db.exec("COMMIT");
+  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
+  if (schema->keyed)
+    std::stable_sort(records->begin(), records->end(), [&](const Record& a, const Record& b) {
+      return key_less(schema->fields[0], a[0], b[0]);
+    });
+  return kEngineOk;
+}
+
+short fill_server_table(PgLink& link, const ServerTable& t, const Schema& schema, const std::vector<Record>& records) {
+  short rc = link.exec("BEGIN", kEngineFileBusy);
+  for (size_t i = 0; rc == kEngineOk && i < records.size(); ++i) rc = pg_append_record(link, t, schema, records[i]);
+  if (rc == kEngineOk && !schema.hash.empty())
+    rc = link.exec("UPDATE " + quote_identifier(t.schema) + ".\"__meta__\" SET salt = $2, hash = $3 WHERE table_name = $1",
+                   {PgParam::text(t.table), PgParam::bytes(schema.salt), PgParam::bytes(schema.hash)}, nullptr,
+                   kEngineFileBusy);
+  if (rc != kEngineOk) {
+    link.exec("ROLLBACK", kEngineFileBusy);
+    return rc;
+  }
+  return link.exec("COMMIT", kEngineFileBusy);
+}
+
+short check_server_table(PgLink& link, const ServerTable& t, const Schema& file_schema,
+                         const std::vector<Record>& records) {
+  Schema schema;
+  short rc = pg_read_schema(link, t, &schema);
+  if (rc != kEngineOk) return rc;
+  if (schema.keyed != file_schema.keyed || schema.salt != file_schema.salt || schema.hash != file_schema.hash ||
+      schema.fields.size() != file_schema.fields.size())
+    return kEngineTableCorrupt;
+  for (size_t i = 0; i < schema.fields.size(); ++i)
+    if (schema.fields[i].name != file_schema.fields[i].name || schema.fields[i].type != file_schema.fields[i].type)
+      return kEngineTableCorrupt;
+  std::vector<Record> back;
+  rc = pg_read_records(link, t, schema, &back);
+  if (rc != kEngineOk) return rc;
+  if (back.size() != records.size()) return kEngineTableCorrupt;
+  for (size_t r = 0; r < back.size(); ++r)
+    for (size_t f = 0; f < schema.fields.size(); ++f)
+      if (!same_value(schema.fields[f], back[r][f], records[r][f])) return kEngineTableCorrupt;
+  return kEngineOk;
+}
+
+}  // namespace
+
+short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable& t, bool replace, size_t* records) {
+  *records = 0;
+  Schema schema;
+  std::vector<Record> rows;
+  short rc = read_file_table(path, &schema, &rows);
+  if (rc != kEngineOk) return rc;
+  bool exists = false;
+  if ((rc = pg_table_exists(link, t, &exists)) != kEngineOk) return rc;
+  if (exists && !replace) return kEngineTableOpen;
+  if ((rc = pg_create_table(link, t, schema.fields, schema.keyed)) != kEngineOk) return rc;
+  rc = fill_server_table(link, t, schema, rows);
+  if (rc == kEngineOk) rc = check_server_table(link, t, schema, rows);
+  if (rc != kEngineOk) {
+    pg_drop_table(link, t);
+    return rc;
+  }
+  *records = rows.size();
+  return kEngineOk;
+}
+
+short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists) { return pg_table_exists(link, t, exists); }
+
+namespace {
+
+// Writes the records into the table file at path, built just now.
+short fill_file_table(const std::string& path, const Schema& schema, const std::vector<Record>& records) {
+  Connection db;
+  int rc = db.open(path, SQLITE_OPEN_READWRITE);
+  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
+  std::string cols, marks;
+  for (size_t i = 0; i < schema.fields.size(); ++i) {
+    cols += (i ? ", " : "") + quote_identifier(schema.fields[i].name);
+    marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  rc = db.exec("BEGIN IMMEDIATE");
+  Statement insert;
+  if (rc == SQLITE_OK) rc = insert.prepare(db.get(), "INSERT INTO data (" + cols + ") VALUES (" + marks + ")");
+  for (size_t r = 0; rc == SQLITE_OK && r < records.size(); ++r) {
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+      bind_value(insert.get(), static_cast<int>(i + 1), schema.fields[i], records[r][i]);
+    rc = insert.step();
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    insert.reset();
+  }
+  Statement put;
+  if (rc == SQLITE_OK && !schema.hash.empty()) {
+    rc = put.prepare(db.get(), "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
+    for (auto& [key, value] : {std::pair<const char*, const std::string*>{"salt", &schema.salt}, {"hash", &schema.hash}}) {
+      if (rc != SQLITE_OK) break;
+      sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
+      sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+      rc = put.step();
+      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+      put.reset();
+    }
+  }
+  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
+  else db.exec("ROLLBACK");
+  if (rc == SQLITE_OK) rc = db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  return code_of_db(db.get(), rc, kEngineFileBusy);
+}
+
+}  // namespace
+
+short pg_copy_to_file(PgLink& link, const ServerTable& t, const char* name, size_t* records) {
+  *records = 0;
+  if (!engine_state().initialised) return kEngineNotInitialised;
+  std::string path, identity;
+  short rc = table_path(name, &path, &identity);
+  if (rc != kEngineOk) return rc;
+  if (!directory_of_exists(path)) return kEngineDirNotFound;
+  if (table_is_open(identity)) return kEngineTableOpen;
+  Schema schema;
+  if ((rc = pg_read_schema(link, t, &schema)) != kEngineOk) return rc;
+  // One server transaction: the records of one moment.
+  if ((rc = link.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", kEngineTableBusy)) != kEngineOk) return rc;
+  std::vector<Record> rows;
+  rc = pg_read_records(link, t, schema, &rows);
+  link.exec("COMMIT", kEngineTableBusy);
+  if (rc != kEngineOk) return rc;
+  // The fresh table: a table of its own name in a folder of its own beside the target.
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::string scratch = dir + "/.copy-XXXXXX";
+  if (!::mkdtemp(scratch.data())) return kEngineWriteProtected;
+  std::string fresh_name = scratch + "/" + t.table;
+  std::vector<const char*> names, types;
+  for (const FieldDef& f : schema.fields) {
+    names.push_back(f.name.c_str());
+    types.push_back(f.type.c_str());
+  }
+  rc = table_create_keyed(fresh_name.c_str(), static_cast<short>(names.size()), names.data(), types.data(),
+                          schema.keyed ? 1 : 0);
+  std::string fresh = fresh_name + ".DB";
+  if (rc == kEngineOk) rc = fill_file_table(fresh, schema, rows);
+  if (rc == kEngineOk && file_exists(path) && open_elsewhere(path)) rc = kEngineFileBusy;
+  if (rc == kEngineOk && !replace_table_file(fresh, path)) rc = kEngineWriteProtected;
+  remove_table_files(fresh);
+  ::rmdir(scratch.c_str());
+  if (rc == kEngineOk) *records = rows.size();
+  return rc;
+}
