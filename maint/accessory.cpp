@@ -28,17 +28,6 @@ void run_in_window(const Window& record, const char* program) {
   if (opened) window_close(&window);
 }
 
-// Runs one accessory with the cursor kept around it; without the memory for
-// that, the program still runs in its window.
-void run_accessory(void (Accessory::*run)(), const Window& record, const char* program) {
-  std::unique_ptr<Accessory> accessory(new (std::nothrow) Accessory);
-  if (accessory) {
-    (accessory.get()->*run)();
-  } else {
-    run_in_window(record, program);
-  }
-}
-
 }  // namespace
 
 Accessory::Accessory()
@@ -60,6 +49,20 @@ void register_accessory_programs() {
   dos_register_program(kCalendarProgram, calendar_program);
 }
 
-void accessory_calculator() { run_accessory(&Accessory::run_calculator, kCalculatorWindow, kCalculatorProgram); }
+namespace {
+// Runs one accessory with the cursor kept around it; without the memory for
+// that, the program still runs in its window.
+template <typename Run>
+void run_accessory(Run run, const Window& record, const char* program) {
+  std::unique_ptr<Accessory> accessory(new (std::nothrow) Accessory);
+  if (accessory) {
+    run(*accessory);
+  } else {
+    run_in_window(record, program);
+  }
+}
+}  // namespace
 
-void accessory_calendar() { run_accessory(&Accessory::run_calendar, kCalendarWindow, kCalendarProgram); }
+void accessory_calculator() { run_accessory([](Accessory& a) { a.run_calculator(); }, kCalculatorWindow, kCalculatorProgram); }
+
+void accessory_calendar() { run_accessory([](Accessory& a) { a.run_calendar(); }, kCalendarWindow, kCalendarProgram); }
