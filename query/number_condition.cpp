@@ -76,47 +76,13 @@ bool number_relation_holds(char relation, double r, double v) {
 }
 
 NumberCondition::NumberCondition(Window* window, int16_t index, const char* label)
-    : QueryCondition(window, index, label) {
+    : InputCondition(window, index, label, kNumberFieldFg, kNumberFieldBg) {
   reset();
 }
 
 void NumberCondition::reset() {
-  std::memset(input_, 0, sizeof input_);
+  clear_input();
   for (NumberPart& p : parts_) p = NumberPart{};
-  connectors_ = 0;
-  drawn_ = 0;
-}
-
-void NumberCondition::show_row(int16_t row) {
-  edit_field_.reset();
-  editing_ = 0;
-  draw_row_start(row, false, !drawn_);
-  window_text_field(window_, 128, row_y(row), input_, kConditionFg, kConditionBg, 41);
-  drawn_ = 1;
-}
-
-void NumberCondition::edit_row(int16_t row) {
-  edit_field_.reset();
-  draw_row_start(row, true, !drawn_);
-  edit_field_ = std::make_unique<NumberField>(static_cast<uint16_t>(field_x(128)),
-                                              static_cast<uint16_t>(field_y(row)), kConditionInput, kNumberFieldFg,
-                                              kNumberFieldBg);
-  edit_field_->set_value(input_);
-  edit_field_->activate();
-  editing_ = 1;
-  drawn_ = 1;
-}
-
-int16_t NumberCondition::edit_key(KeyCode key) {
-  if (!edit_field_) return 1;
-  edit_field_->activate();
-  if (edit_field_->handle_key(key) == 0) return 1;
-  std::strncpy(input_, edit_field_->get_value(), kConditionInput);
-  input_[kConditionInput] = '\0';
-  set_mark();
-  edit_field_.reset();
-  editing_ = 0;
-  return 0;
 }
 
 int16_t NumberCondition::parse() {
@@ -144,10 +110,7 @@ int16_t NumberCondition::parse() {
       part.relation = pending == '>' ? kRelationGreaterEqual : pending == '<' ? kRelationLessEqual : kRelationEqual;
       pending = 0;
     } else if (c == '&' || c == '|') {
-      if (connectors_ + 1 >= kConditionParts) {
-        show_error(kErrTooManyRelations);
-        return 1;
-      }
+      if (!another_part_fits()) return 1;
       part.value = number.value();
       part.connector = c;
       number = NumberText{};
@@ -161,35 +124,18 @@ int16_t NumberCondition::parse() {
 
 int16_t NumberCondition::test_number(const double* value) {
   const double r = value ? *value : 0;
-  bool result = false;
-  for (uint16_t i = 0; i <= connectors_ && i < kConditionParts; ++i) {
-    const bool holds = number_relation_holds(parts_[i].relation, r, parts_[i].value);
-    if (i == 0) {
-      result = holds;
-    } else if (parts_[i - 1].connector == '&') {
-      result = result && holds;
-    } else {
-      result = result || holds;
-    }
-  }
-  return result ? 1 : 0;
+  const bool holds =
+      parts_hold(parts_, [r](const NumberPart& p) { return number_relation_holds(p.relation, r, p.value); });
+  return holds ? 1 : 0;
 }
 
 const char* NumberCondition::save_text() {
-  saved_[0] = set_ ? '1' : '0';
-  const size_t n = strnlen(input_, kConditionInput);
-  std::memcpy(saved_ + 1, input_, n);
-  saved_[n + 1] = '\0';
+  saved_[put_set_and_input(saved_)] = '\0';
   return saved_;
 }
 
 void NumberCondition::load_text(const char* text) {
-  reset();
-  if (!text || !*text) {
-    load_mark('0');
-    return;
-  }
-  load_mark(text[0]);
+  if (!load_set_digit(text)) return;
   std::strncpy(input_, text + 1, kConditionInput);
   input_[kConditionInput] = '\0';
 }

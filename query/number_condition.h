@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "forms/number_field.h"
-#include "query/query_condition.h"
+#include "query/input_condition.h"
 
 // Relation codes of a number part.
 enum : char {
@@ -24,33 +24,22 @@ struct NumberPart {
   double value = 0;
 };
 
-class NumberCondition final : public QueryCondition {
+class NumberCondition final : public InputCondition<NumberField> {
  public:
   NumberCondition(Window* window, int16_t index, const char* label);
-  ~NumberCondition() override = default;
 
-  void show_row(int16_t row) override;
-  void edit_row(int16_t row) override;
-  int16_t edit_key(KeyCode key) override;
   int16_t test_number(const double* value) override;
   void reset() override;
   int16_t parse() override;
   char type_code() const override { return '2'; }
-  int16_t part_count() const override { return static_cast<int16_t>(connectors_); }
   // Set digit and input: at most 41 characters.
   const char* save_text() override;
   void load_text(const char* text) override;
 
-  const char* input() const { return input_; }
   const NumberPart& part(int i) const { return parts_[i]; }
-  NumberField* edit_field() const { return edit_field_.get(); }
 
  private:
-  uint16_t connectors_ = 0;
-  std::unique_ptr<NumberField> edit_field_;
-  uint8_t drawn_ = 0;
   NumberPart parts_[kConditionParts];
-  char input_[kConditionInput + 1] = {};
   char saved_[kConditionInput + 2] = {};
 };
 

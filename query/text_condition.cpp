@@ -11,47 +11,15 @@ constexpr uint8_t kTextFieldFg = 14;
 constexpr uint8_t kTextFieldBg = 1;
 }  // namespace
 
-TextCondition::TextCondition(Window* window, int16_t index, const char* label) : QueryCondition(window, index, label) {
+TextCondition::TextCondition(Window* window, int16_t index, const char* label)
+    : InputCondition(window, index, label, kTextFieldFg, kTextFieldBg) {
   reset();
 }
 
 void TextCondition::reset() {
-  std::memset(input_, 0, sizeof input_);
+  clear_input();
   for (TextPart& p : parts_) p = TextPart{};
-  connectors_ = 0;
   match_mode_ = '0';
-  drawn_ = 0;
-}
-
-void TextCondition::show_row(int16_t row) {
-  edit_field_.reset();
-  editing_ = 0;
-  draw_row_start(row, false, !drawn_);
-  window_text_field(window_, 128, row_y(row), input_, kConditionFg, kConditionBg, 41);
-  drawn_ = 1;
-}
-
-void TextCondition::edit_row(int16_t row) {
-  edit_field_.reset();
-  draw_row_start(row, true, !drawn_);
-  edit_field_ = std::make_unique<TextField>(static_cast<uint16_t>(field_x(128)), static_cast<uint16_t>(field_y(row)),
-                                            kConditionInput, kTextFieldFg, kTextFieldBg);
-  edit_field_->set_value(input_);
-  edit_field_->activate();
-  editing_ = 1;
-  drawn_ = 1;
-}
-
-int16_t TextCondition::edit_key(KeyCode key) {
-  if (!edit_field_) return 1;  // not in entry state: the key changes nothing
-  edit_field_->activate();
-  if (edit_field_->handle_key(key) == 0) return 1;
-  std::strncpy(input_, edit_field_->get_value(), kConditionInput);
-  input_[kConditionInput] = '\0';
-  set_mark();
-  edit_field_.reset();
-  editing_ = 0;
-  return 0;
 }
 
 int16_t TextCondition::parse() {
@@ -63,10 +31,7 @@ int16_t TextCondition::parse() {
     if (b <= 0x20 || b == 0x7F) continue;  // blanks and control characters
     TextPart& part = parts_[connectors_];
     if (b == '&' || b == '|') {
-      if (connectors_ + 1 >= kConditionParts) {
-        show_error(kErrTooManyRelations);
-        return 1;
-      }
+      if (!another_part_fits()) return 1;
       part.connector = static_cast<char>(b);
       ++connectors_;
     } else if (b == '#') {
@@ -96,20 +61,12 @@ bool text_contains(const char* value, const char* part) {
 
 int16_t TextCondition::test_text(const char* value) {
   if (!value) value = "";
-  bool result = false;
-  for (uint16_t i = 0; i <= connectors_ && i < kConditionParts; ++i) {
-    const TextPart& p = parts_[i];
-    bool r = match_mode_ == '1' ? std::strcmp(value, p.text) == 0 : text_contains(value, p.text);
-    if (p.negation == '#') r = !r;
-    if (i == 0) {
-      result = r;
-    } else if (parts_[i - 1].connector == '&') {
-      result = result && r;
-    } else {
-      result = result || r;
-    }
-  }
-  return result ? 1 : 0;
+  const bool exact = match_mode_ == '1';
+  const bool holds = parts_hold(parts_, [value, exact](const TextPart& p) {
+    const bool r = exact ? std::strcmp(value, p.text) == 0 : text_contains(value, p.text);
+    return p.negation == '#' ? !r : r;
+  });
+  return holds ? 1 : 0;
 }
 
 const char* TextCondition::part_text(int16_t i) const {
@@ -118,21 +75,14 @@ const char* TextCondition::part_text(int16_t i) const {
 }
 
 const char* TextCondition::save_text() {
-  saved_[0] = set_ ? '1' : '0';
-  const size_t n = std::strlen(input_);
-  std::memcpy(saved_ + 1, input_, n);
-  saved_[1 + n] = match_mode_;
-  saved_[2 + n] = '\0';
+  const size_t n = put_set_and_input(saved_);
+  saved_[n] = match_mode_;
+  saved_[n + 1] = '\0';
   return saved_;
 }
 
 void TextCondition::load_text(const char* text) {
-  reset();
-  if (!text || !*text) {
-    load_mark('0');
-    return;
-  }
-  load_mark(text[0]);
+  if (!load_set_digit(text)) return;
   const size_t len = std::strlen(text);
   if (len < 2) return;
   // Between the set digit and the match mode: the input, at most 40 bytes.

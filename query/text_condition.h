@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "forms/text_field.h"
-#include "query/query_condition.h"
+#include "query/input_condition.h"
 
 struct TextPart {
   char text[kConditionInput + 1] = {};
@@ -14,37 +14,26 @@ struct TextPart {
   char negation = 0;   // '#' or 0
 };
 
-class TextCondition final : public QueryCondition {
+class TextCondition final : public InputCondition<TextField> {
  public:
   TextCondition(Window* window, int16_t index, const char* label);
-  ~TextCondition() override = default;
 
-  void show_row(int16_t row) override;
-  void edit_row(int16_t row) override;
-  int16_t edit_key(KeyCode key) override;
   int16_t test_text(const char* value) override;
   void reset() override;
   int16_t parse() override;
   char type_code() const override { return '1'; }
-  int16_t part_count() const override { return static_cast<int16_t>(connectors_); }
   const char* part_text(int16_t i) const override;
   // Set digit, input, match mode: at most 42 characters.
   const char* save_text() override;
   void load_text(const char* text) override;
   void set_match_mode(char mode) override { match_mode_ = mode; }
 
-  const char* input() const { return input_; }
   char match_mode() const { return match_mode_; }
   const TextPart& part(int i) const { return parts_[i]; }
-  TextField* edit_field() const { return edit_field_.get(); }
 
  private:
-  uint16_t connectors_ = 0;
   char match_mode_ = '0';
-  uint8_t drawn_ = 0;
-  std::unique_ptr<TextField> edit_field_;
   TextPart parts_[kConditionParts];
-  char input_[kConditionInput + 1] = {};
   char saved_[kConditionInput + 3] = {};
 };
 

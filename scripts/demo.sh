@@ -2,9 +2,9 @@
 # Runs the demonstration: installs what it needs, builds, creates the demo
 # installation in demo/ and runs it (in a window when a display is there,
 # headless otherwise, leaving demo.gif and demo-last.png).
-# Usage: scripts/demo.sh [menus|stock|maintenance|...|all] [extra host options...]
+# Usage: scripts/demo.sh [menus|stock|maintenance|yearend|...|all] [extra host options...]
 # "all" runs every tour of data/tours in turn on one installation, the menus
-# first, each leaving its own demo-NAME.gif and demo-NAME-last.png.
+# first and the year-end tour last (its reorganisations change the stock), each leaving its own demo-NAME.gif and demo-NAME-last.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tour="${1:-menus}"
@@ -32,7 +32,7 @@ run_tour() {
 
 if [ "$tour" = all ]; then
   build/bin/storedoc-install demo --tour menus
-  for name in menus $(ls data/tours/*.txt | xargs -n1 basename | sed 's/\.txt$//' | grep -vx menus); do
+  for name in menus $(ls data/tours/*.txt | xargs -n1 basename | sed 's/\.txt$//' | grep -vx 'menus\|yearend') yearend; do
     echo "tour $name"
     build/bin/storedoc-keyscript compile "data/tours/$name.txt" demo/STOREDOC.TUR >/dev/null
     rm -f demo/OPERATOR.TUR

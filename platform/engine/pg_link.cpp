@@ -31,10 +31,18 @@ short PgLink::open(const std::string& url, int lock_ms) {
     close();
     return refused ? kEngineNoAccess : kEngineHardwareError;
   }
+  url_ = url;
+  lost_transaction_ = false;
+  lock_ms_ = lock_ms;
+  short rc = setup(lock_ms);
+  if (rc != kEngineOk) close();
+  return rc;
+}
+
+short PgLink::setup(int lock_ms) {
   PQsetNoticeProcessor(conn_, quiet, nullptr);
   short rc = exec("SET client_min_messages = error", kEngineFileBusy);
   if (rc == kEngineOk) rc = set_lock_timeout(lock_ms);
-  if (rc != kEngineOk) close();
   return rc;
 }
 
@@ -52,6 +60,20 @@ short PgLink::set_lock_timeout(int lock_ms) {
 
 short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
   if (!conn_) return kEngineHardwareError;
+  if (lost_transaction_) {
+    bool ends = sql == "ROLLBACK" || sql == "COMMIT";
+    if (ends) lost_transaction_ = false;
+    return sql == "ROLLBACK" ? kEngineOk : kEngineHardwareError;
+  }
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    // Log in again; the settings of the session come back with it.
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK || setup(lock_ms_) != kEngineOk) {
+      error_ = PQerrorMessage(conn_);
+      return kEngineHardwareError;
+    }
+  }
+  PGTransactionStatusType before = PQtransactionStatus(conn_);
   std::vector<const char*> values;
   std::vector<int> lengths;
   std::vector<int> formats;
@@ -63,15 +85,22 @@ short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, P
   }
   PgResult r(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
                           lengths.data(), formats.data(), 0));
+  bool in_transaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR || sql == "BEGIN" ||
+                        sql.rfind("BEGIN ", 0) == 0;
   if (!r.get()) {
     error_ = PQerrorMessage(conn_);
-    return PQstatus(conn_) == CONNECTION_OK ? kEngineNoMemory : kEngineHardwareError;
+    if (PQstatus(conn_) == CONNECTION_OK) return kEngineNoMemory;
+    lost_transaction_ = in_transaction && sql != "COMMIT" && sql != "ROLLBACK";
+    return kEngineHardwareError;
   }
   ExecStatusType st = PQresultStatus(r.get());
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
     const char* msg = PQresultErrorMessage(r.get());
     error_ = msg ? msg : "";
-    if (PQstatus(conn_) != CONNECTION_OK) return kEngineHardwareError;
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      lost_transaction_ = in_transaction && sql != "COMMIT" && sql != "ROLLBACK";
+      return kEngineHardwareError;
+    }
     return pg_code_of_state(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), busy);
   }
   if (out) *out = std::move(r);

@@ -69,8 +69,18 @@ class PgLink {
   // The server's last message, without the URL or anything it carried.
   const std::string& last_error() const { return error_; }
 
+  // A lost connection (the server restarted, the network dropped) gives 126
+  // for the call that meets it; the next call logs in again. When a
+  // transaction was under way, it is gone on the server: every statement up
+  // to the caller's COMMIT (126) or ROLLBACK (0) gives 126, so no part of the
+  // transaction runs on its own on the new connection.
+
  private:
+  short setup(int lock_ms);
   PGconn* conn_ = nullptr;
+  std::string url_;
+  int lock_ms_ = 0;
+  bool lost_transaction_ = false;
   std::string error_;
 };
 

@@ -2,6 +2,9 @@
 // server's own layout, read back and compared.
 #include "platform/engine/pg_migrate.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -122,3 +125,84 @@ short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable&
 }
 
 short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists) { return pg_table_exists(link, t, exists); }
+
+namespace {
+
+// Writes the records into the table file at path, built just now.
+short fill_file_table(const std::string& path, const Schema& schema, const std::vector<Record>& records) {
+  Connection db;
+  int rc = db.open(path, SQLITE_OPEN_READWRITE);
+  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
+  std::string cols, marks;
+  for (size_t i = 0; i < schema.fields.size(); ++i) {
+    cols += (i ? ", " : "") + quote_identifier(schema.fields[i].name);
+    marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  rc = db.exec("BEGIN IMMEDIATE");
+  Statement insert;
+  if (rc == SQLITE_OK) rc = insert.prepare(db.get(), "INSERT INTO data (" + cols + ") VALUES (" + marks + ")");
+  for (size_t r = 0; rc == SQLITE_OK && r < records.size(); ++r) {
+    for (size_t i = 0; i < schema.fields.size(); ++i)
+      bind_value(insert.get(), static_cast<int>(i + 1), schema.fields[i], records[r][i]);
+    rc = insert.step();
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    insert.reset();
+  }
+  Statement put;
+  if (rc == SQLITE_OK && !schema.hash.empty()) {
+    rc = put.prepare(db.get(), "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
+    for (auto& [key, value] : {std::pair<const char*, const std::string*>{"salt", &schema.salt}, {"hash", &schema.hash}}) {
+      if (rc != SQLITE_OK) break;
+      sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
+      sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+      rc = put.step();
+      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+      put.reset();
+    }
+  }
+  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
+  else db.exec("ROLLBACK");
+  if (rc == SQLITE_OK) rc = db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  return code_of_db(db.get(), rc, kEngineFileBusy);
+}
+
+}  // namespace
+
+short pg_copy_to_file(PgLink& link, const ServerTable& t, const char* name, size_t* records) {
+  *records = 0;
+  if (!engine_state().initialised) return kEngineNotInitialised;
+  std::string path, identity;
+  short rc = table_path(name, &path, &identity);
+  if (rc != kEngineOk) return rc;
+  if (!directory_of_exists(path)) return kEngineDirNotFound;
+  if (table_is_open(identity)) return kEngineTableOpen;
+  Schema schema;
+  if ((rc = pg_read_schema(link, t, &schema)) != kEngineOk) return rc;
+  // One server transaction: the records of one moment.
+  if ((rc = link.exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", kEngineTableBusy)) != kEngineOk) return rc;
+  std::vector<Record> rows;
+  rc = pg_read_records(link, t, schema, &rows);
+  link.exec("COMMIT", kEngineTableBusy);
+  if (rc != kEngineOk) return rc;
+  // The fresh table: a table of its own name in a folder of its own beside the target.
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  std::string scratch = dir + "/.copy-XXXXXX";
+  if (!::mkdtemp(scratch.data())) return kEngineWriteProtected;
+  std::string fresh_name = scratch + "/" + t.table;
+  std::vector<const char*> names, types;
+  for (const FieldDef& f : schema.fields) {
+    names.push_back(f.name.c_str());
+    types.push_back(f.type.c_str());
+  }
+  rc = table_create_keyed(fresh_name.c_str(), static_cast<short>(names.size()), names.data(), types.data(),
+                          schema.keyed ? 1 : 0);
+  std::string fresh = fresh_name + ".DB";
+  if (rc == kEngineOk) rc = fill_file_table(fresh, schema, rows);
+  if (rc == kEngineOk && file_exists(path) && open_elsewhere(path)) rc = kEngineFileBusy;
+  if (rc == kEngineOk && !replace_table_file(fresh, path)) rc = kEngineWriteProtected;
+  remove_table_files(fresh);
+  ::rmdir(scratch.c_str());
+  if (rc == kEngineOk) *records = rows.size();
+  return rc;
+}

@@ -14,3 +14,9 @@
 short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable& t, bool replace, size_t* records);
 // Whether the server holds the table t.
 short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists);
+// Copies the server table t into the table file named name (a table name as
+// the engine takes it, A:\OUT9703 included): the fields, key, protection
+// (salt and hash) and every record in order. The file is built beside the
+// target and moved into place, so the target is the old table or the whole
+// copy; 83 when this program has the target open, 3 when another one does.
+short pg_copy_to_file(PgLink& link, const ServerTable& t, const char* name, size_t* records);

@@ -1,6 +1,8 @@
 // Two programs on one installation at once, and an import while the program
 // enters notes: every stored note keeps its movement, none is lost, and the
 // ledger check passes.
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,27 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Another program's write lock on a table file (SQLite's BEGIN IMMEDIATE), held
+// from construction until the holder goes.
+class TableWriteLock {
+ public:
+  explicit TableWriteLock(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+      held_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~TableWriteLock() {
+    if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  TableWriteLock(const TableWriteLock&) = delete;
+  TableWriteLock& operator=(const TableWriteLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = false;
+};
 
 const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1";
 
@@ -127,9 +150,13 @@ TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndStoresNothing) {
   std::string keys = notes_of('A', 1);
   keys.insert(keys.rfind("keys '7' '4'"), "keys Enter\n");  // the busy box
   ASSERT_TRUE(compile(keys, install_));
-  std::string holder = "(echo 'BEGIN IMMEDIATE;'; sleep 6; echo 'ROLLBACK;') | sqlite3 " + table_path("STORE") + ".DB";
-  ASSERT_EQ(0, run_command("(" + holder + " & sleep 1; " + bin_path("storedoc") + " --dir " + install_ + kRun +
-                           "; wait)"));
+  {
+    // The lock is taken before the program starts and held until it has left,
+    // however slowly the machine runs it.
+    TableWriteLock holder(table_path("STORE") + ".DB");
+    ASSERT_TRUE(holder.held());
+    ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
+  }
   EXPECT_TRUE(find("INCOSTOR", "A01").empty());
   EXPECT_EQ(before, number(find("STORE", "WJ0003"), "STOCKNUM"));
   ASSERT_TRUE(compile(notes_of('A', 1), install_));

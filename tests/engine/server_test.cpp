@@ -341,6 +341,33 @@ TEST_F(ServerTest, ProtectedTableKeepsOnlySaltAndHash) {
   EXPECT_NE(schema.salt, old_salt);
 }
 
+// The records of a table file as the engine walks them (fields A8 N S D).
+short walk_table(const std::string& name, std::vector<std::vector<FieldValue>>* walk) {
+  TableHandle table = 0;
+  RecordHandle rec = 0;
+  short rc = table_open(name.c_str(), &table, 0, 0);
+  if (rc) return rc;
+  rc = recbuf_open(table, &rec);
+  for (rc = rc ? rc : record_first(table); rc == 0; rc = record_next(table)) {
+    if ((rc = record_get(table, rec)) != 0) break;
+    auto& r = walk->emplace_back(4);
+    short blank = 0;
+    char text[16] = {};
+    double price = 0;
+    short count = 0;
+    DateValue day = 0;
+    if (field_is_blank(rec, 1, &blank) || get_alpha(rec, 1, sizeof text, text) || get_double(rec, 2, &price) ||
+        get_short(rec, 3, &count) || get_date(rec, 4, &day))
+      return kEngineTableCorrupt;
+    r[0] = blank ? FieldValue{} : alpha(text);
+    r[1] = number(price);
+    r[2] = count == kEngineBlankShort ? FieldValue{} : integer(count);
+    r[3] = integer(day);
+  }
+  table_close(table);
+  return rc == kEngineEndOfTable ? 0 : rc;
+}
+
 TEST_F(ServerTest, MigratedTableMatchesTheEngineWalkOfItsFile) {
   char tmpl[] = "/tmp/migrate-test-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -368,28 +395,11 @@ TEST_F(ServerTest, MigratedTableMatchesTheEngineWalkOfItsFile) {
     ASSERT_EQ(record_append(table, rec), 0);
     ++n;
   }
+  ASSERT_EQ(table_close(table), 0);
   // The engine's own walk of the file: the order and values the server must show.
   std::vector<std::vector<FieldValue>> walk;
-  ASSERT_EQ(record_first(table), 0);
-  do {
-    ASSERT_EQ(record_get(table, rec), 0);
-    auto& r = walk.emplace_back(4);
-    short blank = 0;
-    char text[16] = {};
-    ASSERT_EQ(field_is_blank(rec, 1, &blank), 0);
-    ASSERT_EQ(get_alpha(rec, 1, sizeof text, text), 0);
-    r[0] = blank ? FieldValue{} : alpha(text);
-    double price = 0;
-    ASSERT_EQ(get_double(rec, 2, &price), 0);
-    r[1] = number(price);
-    short count = 0;
-    ASSERT_EQ(get_short(rec, 3, &count), 0);
-    r[2] = count == kEngineBlankShort ? FieldValue{} : integer(count);
-    DateValue day = 0;
-    ASSERT_EQ(get_date(rec, 4, &day), 0);
-    r[3] = integer(day);
-  } while (record_next(table) == 0);
-  ASSERT_EQ(table_close(table), 0);
+  ASSERT_EQ(walk_table(file, &walk), 0);
+  ASSERT_EQ(walk.size(), 6u);
   ASSERT_EQ(table_protect(file.c_str(), "s3cretpw"), 0);
 
   ServerTable t{schema_, "GOODS"};
@@ -417,8 +427,75 @@ TEST_F(ServerTest, MigratedTableMatchesTheEngineWalkOfItsFile) {
   EXPECT_EQ(pg_migrate_table(file + ".DB", link_, t, false, &records), kEngineTableOpen);
   EXPECT_EQ(pg_migrate_table(file + ".DB", link_, t, true, &records), 0);
   EXPECT_EQ(pg_migrate_table(std::string(tmpl) + "/NONE.DB", link_, t, true, &records), kEngineTableNotFound);
+
+  // Carried back to a floppy: the same records in the same order, still protected.
+  std::filesystem::create_directories(std::string(tmpl) + "/floppy");
+  dos_map_drive('A', (std::string(tmpl) + "/floppy/").c_str());
+  ASSERT_EQ(pg_copy_to_file(link_, t, "A:\\OUT9703", &records), 0) << link_.last_error();
+  EXPECT_EQ(records, 6u);
+  std::vector<std::string> left;  // nothing of the build beside the copy
+  for (const auto& e : std::filesystem::directory_iterator(std::string(tmpl) + "/floppy"))
+    left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"OUT9703.DB"});
+  std::vector<std::vector<FieldValue>> copied;
+  EXPECT_EQ(walk_table(std::string(tmpl) + "/floppy/OUT9703", &copied), kEngineNoAccess);
+  ASSERT_EQ(password_add("s3cretpw"), 0);
+  ASSERT_EQ(walk_table(std::string(tmpl) + "/floppy/OUT9703", &copied), 0);
+  ASSERT_EQ(copied.size(), walk.size());
+  for (size_t r = 0; r < walk.size(); ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(copied[r][0].blank, walk[r][0].blank);
+    EXPECT_EQ(copied[r][0].bytes, walk[r][0].bytes);
+    EXPECT_EQ(copied[r][1].real, walk[r][1].real);
+    EXPECT_EQ(copied[r][2].integer, walk[r][2].integer);
+    EXPECT_EQ(copied[r][3].integer, walk[r][3].integer);
+  }
+  // A target this program has open is refused and kept.
+  TableHandle held = 0;
+  ASSERT_EQ(table_open((std::string(tmpl) + "/floppy/OUT9703").c_str(), &held, 0, 0), 0);
+  EXPECT_EQ(pg_copy_to_file(link_, t, "A:\\OUT9703", &records), kEngineTableOpen);
+  EXPECT_EQ(table_close(held), 0);
+  EXPECT_EQ(pg_copy_to_file(link_, t, "A:\\NODIR\\OUT9703", &records), kEngineDirNotFound);
+  dos_clear_drive_map();
   engine_exit();
   std::filesystem::remove_all(tmpl);
+}
+
+// The server drops a desk's connection (as when it restarts): the call that
+// meets it gives the hardware code, a transaction under way stores nothing and
+// none of its later statements runs on its own, and the desk goes on after.
+TEST_F(ServerTest, LostConnectionStoresNothingAndTheDeskGoesOn) {
+  ServerTable t{schema_, "MOVES"};
+  ASSERT_EQ(pg_create_table(link_, t, goods_fields(), false), 0);
+  PgLink desk;
+  ASSERT_EQ(desk.open(url_, 1000), 0);
+  auto drop = [&] {
+    PgResult pid;
+    ASSERT_EQ(desk.exec("SELECT pg_backend_pid()", {}, &pid, kEngineTableBusy), 0);
+    ASSERT_EQ(link_.exec("SELECT pg_terminate_backend($1::int)", {PgParam::text(pid.text(0, 0))}, nullptr,
+                         kEngineTableBusy),
+              0);
+  };
+  const std::string insert = "INSERT INTO " + pg_table_name(t) + " (\"f1\") VALUES ('\\x41'::bytea)";
+  const std::string count = "SELECT count(*) FROM " + pg_table_name(t);
+  ASSERT_EQ(desk.exec("BEGIN", kEngineTableBusy), 0);
+  ASSERT_EQ(desk.exec(insert, kEngineTableBusy), 0);
+  drop();
+  EXPECT_EQ(desk.exec(insert, kEngineTableBusy), kEngineHardwareError);
+  EXPECT_EQ(desk.exec(insert, kEngineTableBusy), kEngineHardwareError);  // not on a new connection by itself
+  EXPECT_EQ(desk.exec("COMMIT", kEngineTableBusy), kEngineHardwareError);
+  PgResult r;
+  ASSERT_EQ(desk.exec(count, {}, &r, kEngineTableBusy), 0) << desk.last_error();
+  EXPECT_EQ(r.text(0, 0), "0");
+  // Outside a transaction: the one call fails, the next works, with the
+  // session's lock timeout set again.
+  drop();
+  EXPECT_EQ(desk.exec(count, {}, &r, kEngineTableBusy), kEngineHardwareError);
+  ASSERT_EQ(desk.exec("SHOW lock_timeout", {}, &r, kEngineTableBusy), 0);
+  EXPECT_EQ(r.text(0, 0), "1s");
+  ASSERT_EQ(desk.exec(insert, kEngineTableBusy), 0);
+  ASSERT_EQ(link_.exec(count, {}, &r, kEngineTableBusy), 0);
+  EXPECT_EQ(r.text(0, 0), "1");
 }
 
 }  // namespace

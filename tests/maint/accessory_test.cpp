@@ -10,7 +10,6 @@
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/program.h"
-#include "platform/vga/vga.h"
 #include "screen/cursor.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
@@ -31,19 +30,6 @@ class AccessoryTest : public ScreenTest {
     register_accessory_programs();  // a test may have put a stand-in in their place
     ScreenTest::TearDown();
   }
-  static void operator_keys(const std::vector<uint16_t>& keys) {
-    std::vector<uint8_t> bytes;
-    for (uint16_t k : keys) {
-      bytes.push_back(static_cast<uint8_t>(k & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(k >> 8));
-    }
-    bios_keyboard_set_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  }
-  static std::vector<uint8_t> screen() {
-    std::vector<uint8_t> image(640 * 480);
-    vga_visible_indexes(image.data());
-    return image;
-  }
 };
 
 struct Seen {
@@ -56,8 +42,7 @@ struct Seen {
 std::vector<Seen> g_seen;
 void watch(uint64_t, uint32_t wait) {
   if (wait != kKeyPauseMs) return;
-  std::vector<uint8_t> image(640 * 480);
-  vga_visible_indexes(image.data());
+  std::vector<uint8_t> image = visible_screen();
   bool calculator = screen_text(kCalculatorX + 88, kCalculatorY + 8, 6, 14) == "计算器";
   g_seen.push_back(Seen{image, cursor_get_position(), cursor_get_shape(),
                         calculator ? screen_text(kCalculatorX + 80, kCalculatorY + 34, 30, 0) : "",
@@ -113,7 +98,7 @@ TEST_F(AccessoryTest, CalculatorRunsTwiceFromTheStart) {
 TEST_F(AccessoryTest, CalendarRunsInItsWindowAndGivesTheScreenBack) {
   dos_set_fixed_date(DosDate{1997, 3, 8});
   cursor_place(10, 20, 0x10);
-  std::vector<uint8_t> before = screen();
+  std::vector<uint8_t> before = visible_screen();
   operator_keys({kKeyPgDn, kKeyEsc});
   g_seen.clear();
   clock_set_wait_hook(watch);
@@ -124,17 +109,17 @@ TEST_F(AccessoryTest, CalendarRunsInItsWindowAndGivesTheScreenBack) {
   EXPECT_EQ("1997年04月", g_seen[1].month);
   EXPECT_EQ(0, g_seen[0].shape);
   EXPECT_EQ(3, g_seen[0].screen[(kCalendarY + 100) * 640 + kCalendarX + 390]);  // inside the window's frame
-  EXPECT_TRUE(before == screen());
+  EXPECT_TRUE(before == visible_screen());
   EXPECT_EQ(10 * 256 + 20, cursor_get_position());
   EXPECT_EQ(0x10, cursor_get_shape());
 }
 
 TEST_F(AccessoryTest, MissingProgramOnlyShowsTheFrameComingAndGoing) {
   dos_register_program(kCalendarProgram, nullptr);  // and no calendar.com along PATH
-  std::vector<uint8_t> before = screen();
+  std::vector<uint8_t> before = visible_screen();
   Accessory accessory;
   accessory.run_calendar();
-  EXPECT_TRUE(before == screen());
+  EXPECT_TRUE(before == visible_screen());
 }
 
 TEST_F(AccessoryTest, WithoutRoomForItsWindowTheProgramStillRuns) {

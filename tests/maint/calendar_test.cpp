@@ -73,8 +73,7 @@ TEST_F(CalendarTest, DrawsTheMonthWithLunarDatesTermsAndToday) {
 
 TEST_F(CalendarTest, ProgramTurnsOnOperatorKeysAndEndsOnEsc) {
   dos_set_fixed_date(DosDate{2026, 2, 17});
-  std::vector<uint8_t> keys = {0xD1, 0, 'z', 0, 0x1B, 0};  // PgDn, z, Esc
-  bios_keyboard_set_bytes(keys.data(), static_cast<uint32_t>(keys.size()));
+  operator_keys({kKeyPgDn, 'z', kKeyEsc});
   uint64_t tones = speaker_tone_count();
   calendar_program();
   EXPECT_EQ("2026年03月", screen_text(kCalendarX + 16, kCalendarY + 8, 10, 14));

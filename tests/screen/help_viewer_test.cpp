@@ -36,19 +36,6 @@ class HelpViewerTest : public ScreenTest {
   void write_help(const std::string& text) {
     ASSERT_TRUE(write_file(dir_.file(kHelpFile), std::vector<uint8_t>(text.begin(), text.end())));
   }
-  static void operator_keys(const std::vector<uint16_t>& keys) {
-    std::vector<uint8_t> bytes;
-    for (uint16_t k : keys) {
-      bytes.push_back(static_cast<uint8_t>(k & 0xFF));
-      bytes.push_back(static_cast<uint8_t>(k >> 8));
-    }
-    bios_keyboard_set_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  }
-  static std::vector<uint8_t> screen() {
-    std::vector<uint8_t> image(640 * 480);
-    vga_visible_indexes(image.data());
-    return image;
-  }
   static std::string row(int i) { return screen_text(kRowX, kRowY + 18 * i, 40, 10); }
   static std::string padded(const std::string& s) { return s + std::string(40 - s.size(), ' '); }
 };
@@ -100,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HelpViewerTest, ShowsTheTopicLinesInItsWindowAndGivesTheScreenBack) {
-  std::vector<uint8_t> before = screen();
+  std::vector<uint8_t> before = visible_screen();
   {
   HelpViewer viewer(3);  // lines 14 to 65 of the file
   ASSERT_FALSE(viewer.is_failed());
@@ -122,10 +109,10 @@ TEST_F(HelpViewerTest, ShowsTheTopicLinesInItsWindowAndGivesTheScreenBack) {
   EXPECT_EQ(padded("L065"), row(1));
   for (int i = 2; i < 10; ++i) EXPECT_EQ(std::string(40, ' '), row(i)) << i;
   }
-  EXPECT_EQ(before, screen());
+  EXPECT_EQ(before, visible_screen());
   HelpViewer outside(kHelpTopicCount);  // an index outside the table opens nothing
   EXPECT_TRUE(outside.is_failed());
-  EXPECT_EQ(before, screen());
+  EXPECT_EQ(before, visible_screen());
 }
 
 TEST_F(HelpViewerTest, KeyScriptStandsStillWhileHelpIsOpen) {
@@ -170,11 +157,11 @@ TEST_F(HelpViewerTest, CursorComesBackWithItsShape) {
 
 TEST_F(HelpViewerTest, MissingFileOpensNothingAndF1GoesBackToTheDialogue) {
   std::remove(dir_.file(kHelpFile).c_str());
-  std::vector<uint8_t> before = screen();
+  std::vector<uint8_t> before = visible_screen();
   HelpViewer viewer(0);
   EXPECT_TRUE(viewer.is_failed());
   viewer.help_run();  // returns at once, without reading a key
-  EXPECT_EQ(before, screen());
+  EXPECT_EQ(before, visible_screen());
 }
 
 TEST_F(HelpViewerTest, ShortFileShowsTheLinesThatExist) {

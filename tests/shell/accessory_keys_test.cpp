@@ -25,17 +25,8 @@ class AccessoryKeysTest : public ScreenTest {
     ASSERT_TRUE(utf8_to_gb2312(std::string(source.begin(), source.end()), &help_));
     ASSERT_TRUE(write_file(dir_.file("SWHELP.DOC"), std::vector<uint8_t>(help_.begin(), help_.end())));
   }
-  // The run starts from the script file; its first key answers the error box of
-  // the missing CONFIG.
-  void script_file(const std::vector<uint16_t>& keys) {
-    key_script_set_bytes(nullptr, 0);
-    std::vector<uint8_t> bytes;
-    for (uint16_t k : keys) {
-      bytes.push_back(static_cast<uint8_t>(k));
-      bytes.push_back(static_cast<uint8_t>(k >> 8));
-    }
-    ASSERT_TRUE(write_file(dir_.file("STOREDOC.TUR"), bytes));
-  }
+  // The run starts from the script file (script_file); its first key answers
+  // the error box of the missing CONFIG.
   std::string help_line(int n) const {
     size_t at = 0;
     for (int i = 0; i < n; ++i) at = help_.find('\n', at) + 1;
@@ -53,8 +44,7 @@ void capture_help_row(uint64_t, uint32_t wait) {
 
 TEST_F(AccessoryKeysTest, F1AtTheMenusShowsTheMenuHelpOfTheHelpFile) {
   script_file({kKeyEsc, kKeyF1, kKeyEsc});
-  std::vector<uint8_t> keys = {kKeyEsc, 0};
-  bios_keyboard_set_bytes(keys.data(), static_cast<uint32_t>(keys.size()));
+  operator_keys({kKeyEsc});
   g_rows.clear();
   clock_set_wait_hook(capture_help_row);
   EXPECT_EQ(0, inventory_main());
@@ -74,8 +64,7 @@ void capture_accessories(uint64_t, uint32_t wait) {
 
 TEST_F(AccessoryKeysTest, F2AtTheMenusAndTheCalendarItemRunTheAccessories) {
   script_file({kKeyEsc, kKeyF2, '7', '1', kKeyEsc});
-  std::vector<uint8_t> keys = {'5', 0, kKeyEsc, 0, kKeyPgDn, 0, kKeyEsc, 0};
-  bios_keyboard_set_bytes(keys.data(), static_cast<uint32_t>(keys.size()));
+  operator_keys({'5', kKeyEsc, kKeyPgDn, kKeyEsc});
   g_accessories.clear();
   clock_set_wait_hook(capture_accessories);
   EXPECT_EQ(0, inventory_main());

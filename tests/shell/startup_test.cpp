@@ -16,24 +16,15 @@
 
 namespace {
 
+// The program reads its keys from STOREDOC.TUR in the current directory
+// (script_file). Each run starts, as a new process does, with the read position
+// at 0; the error box of the missing CONFIG comes before the script is loaded,
+// reads a key of value 0 and so moves the position past the script's first key.
 class StartupTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     reset_table_directory();
-  }
-  // The program reads its keys from STOREDOC.TUR in the current directory. Each
-  // run starts, as a new process does, with the read position at 0; the error box
-  // of the missing CONFIG comes before the script is loaded, reads a key of value 0
-  // and so moves the position past the script's first key.
-  void script_file(const std::vector<uint16_t>& keys) {
-    key_script_set_bytes(nullptr, 0);
-    std::vector<uint8_t> bytes;
-    for (uint16_t k : keys) {
-      bytes.push_back(static_cast<uint8_t>(k));
-      bytes.push_back(static_cast<uint8_t>(k >> 8));
-    }
-    ASSERT_TRUE(write_file(dir_.file("STOREDOC.TUR"), bytes));
   }
 };
 

@@ -99,3 +99,22 @@ void ScreenTest::script_keys(const std::vector<uint16_t>& keys) {
 void ScreenTest::script_bytes(const std::vector<uint8_t>& bytes) {
   key_script_set_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
+
+void ScreenTest::script_file(const std::vector<uint16_t>& keys) {
+  key_script_set_bytes(nullptr, 0);
+  ASSERT_TRUE(write_file(dir_.file("STOREDOC.TUR"), key_bytes(keys)));
+}
+
+void ScreenTest::operator_keys(const std::vector<uint16_t>& keys) {
+  const std::vector<uint8_t> bytes = key_bytes(keys);
+  bios_keyboard_set_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+std::vector<uint8_t> key_bytes(const std::vector<uint16_t>& keys) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t k : keys) {
+    bytes.push_back(static_cast<uint8_t>(k & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(k >> 8));
+  }
+  return bytes;
+}

@@ -28,11 +28,18 @@ class ScreenTest : public ::testing::Test {
   // Replaces the key script with these key codes (lo, hi pairs).
   void script_keys(const std::vector<uint16_t>& keys);
   void script_bytes(const std::vector<uint8_t>& bytes);
+  // Writes these key codes as the program's key file STOREDOC.TUR in the test
+  // directory; no script is loaded, the run loads it as a new process does.
+  void script_file(const std::vector<uint16_t>& keys);
+  // Queues these key codes as the operator's own keys at the keyboard.
+  static void operator_keys(const std::vector<uint16_t>& keys);
 
   TempDir dir_;
   std::string old_cwd_;
 };
 
+// Key codes as the bytes of a key file: low byte, then high byte.
+std::vector<uint8_t> key_bytes(const std::vector<uint16_t>& keys);
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file_bytes(const std::string& path);

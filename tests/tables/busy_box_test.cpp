@@ -41,7 +41,7 @@ TEST_F(BusyBoxTest, SecondProgramShowsTheBusyCodeInItsErrorBox) {
   if (child == 0) {
     close(ready[0]);
     close(done[1]);
-    alarm(20);
+    alarm(120);  // a guard against a hang only: generous for a loaded machine
     engine_exit();
     engine_init();
     TableHandle t;

@@ -101,7 +101,7 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
 
 // The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
 int usage(FILE* out, int code) {
-  std::fputs("usage: storedoc-install DIR [--tour menus|stock|...] [--data DIR]\n"
+  std::fputs("usage: storedoc-install DIR [--tour menus|stock|query|maintenance|yearend|...] [--data DIR]\n"
              "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n",
              out);
   return code;

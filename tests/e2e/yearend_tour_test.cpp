@@ -1,0 +1,154 @@
+// The year-end demonstration from start to end: headless on a fresh installation
+// built with --tour yearend, with its query results written as CSV; then the
+// deletions and the reorganisations in the tables. A second run stops the same
+// tour before its yearly reorganisation, to see what the quarterly one did.
+#include <dirent.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "tests/e2e/stock_support.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The first cells of a result file's rows, its header left out.
+std::vector<std::string> first_cells(const std::string& path) {
+  std::vector<std::string> out;
+  std::vector<std::string> all = lines(path);
+  for (size_t i = 1; i < all.size(); ++i) out.push_back(all[i].substr(0, all[i].find(',')));
+  return out;
+}
+
+std::vector<std::string> keys_of(const std::vector<Row>& rows) {
+  std::vector<std::string> out;
+  for (const Row& r : rows) out.push_back(r.at("#key"));
+  return out;
+}
+
+std::vector<Row> without(std::vector<Row> rows, const std::string& key) {
+  std::vector<Row> out;
+  for (Row& r : rows)
+    if (r.at("#key") != key) out.push_back(std::move(r));
+  return out;
+}
+
+class YearEndTour : public StockRun {
+ protected:
+  void SetUp() override {
+    install_ = dir_.file("inst");
+    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour yearend >/dev/null"));
+  }
+  bool ledger_agrees() {
+    return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >/dev/null") == 0;
+  }
+};
+
+TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsAndTheYearlyReorganisation) {
+  EXPECT_LE(read_file_bytes(install_ + "/STOREDOC.TUR").size(), 2047u);
+  const std::vector<Row> in_notes = rows("INCOSTOR"), out_notes = rows("OUPTSTOR"), losses = rows("LOSTSTOR");
+  const std::vector<Row> store = rows("STORE");
+  const std::string shots = dir_.file("shots"), results = dir_.file("results");
+  ASSERT_EQ(0, run_command("mkdir -p " + shots));
+  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
+                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --screenshots " + shots +
+                           " --results " + results + " 2>/dev/null"));
+
+  // The saved query of the stock-in notes by goods: the four notes of SP0002.
+  std::vector<std::string> ham, large, cold;
+  for (const Row& n : in_notes) {
+    if (n.at("GOODSNO") == "SP0002") ham.push_back(n.at("#key"));
+    if (std::strtod(n.at("INSUM").c_str(), nullptr) > 1000) large.push_back(n.at("#key"));
+  }
+  ASSERT_EQ(4u, ham.size());
+  EXPECT_EQ(ham, first_cells(results + "/query-0000.csv"));
+  // The universal query: every note of more than 1000 yuan, with its number and name.
+  ASSERT_EQ(13u, large.size());
+  EXPECT_EQ(u8"入库单号,品名,入库金额", lines(results + "/query-0001.csv").at(0));
+  EXPECT_EQ(large, first_cells(results + "/query-0001.csv"));
+  // The saved query of the stock by place: the nine goods of the cold store.
+  for (const Row& g : store)
+    if (g.at("STOREPLC").find(u8"冷库") != std::string::npos) cold.push_back(g.at("#key"));
+  ASSERT_EQ(9u, cold.size());
+  EXPECT_EQ(cold, first_cells(results + "/query-0002.csv"));
+  // Shortages from 10 December (JD0011's of the 9th left out), before the deletion ...
+  EXPECT_EQ((std::vector<std::string>{"JD0007", "JD0009", "SP0008"}), first_cells(results + "/query-0003.csv"));
+  // ... and all shortages after it: the microwave's 32 are gone.
+  EXPECT_EQ(u8"商品编号,品名,缺货数量", lines(results + "/query-0004.csv").at(0));
+  EXPECT_EQ((std::vector<std::string>{"JD0007", "JD0011", "SP0008"}), first_cells(results + "/query-0004.csv"));
+  // The losses of the kind 破损, then every loss but the deleted one.
+  EXPECT_EQ((std::vector<std::string>{"SS260002", "SS260006", "SS260007", "SS260009"}),
+            first_cells(results + "/query-0005.csv"));
+  EXPECT_EQ(keys_of(without(losses, "SS260011")), first_cells(results + "/query-0006.csv"));
+
+  // Each deletion removed its one record.
+  EXPECT_EQ(without(out_notes, "CK260046"), rows("OUPTSTOR"));
+  EXPECT_EQ(without(losses, "SS260011"), rows("LOSTSTOR"));
+  EXPECT_EQ(in_notes, rows("INCOSTOR"));
+  // The stock-out of 8 of 40 microwaves taken back: stock 0 + 8, the shortage of 32 deleted.
+  EXPECT_TRUE(find("LACKGOOD", "JD0009").empty());
+  EXPECT_EQ(3u, rows("LACKGOOD").size());
+  EXPECT_EQ(8, number(find("STORE", "JD0009"), "STOCKNUM"));
+  // The yearly run: every period opens with the stock, with no movement yet; of
+  // the four goods without stock the last (SP0008) was deleted, the others kept.
+  const std::vector<Row> after = rows("STORE");
+  EXPECT_EQ(store.size() - 1, after.size());
+  EXPECT_TRUE(find("STORE", "SP0008").empty());
+  for (const char* kept : {"JD0007", "JD0011", "SP0007"}) EXPECT_EQ(0, number(find("STORE", kept), "STOCKNUM")) << kept;
+  for (const Row& g : after) {
+    const double stock = number(g, "STOCKNUM");
+    for (const char* start : {"YEARBEG", "QUARBEG", "MONTHBEG"}) EXPECT_EQ(stock, number(g, start)) << g.at("#key");
+    for (const char* moved : {"YEARIN", "YEAROUT", "QUARIN", "QUAROUT", "MONTHIN", "MONTHOUT"})
+      EXPECT_EQ(0, number(g, moved)) << g.at("#key") << " " << moved;
+  }
+  Row ham_stock = find("STORE", "SP0002");
+  EXPECT_EQ(108, number(ham_stock, "YEARBEG"));  // was 27
+  EXPECT_TRUE(ledger_agrees());
+
+  int pngs = 0;
+  if (DIR* d = opendir(shots.c_str())) {
+    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
+    closedir(d);
+  }
+  EXPECT_GT(pngs, 100);
+}
+
+TEST_F(YearEndTour, TheQuarterlyRunKeepsTheYearAndItsZeroStockGoods) {
+  std::vector<uint8_t> bytes = read_file_bytes(source_path("data/tours/yearend.txt"));
+  std::string source(bytes.begin(), bytes.end());
+  const size_t yearly = source.find(u8"caption 库存每年整理");
+  ASSERT_NE(std::string::npos, yearly);
+  const std::vector<Row> store = rows("STORE");
+  ASSERT_EQ(0, run_keys(source.substr(0, yearly) + "keys '7' '4'\n"));
+  // Every goods asked about was kept ('N').
+  EXPECT_EQ(store.size(), rows("STORE").size());
+  EXPECT_EQ(0, number(find("STORE", "SP0008"), "STOCKNUM"));
+  // The microwave: 8 back in stock; the year keeps its opening 8, its 2 in and
+  // the 2 out of July (10 less the 8 taken back); the quarter and the month open with 8.
+  Row microwave = find("STORE", "JD0009");
+  EXPECT_EQ(8, number(microwave, "STOCKNUM"));
+  EXPECT_EQ(8, number(microwave, "YEARBEG"));
+  EXPECT_EQ(2, number(microwave, "YEARIN"));
+  EXPECT_EQ(2, number(microwave, "YEAROUT"));
+  for (const char* field : {"QUARBEG", "MONTHBEG"}) EXPECT_EQ(8, number(microwave, field)) << field;
+  for (const char* field : {"QUARIN", "QUAROUT", "MONTHIN", "MONTHOUT"}) EXPECT_EQ(0, number(microwave, field)) << field;
+  // The ham: the year untouched (27 + 106 - 25), the quarter opens with the 108 in stock.
+  Row ham = find("STORE", "SP0002");
+  EXPECT_EQ(27, number(ham, "YEARBEG"));
+  EXPECT_EQ(106, number(ham, "YEARIN"));
+  EXPECT_EQ(25, number(ham, "YEAROUT"));
+  EXPECT_EQ(108, number(ham, "QUARBEG"));
+  EXPECT_EQ(0, number(ham, "QUARIN"));
+  EXPECT_EQ(0, number(ham, "QUAROUT"));
+  // The year's totals still follow from the notes.
+  EXPECT_TRUE(ledger_agrees());
+}
+
+}  // namespace
