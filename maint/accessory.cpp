@@ -1,5 +1,6 @@
 #include "maint/accessory.h"
 
+#include <memory>
 #include <new>
 
 #include "maint/calculator_program.h"
@@ -48,22 +49,20 @@ void register_accessory_programs() {
   dos_register_program(kCalendarProgram, calendar_program);
 }
 
-void accessory_calculator() {
-  Accessory* accessory = new (std::nothrow) Accessory;
-  if (!accessory) {
-    run_in_window(kCalculatorWindow, kCalculatorProgram);
-    return;
+namespace {
+// Runs one accessory with the cursor kept around it; without the memory for
+// that, the program still runs in its window.
+template <typename Run>
+void run_accessory(Run run, const Window& record, const char* program) {
+  std::unique_ptr<Accessory> accessory(new (std::nothrow) Accessory);
+  if (accessory) {
+    run(*accessory);
+  } else {
+    run_in_window(record, program);
   }
-  accessory->run_calculator();
-  delete accessory;
 }
+}  // namespace
 
-void accessory_calendar() {
-  Accessory* accessory = new (std::nothrow) Accessory;
-  if (!accessory) {
-    run_in_window(kCalendarWindow, kCalendarProgram);
-    return;
-  }
-  accessory->run_calendar();
-  delete accessory;
-}
+void accessory_calculator() { run_accessory([](Accessory& a) { a.run_calculator(); }, kCalculatorWindow, kCalculatorProgram); }
+
+void accessory_calendar() { run_accessory([](Accessory& a) { a.run_calendar(); }, kCalendarWindow, kCalendarProgram); }

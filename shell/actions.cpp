@@ -7,9 +7,7 @@
 #include "shell/inventory_tables.h"
 #include "tables/error_code.h"
 
-// Functions whose worker is not in this build yet return to the menus at once.
 namespace {
-int16_t not_built() { return 0; }
 
 // Every stock action: a dispatcher for one operation; its result is not looked at.
 template <typename Operation>
@@ -47,8 +45,12 @@ int16_t action_stock_in_saved_query() {
 int16_t action_stock_in_universal_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.stock_in); });
 }
-int16_t action_stock_in_saved_statistics() { return not_built(); }
-int16_t action_stock_in_universal_statistics() { return not_built(); }
+int16_t action_stock_in_saved_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_statistics(t.stock_in); });
+}
+int16_t action_stock_in_universal_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_statistics(t.stock_in); });
+}
 int16_t action_stock_in_backup() {
   return with_inventory_tables([](InventoryTables& t) { return t.backup(t.stock_in); });
 }
@@ -74,8 +76,12 @@ int16_t action_stock_out_saved_query() {
 int16_t action_stock_out_universal_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.stock_out); });
 }
-int16_t action_stock_out_saved_statistics() { return not_built(); }
-int16_t action_stock_out_universal_statistics() { return not_built(); }
+int16_t action_stock_out_saved_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_statistics(t.stock_out); });
+}
+int16_t action_stock_out_universal_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_statistics(t.stock_out); });
+}
 int16_t action_stock_out_backup() {
   return with_inventory_tables([](InventoryTables& t) { return t.backup(t.stock_out); });
 }
@@ -115,10 +121,18 @@ int16_t action_shortage_universal_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.shortage); });
 }
 
-int16_t action_store_saved_statistics() { return not_built(); }
-int16_t action_store_universal_statistics() { return not_built(); }
-int16_t action_shortage_saved_statistics() { return not_built(); }
-int16_t action_shortage_universal_statistics() { return not_built(); }
+int16_t action_store_saved_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_statistics(t.store); });
+}
+int16_t action_store_universal_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_statistics(t.store); });
+}
+int16_t action_shortage_saved_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_statistics(t.shortage); });
+}
+int16_t action_shortage_universal_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_statistics(t.shortage); });
+}
 
 int16_t action_loss_entry() {
   return with_inventory_tables([](InventoryTables& t) { return t.loss_entry(); });
@@ -138,8 +152,12 @@ int16_t action_loss_saved_query() {
 int16_t action_loss_universal_query() {
   return with_inventory_tables([](InventoryTables& t) { return t.universal_query(t.loss); });
 }
-int16_t action_loss_saved_statistics() { return not_built(); }
-int16_t action_loss_universal_statistics() { return not_built(); }
+int16_t action_loss_saved_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.saved_statistics(t.loss); });
+}
+int16_t action_loss_universal_statistics() {
+  return with_inventory_tables([](InventoryTables& t) { return t.universal_statistics(t.loss); });
+}
 
 int16_t action_calendar() {
   accessory_calendar();

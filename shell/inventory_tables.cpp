@@ -10,6 +10,7 @@
 #include "query/single_item_query.h"
 #include "shell/reorganise.h"
 #include "shell/saved_condition_chooser.h"
+#include "stats/statistics.h"
 #include "stock/note_deletion.h"
 #include "stock/note_entry.h"
 #include "stock/stock_settings.h"
@@ -96,3 +97,19 @@ int16_t InventoryTables::saved_query(TableId table) {
 }
 
 int16_t InventoryTables::universal_query(TableId table) { return run_worker(&Query::run_universal, table); }
+
+int16_t InventoryTables::saved_statistics(TableId table) {
+  char chosen[kChosenNameBytes] = {};
+  if (!choose_saved_condition(chosen, kSavedStatistics, table)) return 1;
+  std::unique_ptr<Statistics> worker(g_fail_allocations ? nullptr : new (std::nothrow) Statistics(table));
+  if (!worker || !worker->result) {
+    show_error(kErrNoMemory);
+    return 1;
+  }
+  (void)worker->run_conditional(chosen);
+  return 0;
+}
+
+int16_t InventoryTables::universal_statistics(TableId table) {
+  return run_worker(&Statistics::run_universal, table);
+}

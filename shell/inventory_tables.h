@@ -27,6 +27,10 @@ class InventoryTables {
   // name; 1 when none was chosen. The universal query of the table.
   int16_t saved_query(TableId table);
   int16_t universal_query(TableId table);
+  // The conditional statistics: a set of the table chosen from STACOND, run by
+  // its name; 1 when none was chosen. The universal statistics of the table.
+  int16_t saved_statistics(TableId table);
+  int16_t universal_statistics(TableId table);
   // Backup (by the date field 8), restore and clearing of a note table.
   int16_t backup(TableId notes);
   int16_t restore(TableId notes);

@@ -29,7 +29,7 @@ struct StatisticsSetup {
   int16_t period_count = 0;             // 12 or 4 when the rows are the months or quarters of a year
   int16_t time_basis = kNoComparison;
   int16_t comparison_basis = kNoComparison;
-  char time_basis_text[13] = {};
+  char time_basis_text[17] = {};  // the list text: "按每年度季度统计" has 16 bytes
   StatisticsPeriod periods[kStatisticsMaxPeriods] = {};
   StatisticsPeriod comparison_periods[kStatisticsMaxPeriods] = {};
   char period_labels[kStatisticsMaxPeriods][kStatisticsLabelSize] = {};

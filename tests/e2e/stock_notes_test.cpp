@@ -34,26 +34,23 @@ std::string note_keys(char menu, const std::string& number, const std::string& g
 }
 const char kLeave[] = "keys '7' '4'\n";
 
-class StockNotes : public StockRun {};
+class StockNotes : public StockRun {
+ protected:
+  void delete_the_cutter_note(const std::string& keys);
+};
 
 TEST_F(StockNotes, StockInCoversTheWholeShortage) {
   import_rows("STORE", cutter_in_store(5));
   import_rows("LACKGOOD", cutter_shortage(4));
   ASSERT_EQ(0, run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + kLeave));
   Row store = find("STORE", "WJ0016");
-  EXPECT_EQ(15, number(store, "STOCKNUM"));
-  EXPECT_EQ(45, number(store, "STOCKSUM"));
-  EXPECT_EQ(50, number(store, "YEARIN"));
-  EXPECT_EQ(40, number(store, "QUARIN"));
-  EXPECT_EQ(30, number(store, "MONTHIN"));
-  EXPECT_EQ(41, number(store, "YEAROUT"));
+  expect_numbers(store, {{"STOCKNUM", 15}, {"STOCKSUM", 45}, {"YEARIN", 50}, {"QUARIN", 40}, {"MONTHIN", 30},
+                  {"YEAROUT", 41}});
   EXPECT_EQ(u8"美工刀", store["GOODNAME"]);  // refreshed from GOODS
   EXPECT_EQ(2.8, number(store, "PRICE"));
   EXPECT_TRUE(find("LACKGOOD", "WJ0016").empty());
   Row note = find("INCOSTOR", "RK269901");
-  EXPECT_EQ(10, number(note, "INNUM"));
-  EXPECT_EQ(4, number(note, "FILLNUM"));
-  EXPECT_EQ(30, number(note, "INSUM"));
+  expect_numbers(note, {{"INNUM", 10}, {"FILLNUM", 4}, {"INSUM", 30}});
   EXPECT_EQ("2026-12-22", note["INDATE"]);
   EXPECT_EQ('1', find("CHANFLAG", u8"库存管理", "SYSTEM")["CHANGEFLAG"].at(8));
 }
@@ -76,19 +73,13 @@ TEST_F(StockNotes, StockOutLargerThanTheStockBooksTheShortfall) {
   // "not enough", then "below the lowest limit": one key each.
   ASSERT_EQ(0, run_keys(note_keys('2', "CK269901", "WJ0016", "3", "12") + "keys Enter Enter\n" + kLeave));
   Row store = find("STORE", "WJ0016");
-  EXPECT_EQ(0, number(store, "STOCKNUM"));
-  EXPECT_EQ(0, number(store, "STOCKSUM"));
-  EXPECT_EQ(46, number(store, "YEAROUT"));
-  EXPECT_EQ(36, number(store, "QUAROUT"));
-  EXPECT_EQ(26, number(store, "MONTHOUT"));
-  EXPECT_EQ(40, number(store, "YEARIN"));
+  expect_numbers(store, {{"STOCKNUM", 0}, {"STOCKSUM", 0}, {"YEAROUT", 46}, {"QUAROUT", 36}, {"MONTHOUT", 26},
+                  {"YEARIN", 40}});
   Row shortage = find("LACKGOOD", "WJ0016");
   EXPECT_EQ(11, number(shortage, "LACKNUM"));
   EXPECT_EQ(33, number(shortage, "LACKSUM"));
   Row note = find("OUPTSTOR", "CK269901");
-  EXPECT_EQ(5, number(note, "OUTNUM"));
-  EXPECT_EQ(12, number(note, "ASKNUM"));
-  EXPECT_EQ(15, number(note, "OUTSUM"));
+  expect_numbers(note, {{"OUTNUM", 5}, {"ASKNUM", 12}, {"OUTSUM", 15}});
 }
 
 TEST_F(StockNotes, StockOutOfExactlyTheStockLeavesNoShortage) {
@@ -154,19 +145,16 @@ TEST_F(StockNotes, ChangedLossIsRewrittenInPlaceAndMarked) {
   for (const Row& flags : rows("CHANFLAG", "SYSTEM")) EXPECT_EQ('1', flags.at("CHANGEFLAG").at(11));
 }
 
-TEST_F(StockNotes, DeletingAStockInNoteTakesItBack) {
+// The cutter with stock 15 and its stock-in note RK269901 of 10, which covered
+// a shortage of 4; deleting the note (keys) takes all of it back.
+void StockNotes::delete_the_cutter_note(const std::string& keys) {
   import_rows("STORE", cutter_in_store(15));
   import_rows("INCOSTOR", std::string(kStockInHeader) +
                               u8"RK269901,WJ0016,美工刀,18mm 大号,3,10,4,2026-12-20,2026-12-20,30,把,,,,,,\n");
-  // The stock falls to 5, below the lowest limit: one key for the message.
-  ASSERT_EQ(0, run_keys("keys '1' '2'\ntype RK269901\nkeys Enter 'y' Enter\n" + std::string(kLeave)));
+  ASSERT_EQ(0, run_keys(keys + kLeave));
   EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
   Row store = find("STORE", "WJ0016");
-  EXPECT_EQ(5, number(store, "STOCKNUM"));
-  EXPECT_EQ(15, number(store, "STOCKSUM"));
-  EXPECT_EQ(30, number(store, "YEARIN"));
-  EXPECT_EQ(20, number(store, "QUARIN"));
-  EXPECT_EQ(10, number(store, "MONTHIN"));
+  expect_numbers(store, {{"STOCKNUM", 5}, {"STOCKSUM", 15}, {"YEARIN", 30}, {"QUARIN", 20}, {"MONTHIN", 10}});
   Row shortage = find("LACKGOOD", "WJ0016");  // the covered shortage is back
   EXPECT_EQ(4, number(shortage, "LACKNUM"));
   EXPECT_EQ(12, number(shortage, "LACKSUM"));
@@ -174,20 +162,15 @@ TEST_F(StockNotes, DeletingAStockInNoteTakesItBack) {
   EXPECT_EQ(u8"美工刀", shortage["GOODNAME"]);
 }
 
+TEST_F(StockNotes, DeletingAStockInNoteTakesItBack) {
+  // The stock falls to 5, below the lowest limit: one key for the message.
+  delete_the_cutter_note("keys '1' '2'\ntype RK269901\nkeys Enter 'y' Enter\n");
+}
+
 TEST_F(StockNotes, DelInsideThePickListDeletesWithItsTakeBack) {
-  import_rows("STORE", cutter_in_store(15));
-  import_rows("INCOSTOR", std::string(kStockInHeader) +
-                              u8"RK269901,WJ0016,美工刀,18mm 大号,3,10,4,2026-12-20,2026-12-20,30,把,,,,,,\n");
   // The note is the last in the list; the pick list asks itself, the take-back's
   // "below the lowest limit" takes a key, then Esc leaves the list.
-  ASSERT_EQ(0, run_keys("keys '1' '2' Tab End Del 'y' Enter Esc\n" + std::string(kLeave)));
-  EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
-  Row store = find("STORE", "WJ0016");
-  EXPECT_EQ(5, number(store, "STOCKNUM"));
-  EXPECT_EQ(30, number(store, "YEARIN"));
-  EXPECT_EQ(20, number(store, "QUARIN"));
-  EXPECT_EQ(10, number(store, "MONTHIN"));
-  EXPECT_EQ(4, number(find("LACKGOOD", "WJ0016"), "LACKNUM"));  // the shortage it had covered is back
+  delete_the_cutter_note("keys '1' '2' Tab End Del 'y' Enter Esc\n");
 }
 
 struct StockOutBack {
@@ -249,9 +232,7 @@ TEST_F(StockNotes, StockOutFromANegativeStockDeliversNothing) {
   // "not enough", then "below the lowest limit".
   ASSERT_EQ(0, run_keys(note_keys('2', "CK269901", "WJ0016", "3", "3") + "keys Enter Enter\n" + kLeave));
   Row store = find("STORE", "WJ0016");
-  EXPECT_EQ(-10, number(store, "STOCKNUM"));
-  EXPECT_EQ(41, number(store, "YEAROUT"));
-  EXPECT_EQ(21, number(store, "MONTHOUT"));
+  expect_numbers(store, {{"STOCKNUM", -10}, {"YEAROUT", 41}, {"MONTHOUT", 21}});
   EXPECT_EQ(7, number(find("LACKGOOD", "WJ0016"), "LACKNUM"));  // grown by the request, no more
   Row note = find("OUPTSTOR", "CK269901");
   EXPECT_EQ(0, number(note, "OUTNUM"));

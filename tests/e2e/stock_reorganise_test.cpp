@@ -77,11 +77,7 @@ TEST_F(StockRun, SettingUpANewGoods) {
                         kLeave));
   Row row = find("STORE", "WJ0016");
   ASSERT_FALSE(row.empty());
-  EXPECT_EQ(20, number(row, "STOCKNUM"));
-  EXPECT_EQ(56, number(row, "STOCKSUM"));
-  EXPECT_EQ(50, number(row, "MAXNUM"));
-  EXPECT_EQ(5, number(row, "MINNUM"));
-  EXPECT_EQ(0, number(row, "MONSALE"));
+  expect_numbers(row, {{"STOCKNUM", 20}, {"STOCKSUM", 56}, {"MAXNUM", 50}, {"MINNUM", 5}, {"MONSALE", 0}});
   EXPECT_EQ(u8"一号库", row["STOREPLC"]);
   EXPECT_EQ(u8"美工刀", row["GOODNAME"]);
   EXPECT_EQ(u8"18mm 大号", row["GOODSPEC"]);
@@ -112,11 +108,7 @@ TEST_F(StockRun, EscOnTheThirdLineKeepsTheRestAsStored) {
   import_rows("STORE", std::string(kStoreHeader) + kCutter);
   ASSERT_EQ(0, run_keys(settings_keys("WJ0016", "keys Del '7' Enter Del Del '2' '1' Enter Esc 'y'\n") + kLeave));
   Row row = find("STORE", "WJ0016");
-  EXPECT_EQ(7, number(row, "STOCKNUM"));
-  EXPECT_EQ(21, number(row, "STOCKSUM"));
-  EXPECT_EQ(100, number(row, "MAXNUM"));
-  EXPECT_EQ(8, number(row, "MINNUM"));
-  EXPECT_EQ(3, number(row, "MONSALE"));
+  expect_numbers(row, {{"STOCKNUM", 7}, {"STOCKSUM", 21}, {"MAXNUM", 100}, {"MINNUM", 8}, {"MONSALE", 3}});
   EXPECT_EQ(u8"一号库A架", row["STOREPLC"]);
 }
 

@@ -113,3 +113,7 @@ double number(const Row& row, const std::string& field) {
   }
   return std::strtod(it->second.c_str(), nullptr);
 }
+
+void expect_numbers(const Row& row, std::initializer_list<FieldNumber> expected) {
+  for (const FieldNumber& e : expected) EXPECT_EQ(e.value, number(row, e.field)) << e.field;
+}

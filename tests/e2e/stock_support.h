@@ -2,6 +2,7 @@
 // through the table tool, a key script compiled from source, a headless run,
 // and the tables read back as CSV.
 #pragma once
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,3 +31,10 @@ class StockRun : public ::testing::Test {
 };
 
 double number(const Row& row, const std::string& field);
+// A field of a row and the number it should hold.
+struct FieldNumber {
+  const char* field;
+  double value;
+};
+// Expects every field named to hold its number (a failure names the field).
+void expect_numbers(const Row& row, std::initializer_list<FieldNumber> expected);

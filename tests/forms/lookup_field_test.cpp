@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "forms/lookup_field.h"
@@ -38,6 +39,12 @@ class LookupTest : public FormTablesTest {
     make_table(kGoodsTable, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"},
                goods_rows(n));
   }
+  // n goods, these keys scripted, and the goods' lookup that will read them.
+  std::unique_ptr<LookupField> goods_lookup(int n, const std::vector<uint16_t>& keys) {
+    make_goods(n);
+    script_keys(keys);
+    return std::make_unique<LookupField>(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
+  }
   uint64_t beeps_since(uint64_t tones) const { return (speaker_tone_count() - tones) / 8; }
 };
 
@@ -58,14 +65,12 @@ TEST_F(LookupTest, EmptyTableBeepsOnEveryMoveAndEnterGivesNoEntry) {
 }
 
 TEST_F(LookupTest, EndShowsTheLastViewWithTheLastEntryHighlighted) {
-  make_goods(25);
-  script_keys({kKeyTab, kKeyEnd, kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(1, lookup.lookup_run());
-  EXPECT_EQ(5, lookup.top());
-  EXPECT_EQ(19, lookup.highlight());
-  EXPECT_EQ(24, lookup.lookup_result_position());
-  EXPECT_STREQ("G025", lookup.lookup_result_text());
+  auto lookup = goods_lookup(25, {kKeyTab, kKeyEnd, kKeyEnter});
+  EXPECT_EQ(1, lookup->lookup_run());
+  EXPECT_EQ(5, lookup->top());
+  EXPECT_EQ(19, lookup->highlight());
+  EXPECT_EQ(24, lookup->lookup_result_position());
+  EXPECT_STREQ("G025", lookup->lookup_result_text());
   EXPECT_EQ("G006", screen_text(kLeftKeyX, key_y(0), 4, 8));
   EXPECT_EQ("G015", screen_text(kLeftKeyX, key_y(9), 4, 8));
   EXPECT_EQ("G016", screen_text(kRightKeyX, key_y(0), 4, 8));
@@ -84,15 +89,13 @@ TEST_F(LookupTest, EndShowsTheLastViewWithTheLastEntryHighlighted) {
 }
 
 TEST_F(LookupTest, RightBeepsOnceTheViewReachesTheEnd) {
-  make_goods(25);
-  script_keys({kKeyTab, kKeyRight, kKeyRight, kKeyRight, kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
+  auto lookup = goods_lookup(25, {kKeyTab, kKeyRight, kKeyRight, kKeyRight, kKeyEnter});
   const uint64_t tones = speaker_tone_count();
-  EXPECT_EQ(1, lookup.lookup_run());
+  EXPECT_EQ(1, lookup->lookup_run());
   EXPECT_EQ(1u, beeps_since(tones));  // the third Right: T + V = 30 >= 25 in the right pane
-  EXPECT_EQ(10, lookup.top());
-  EXPECT_EQ(10, lookup.highlight());
-  EXPECT_EQ(20, lookup.lookup_result_position());
+  EXPECT_EQ(10, lookup->top());
+  EXPECT_EQ(10, lookup->highlight());
+  EXPECT_EQ(20, lookup->lookup_result_position());
   EXPECT_EQ("G021", screen_text(kRightKeyX, key_y(0), 4, 15));
   EXPECT_EQ("    ", screen_text(kRightKeyX, key_y(5), 4, 8));  // past the end: blank
 }
@@ -134,33 +137,27 @@ INSTANTIATE_TEST_SUITE_P(
                       NavCase{{kKeyHome}, 0, 1}, NavCase{{kKeyF4, kKeyIns, 1}, 0, 0}));
 
 TEST_F(LookupTest, TypedLettersFindTheFirstKeyThatStartsWithThem) {
-  make_goods(25);
-  script_keys({kKeyTab, 'G', '0', '2', '9', kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(1, lookup.lookup_run());
-  EXPECT_STREQ("G02", lookup.search_text());  // "9" continues no key and is dropped
-  EXPECT_EQ(19, lookup.lookup_result_position());
-  EXPECT_STREQ("G020", lookup.lookup_result_text());
+  auto lookup = goods_lookup(25, {kKeyTab, 'G', '0', '2', '9', kKeyEnter});
+  EXPECT_EQ(1, lookup->lookup_run());
+  EXPECT_STREQ("G02", lookup->search_text());  // "9" continues no key and is dropped
+  EXPECT_EQ(19, lookup->lookup_result_position());
+  EXPECT_STREQ("G020", lookup->lookup_result_text());
   EXPECT_EQ("G02 ", screen_text(144 + 4 * 8 + 16, 109 + 18, 4, 12));
 }
 
 TEST_F(LookupTest, NavigationEmptiesTheSearchText) {
-  make_goods(25);
-  script_keys({kKeyTab, 'G', '0', '1', '5', kKeyDown, kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(1, lookup.lookup_run());
-  EXPECT_STREQ("", lookup.search_text());
-  EXPECT_EQ(15, lookup.lookup_result_position());
+  auto lookup = goods_lookup(25, {kKeyTab, 'G', '0', '1', '5', kKeyDown, kKeyEnter});
+  EXPECT_EQ(1, lookup->lookup_run());
+  EXPECT_STREQ("", lookup->search_text());
+  EXPECT_EQ(15, lookup->lookup_result_position());
   EXPECT_EQ("    ", screen_text(144 + 4 * 8 + 16, 109 + 18, 4, 12));
 }
 
 TEST_F(LookupTest, EnterOnAnEmptyInputSwitchesToTheList) {
-  make_goods(25);
-  script_keys({kKeyEnter, kKeyDown, kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(1, lookup.lookup_run());
-  EXPECT_EQ(1, lookup.mode());
-  EXPECT_EQ(1, lookup.lookup_result_position());
+  auto lookup = goods_lookup(25, {kKeyEnter, kKeyDown, kKeyEnter});
+  EXPECT_EQ(1, lookup->lookup_run());
+  EXPECT_EQ(1, lookup->mode());
+  EXPECT_EQ(1, lookup->lookup_result_position());
 }
 
 struct TypedCase {
@@ -191,32 +188,26 @@ INSTANTIATE_TEST_SUITE_P(Values, LookupTypedTest,
                                                      "G010"}));
 
 TEST_F(LookupTest, EscEndsWithZero) {
-  make_goods(3);
-  script_keys({kKeyTab, kKeyDown, kKeyEsc});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(0, lookup.lookup_run());
+  auto lookup = goods_lookup(3, {kKeyTab, kKeyDown, kKeyEsc});
+  EXPECT_EQ(0, lookup->lookup_run());
 }
 
 TEST_F(LookupTest, DeletingTheLastEntryOfTheLastPageMovesTheHighlightUp) {
-  make_goods(25);
-  script_keys({kKeyTab, kKeyEnd, kKeyDel, 'x', 'y', kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(1, lookup.lookup_run());
+  auto lookup = goods_lookup(25, {kKeyTab, kKeyEnd, kKeyDel, 'x', 'y', kKeyEnter});
+  EXPECT_EQ(1, lookup->lookup_run());
   EXPECT_EQ(24, count(kGoodsTable));
-  EXPECT_EQ(24, lookup.record_count());
-  EXPECT_EQ(23, lookup.lookup_result_position());
-  EXPECT_STREQ("G024", lookup.lookup_result_text());
+  EXPECT_EQ(24, lookup->record_count());
+  EXPECT_EQ(23, lookup->lookup_result_position());
+  EXPECT_STREQ("G024", lookup->lookup_result_text());
   EXPECT_EQ("G024", screen_text(kRightKeyX, key_y(9), 4, 15));
   EXPECT_EQ("G005", screen_text(kLeftKeyX, key_y(0), 4, 8));
 }
 
 TEST_F(LookupTest, DeclinedDeleteKeepsTheEntry) {
-  make_goods(3);
-  script_keys({kKeyTab, kKeyDel, 'n', kKeyDel, kKeyEsc, kKeyEnter});
-  LookupField lookup(10, table_name(kGoodsTable), kGoodsColumns, "商品编号");
-  EXPECT_EQ(1, lookup.lookup_run());
+  auto lookup = goods_lookup(3, {kKeyTab, kKeyDel, 'n', kKeyDel, kKeyEsc, kKeyEnter});
+  EXPECT_EQ(1, lookup->lookup_run());
   EXPECT_EQ(3, count(kGoodsTable));
-  EXPECT_EQ(0, lookup.lookup_result_position());
+  EXPECT_EQ(0, lookup->lookup_result_position());
 }
 
 TEST_F(LookupTest, DeletingTheOnlyEntryLeavesAnEmptyList) {

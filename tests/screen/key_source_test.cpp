@@ -81,9 +81,14 @@ TEST_F(KeySourceTest, CaptionLinesAreThirtyBytes) {
   for (int length : {45, 60}) {
     std::string text;
     for (int i = 0; i < length; ++i) text += static_cast<char>('A' + i % 26);
-    std::vector<uint8_t> bytes = {0x9E, 0x00};
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    bytes.insert(bytes.end(), {0x9F, 0x00});
+    // The caption's bytes: start mark, text, end mark.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(text.size() + 4);
+    bytes.push_back(0x9E);
+    bytes.push_back(0x00);
+    for (char c : text) bytes.push_back(static_cast<uint8_t>(c));
+    bytes.push_back(0x9F);
+    bytes.push_back(0x00);
     script_bytes(bytes);
     g_shots.clear();
     clock_set_wait_hook(snap);
