@@ -227,17 +227,24 @@ TEST_F(UnitTest, TwoProgramsSerialiseTheirUnits) {
     engine_exit();
     engine_init();
     engine_set_busy_timeout(kPatientMs);
-    for (int n = 0; n < kEach; ++n)
-      if (move("C" + std::to_string(1000 + n)) != 0) _exit(2);
+    for (int n = 0; n < kEach; ++n) {
+      const short rc = move("C" + std::to_string(1000 + n));
+      if (rc != 0) _exit(rc > 0 && rc < 256 ? rc : 255);  // the code tells why
+    }
     _exit(0);
   }
   engine_set_busy_timeout(kPatientMs);
   int failures = 0;
-  for (int n = 0; n < kEach; ++n) failures += move("P" + std::to_string(1000 + n)) != 0;
+  short first_failure = 0;
+  for (int n = 0; n < kEach; ++n) {
+    const short rc = move("P" + std::to_string(1000 + n));
+    failures += rc != 0;
+    if (rc != 0 && first_failure == 0) first_failure = rc;
+  }
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_EQ(failures, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failures, 0) << "first failing code " << first_failure;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's status " << status;
   expect_whole(ledger(), 2 * kEach);
 }
 
