@@ -6,8 +6,9 @@
 // 16 rows of c; codes 0x80..0xFF have no glyph of their own and give a blank cell.
 const uint8_t* ascii_glyph(char c);
 // Reads the glyph of code (low byte = first byte) from "DOT" into a buffer that
-// the next call overwrites. The file is opened, read and closed on every call;
-// when it cannot be read the buffer keeps its previous glyph.
+// the next call overwrites. A glyph is read from the file once and then kept
+// for the process; until it was read, every call opens, reads and closes the
+// file, and when it cannot be read the buffer keeps its previous glyph.
 const uint8_t* hanzi_glyph(uint16_t code);
 // Byte offset of a character's glyph in "DOT" (negative for codes outside the table).
 int32_t hanzi_glyph_offset(uint16_t code);

@@ -49,6 +49,18 @@ long peak_kb() {
 
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The glyph file built beside the programs (share/DOT next to bin/), linked
+// into the working directory as an installation has it; empty when missing.
+std::string built_dot() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return "";
+  exe[n] = '\0';
+  std::string path(exe);
+  path = path.substr(0, path.rfind('/')) + "/../share/DOT";
+  return access(path.c_str(), R_OK) == 0 ? path : "";
+}
+
 const char* kNoteNames[] = {"OUTNOTENO", "GOODSNO", "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
                             "ASKNUM",    "BOOKDATE", "OUTDATE", "OUTSUM",   "GOODUNIT", "CLIENT",
                             "PAYWAY",    "DISCOUNT", "SENDWAY", "HANDLER",  "REMARK"};
@@ -219,6 +231,9 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/storedoc-query-bench-XXXXXX";
   check(mkdtemp(tmpl) != nullptr, "mkdtemp");
   const std::string dir = tmpl;
+  const std::string dot = built_dot();
+  if (dot.empty()) std::fprintf(stderr, "storedoc-query-bench: no glyph file DOT, the turning sign is blank\n");
+  else check(symlink(dot.c_str(), (dir + "/DOT").c_str()) == 0, "DOT link");
   check(chdir(dir.c_str()) == 0, "chdir");
   clock_use_virtual(true);
   bgi_register_linked_driver();

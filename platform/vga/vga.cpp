@@ -60,12 +60,25 @@ void write_mode1(uint16_t offset) {
   store(offset, g_vga.latch);
 }
 
+// The text and box primitives write in this mode, so it reads the function
+// select and the bit mask once and treats the four planes as one word.
 void write_mode2(uint16_t offset, uint8_t cpu) {
-  uint8_t out[4];
-  for (int p = 0; p < 4; ++p) {
-    uint8_t d = (cpu & (1 << p)) ? 0xFF : 0x00;
-    out[p] = apply_bit_mask(apply_function(d, g_vga.latch[p]), g_vga.latch[p]);
+  uint8_t planes[4] = {static_cast<uint8_t>(-(cpu & 1)), static_cast<uint8_t>(-((cpu >> 1) & 1)),
+                       static_cast<uint8_t>(-((cpu >> 2) & 1)), static_cast<uint8_t>(-((cpu >> 3) & 1))};
+  uint32_t latch = 0, data = 0;
+  std::memcpy(&latch, g_vga.latch, 4);
+  std::memcpy(&data, planes, 4);
+  uint32_t value = data;
+  switch ((g_vga.gc[kRotate] >> 3) & 3) {
+    case 1: value = data & latch; break;
+    case 2: value = data | latch; break;
+    case 3: value = data ^ latch; break;
+    default: break;
   }
+  const uint32_t mask = g_vga.gc[kBitMask] * 0x01010101u;
+  const uint32_t word = (value & mask) | (latch & ~mask);
+  uint8_t out[4];
+  std::memcpy(out, &word, 4);
   store(offset, out);
 }
 
