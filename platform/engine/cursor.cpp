@@ -123,21 +123,24 @@ void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue
 }
 
 void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v) {
-  if (sqlite3_column_type(st, column) == SQLITE_NULL) {
+  // The column's value is read at once, without a statement look per access;
+  // a connection is only ever used by one thread.
+  sqlite3_value* value = sqlite3_column_value(st, column);
+  if (sqlite3_value_type(value) == SQLITE_NULL) {
     *v = FieldValue{};
     return;
   }
   v->blank = false;
   switch (f.kind) {
     case 'A': {
-      const void* p = sqlite3_column_blob(st, column);
-      size_t n = static_cast<size_t>(sqlite3_column_bytes(st, column));
+      const void* p = sqlite3_value_blob(value);
+      size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
       v->bytes.assign(p ? static_cast<const char*>(p) : "", p ? n : 0);
       break;
     }
     case 'N':
-    case '$': v->real = sqlite3_column_double(st, column); break;
-    default: v->integer = sqlite3_column_int64(st, column); break;
+    case '$': v->real = sqlite3_value_double(value); break;
+    default: v->integer = sqlite3_value_int64(value); break;
   }
 }
 

@@ -45,7 +45,8 @@ void store(uint16_t offset, const uint8_t out[4]) {
   if (offset < kVisibleBytes) ++g_vga.changes;
 }
 
-void write_mode0(uint16_t offset, uint8_t cpu) {
+// Modes 0 and 3 stay out of line, so that the common mode 2 write saves no registers.
+[[gnu::noinline]] void write_mode0(uint16_t offset, uint8_t cpu) {
   uint8_t data = rotate_right(cpu, g_vga.gc[kRotate] & 7);
   uint8_t out[4];
   for (int p = 0; p < 4; ++p) {
@@ -60,16 +61,38 @@ void write_mode1(uint16_t offset) {
   store(offset, g_vga.latch);
 }
 
-void write_mode2(uint16_t offset, uint8_t cpu) {
-  uint8_t out[4];
-  for (int p = 0; p < 4; ++p) {
-    uint8_t d = (cpu & (1 << p)) ? 0xFF : 0x00;
-    out[p] = apply_bit_mask(apply_function(d, g_vga.latch[p]), g_vga.latch[p]);
+// The plane bytes of a colour in write mode 2: 0xFF where the colour has the plane.
+struct ColourPlanes {
+  uint8_t bytes[16][4];
+  constexpr ColourPlanes() : bytes{} {
+    for (int c = 0; c < 16; ++c)
+      for (int p = 0; p < 4; ++p) bytes[c][p] = (c >> p) & 1 ? 0xFF : 0x00;
   }
+  const uint8_t* operator[](int c) const { return bytes[c]; }
+};
+constexpr ColourPlanes kColourPlanes;
+
+// The text and box primitives write in this mode, so it reads the function
+// select and the bit mask once and treats the four planes as one word.
+void write_mode2(uint16_t offset, uint8_t cpu) {
+  uint32_t latch = 0, data = 0;
+  std::memcpy(&latch, g_vga.latch, 4);
+  std::memcpy(&data, kColourPlanes[cpu & 15], 4);
+  uint32_t value = data;
+  switch ((g_vga.gc[kRotate] >> 3) & 3) {
+    case 1: value = data & latch; break;
+    case 2: value = data | latch; break;
+    case 3: value = data ^ latch; break;
+    default: break;
+  }
+  const uint32_t mask = g_vga.gc[kBitMask] * 0x01010101u;
+  const uint32_t word = (value & mask) | (latch & ~mask);
+  uint8_t out[4];
+  std::memcpy(out, &word, 4);
   store(offset, out);
 }
 
-void write_mode3(uint16_t offset, uint8_t cpu) {
+[[gnu::noinline]] void write_mode3(uint16_t offset, uint8_t cpu) {
   uint8_t mask = static_cast<uint8_t>(rotate_right(cpu, g_vga.gc[kRotate] & 7) & g_vga.gc[kBitMask]);
   uint8_t out[4];
   for (int p = 0; p < 4; ++p) {

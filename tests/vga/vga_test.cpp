@@ -119,6 +119,25 @@ TEST_F(VgaTest, WriteMode2WritesColourThroughBitMask) {
   EXPECT_EQ(14, vga_pixel(31, 0));
 }
 
+TEST_F(VgaTest, WriteMode2CombinesEachPlaneWithItsOwnLatchUnderTheMask) {
+  // Colour 5 gives 0xFF to planes 0 and 2, 0x00 to planes 1 and 3; mask 0x3C.
+  const uint8_t start[4] = {0xF0, 0x0F, 0xCC, 0x33};
+  const uint8_t expect[4][4] = {{0xFC, 0x03, 0xFC, 0x03},   // replace
+                                {0xF0, 0x03, 0xCC, 0x03},   // and
+                                {0xFC, 0x0F, 0xFC, 0x33},   // or
+                                {0xCC, 0x0F, 0xF0, 0x33}};  // xor
+  for (uint8_t function = 0; function < 4; ++function) {
+    vga_reset();
+    fill_planes(9, start);
+    gc(5, 2);
+    gc(3, static_cast<uint8_t>(function << 3));
+    gc(8, 0x3C);
+    (void)vga_read(9);
+    vga_write(9, 0x05);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(expect[function][p], vga_plane_byte(p, 9)) << int(function) << " " << p;
+  }
+}
+
 TEST_F(VgaTest, ReadMapSelectChoosesPlane) {
   const uint8_t src[4] = {0x01, 0x02, 0x03, 0x04};
   fill_planes(9, src);
