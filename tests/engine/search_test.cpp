@@ -14,6 +14,21 @@ struct SearchCase {
   RecordNumber current;  // record number afterwards
 };
 
+// Each case from its start record: the search's result and where it leaves the table.
+template <size_t N>
+void search_each(TableHandle t, RecordHandle r, const SearchCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    ASSERT_EQ(record_goto(t, c.start), 0) << c.what;
+    ASSERT_EQ(recbuf_empty(r), 0);
+    if (c.code) ASSERT_EQ(put_alpha(r, 1, c.code), 0);
+    else ASSERT_EQ(put_short(r, 3, c.count), 0);
+    EXPECT_EQ(search_field(t, r, c.field, c.mode), c.result) << c.what;
+    RecordNumber n = 0;
+    ASSERT_EQ(record_number(t, &n), 0);
+    EXPECT_EQ(n, c.current) << c.what;
+  }
+}
+
 }  // namespace
 
 // Keyed: B(1) D(2) F(3) H(4), counts 5 7 5 9. Unkeyed: the same records
@@ -43,16 +58,7 @@ TEST_F(EngineTest, SearchModesOnKeyedTable) {
       {"non-key closest", 1, 3, nullptr, 8, 2, kEngineNotFound, 4},
       {"non-key missing", 2, 3, nullptr, 6, 0, kEngineNotFound, 2},
   };
-  for (const auto& c : cases) {
-    ASSERT_EQ(record_goto(t, c.start), 0) << c.what;
-    ASSERT_EQ(recbuf_empty(r), 0);
-    if (c.code) ASSERT_EQ(put_alpha(r, 1, c.code), 0);
-    else ASSERT_EQ(put_short(r, 3, c.count), 0);
-    EXPECT_EQ(search_field(t, r, c.field, c.mode), c.result) << c.what;
-    RecordNumber n = 0;
-    ASSERT_EQ(record_number(t, &n), 0);
-    EXPECT_EQ(n, c.current) << c.what;
-  }
+  ASSERT_NO_FATAL_FAILURE(search_each(t, r, cases));
   EXPECT_EQ(search_field(t, r, 5, 0), kEngineBadFieldHandle);
   EXPECT_EQ(search_field(t, r, 1, 4), kEngineInvalidArgument);
 }
@@ -74,16 +80,7 @@ TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
       {"closest exact later in order", 1, 1, "D", 0, 2, 0, 4},
       {"missing", 2, 1, "Q", 0, 0, kEngineNotFound, 2},
   };
-  for (const auto& c : cases) {
-    ASSERT_EQ(record_goto(t, c.start), 0) << c.what;
-    ASSERT_EQ(recbuf_empty(r), 0);
-    if (c.code) ASSERT_EQ(put_alpha(r, 1, c.code), 0);
-    else ASSERT_EQ(put_short(r, 3, c.count), 0);
-    EXPECT_EQ(search_field(t, r, c.field, c.mode), c.result) << c.what;
-    RecordNumber n = 0;
-    ASSERT_EQ(record_number(t, &n), 0);
-    EXPECT_EQ(n, c.current) << c.what;
-  }
+  ASSERT_NO_FATAL_FAILURE(search_each(t, r, cases));
 }
 
 TEST_F(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
