@@ -215,6 +215,20 @@ std::string password_hash(const std::string& salt, const std::string& password) 
   return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
 }
 
+int store_password(sqlite3* db, const std::string& salt, const std::string& hash) {
+  Statement put;
+  int rc = put.prepare(db, "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
+  for (auto& [key, value] : {std::pair<const char*, const std::string*>{"salt", &salt}, {"hash", &hash}}) {
+    if (rc != SQLITE_OK) break;
+    sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
+    rc = put.step();
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    put.reset();
+  }
+  return rc;
+}
+
 short check_password(const Schema& schema) {
   if (schema.hash.empty()) return kEngineOk;
   for (auto& p : engine_state().passwords) {

@@ -242,6 +242,8 @@ bool field_type_valid(const char* type, FieldDef* f);
 // 0 when the schema is not protected or a registered password matches it.
 short check_password(const Schema& schema);
 std::string password_hash(const std::string& salt, const std::string& password);
+// Writes the salt and hash into the file's meta table; an SQLite result.
+int store_password(sqlite3* db, const std::string& salt, const std::string& hash);
 
 // Statements of an open table, prepared on its current connection.
 short prepare_table(Table& t);

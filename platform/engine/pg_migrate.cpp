@@ -148,18 +148,7 @@ short fill_file_table(const std::string& path, const Schema& schema, const std::
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
     insert.reset();
   }
-  Statement put;
-  if (rc == SQLITE_OK && !schema.hash.empty()) {
-    rc = put.prepare(db.get(), "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
-    for (auto& [key, value] : {std::pair<const char*, const std::string*>{"salt", &schema.salt}, {"hash", &schema.hash}}) {
-      if (rc != SQLITE_OK) break;
-      sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
-      sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
-      rc = put.step();
-      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-      put.reset();
-    }
-  }
+  if (rc == SQLITE_OK && !schema.hash.empty()) rc = store_password(db.get(), schema.salt, schema.hash);
   if (rc == SQLITE_OK) rc = db.exec("COMMIT");
   else db.exec("ROLLBACK");
   if (rc == SQLITE_OK) rc = db.exec("PRAGMA wal_checkpoint(TRUNCATE)");

@@ -391,17 +391,8 @@ short table_protect(const char* name, const char* password) {
   if (code) return code;
   std::string salt = random_salt();
   std::string hash = password_hash(salt, password);
-  Statement put;
   int rc = db.exec("BEGIN IMMEDIATE");
-  if (rc == SQLITE_OK) rc = put.prepare(db.get(), "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
-  for (auto& [key, value] : {std::pair<const char*, std::string*>{"salt", &salt}, {"hash", &hash}}) {
-    if (rc != SQLITE_OK) break;
-    sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
-    rc = put.step();
-    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-    put.reset();
-  }
+  if (rc == SQLITE_OK) rc = store_password(db.get(), salt, hash);
   if (rc == SQLITE_OK) rc = db.exec("COMMIT");
   else db.exec("ROLLBACK");
   return code_of(rc, kEngineFileBusy);
