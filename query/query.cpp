@@ -69,6 +69,22 @@ int16_t Query::fill_result_table() {
   return 0;
 }
 
+int16_t Query::leave_conditions() {
+  (void)schema_close();
+  close_condition_window();
+  return 1;
+}
+
+int16_t Query::finish_run(bool offer_saving) {
+  if (has_text_condition()) ask_fuzzy_matching();
+  close_condition_window();
+  if (fill_result_table()) return 1;
+  (void)schema_close();
+  if (offer_saving) (void)name_and_save();
+  (void)show_result_menu();
+  return delete_result_table();
+}
+
 int16_t Query::run_universal() {
   if (schema_open_full()) return 1;
   open_condition_window();
@@ -79,27 +95,15 @@ int16_t Query::run_universal() {
   }
   if (condition_count > 0) {
     cursor_set_shape(0x10);
-    if (enter_conditions()) {
-      (void)schema_close();
-      close_condition_window();
-      return 1;
-    }
+    if (enter_conditions()) return leave_conditions();
     cursor_set_shape(0);
   }
   if (condition_count == field_count) {
     display_all_fields();
   } else if (choose_display_fields()) {
-    (void)schema_close();
-    close_condition_window();
-    return 1;
+    return leave_conditions();
   }
-  if (has_text_condition()) ask_fuzzy_matching();
-  close_condition_window();
-  if (fill_result_table()) return 1;
-  (void)schema_close();
-  (void)name_and_save();
-  (void)show_result_menu();
-  return delete_result_table();
+  return finish_run(true);
 }
 
 int16_t Query::run_saved(const char* saved_name, TableId store) {
@@ -117,18 +121,9 @@ int16_t Query::run_saved(const char* saved_name, TableId store) {
     cursor_set_shape(0x10);
     const int16_t abandoned = enter_conditions();
     cursor_set_shape(0);
-    if (abandoned) {
-      (void)schema_close();
-      close_condition_window();
-      return 1;
-    }
+    if (abandoned) return leave_conditions();
   }
-  if (has_text_condition()) ask_fuzzy_matching();
-  close_condition_window();
-  if (fill_result_table()) return 1;
-  (void)schema_close();
-  (void)show_result_menu();
-  return delete_result_table();
+  return finish_run(false);
 }
 
 void redraw_empty_hint_panel() {

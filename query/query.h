@@ -101,6 +101,11 @@ class Query : public TableSchema {
   int16_t fill_result_table();
   // The run's table is closed; TMPTABLE left by a failure is removed.
   int16_t abandon_run();
+  // The conditions were given up: the run's table and the condition window close; 1.
+  int16_t leave_conditions();
+  // The run after the conditions: fuzzy matching asked for where a text is set,
+  // TMPTABLE filled, offered for saving where offer_saving, shown and removed.
+  int16_t finish_run(bool offer_saving);
 };
 
 // The window covering the hint panel returns to the empty panel with its caption.

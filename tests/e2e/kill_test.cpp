@@ -2,7 +2,6 @@
 // every kill each table passes SQLite's integrity check and the ledger check
 // finds STORE and LACKGOOD in agreement with the notes that were stored.
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,23 +17,11 @@
 #include <thread>
 
 #include "tests/support/fixture.h"
+#include "tests/support/table_integrity.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string integrity(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return result;
-}
 
 long now_us() {
   timespec ts;

@@ -14,6 +14,7 @@
 
 #include "platform/engine/engine_state.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/table_integrity.h"
 
 namespace {
 
@@ -21,20 +22,6 @@ double seconds_now() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-// Runs PRAGMA integrity_check on a table file directly.
-std::string integrity(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return result;
 }
 
 // The child: appends numbered notes to both tables, reporting each success.

@@ -2,7 +2,6 @@
 // whatever ends the program in between; two programs serialise their units;
 // replacing or deleting a table another program holds open is refused.
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,21 +12,10 @@
 
 #include "platform/engine/engine_state.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/other_program.h"
+#include "tests/support/table_integrity.h"
 
 namespace {
-
-std::string integrity(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return result;
-}
 
 class UnitTest : public EngineTest {
  protected:
@@ -227,80 +215,67 @@ TEST_F(UnitTest, KilledWriterLeavesAgreeingTables) {
   }
 }
 
-// Two programs moving the same stock at once: no movement is lost.
+// Two programs moving the same stock at once: no movement is lost. Each waits
+// far longer than any unit of the other can take, even on a loaded machine:
+// what counts here is that every movement is stored, not how soon.
 TEST_F(UnitTest, TwoProgramsSerialiseTheirUnits) {
   constexpr int kEach = 60;
+  constexpr int kPatientMs = 120000;
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     engine_exit();
     engine_init();
-    engine_set_busy_timeout(10000);
-    for (int n = 0; n < kEach; ++n)
-      if (move("C" + std::to_string(1000 + n)) != 0) _exit(2);
+    engine_set_busy_timeout(kPatientMs);
+    for (int n = 0; n < kEach; ++n) {
+      const short rc = move("C" + std::to_string(1000 + n));
+      if (rc != 0) _exit(rc > 0 && rc < 256 ? rc : 255);  // the code tells why
+    }
     _exit(0);
   }
-  engine_set_busy_timeout(10000);
+  engine_set_busy_timeout(kPatientMs);
   int failures = 0;
-  for (int n = 0; n < kEach; ++n) failures += move("P" + std::to_string(1000 + n)) != 0;
+  short first_failure = 0;
+  for (int n = 0; n < kEach; ++n) {
+    const short rc = move("P" + std::to_string(1000 + n));
+    failures += rc != 0;
+    if (rc != 0 && first_failure == 0) first_failure = rc;
+  }
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_EQ(failures, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(failures, 0) << "first failing code " << first_failure;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's status " << status;
   expect_whole(ledger(), 2 * kEach);
 }
 
 TEST_F(UnitTest, SecondProgramGetsTheBusyCodeWhileAUnitHoldsTheTables) {
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    engine_exit();
-    engine_init();
-    const std::string stock = name("STOCK");
-    const char* list[1] = {stock.c_str()};
-    char c = 1;
-    if (engine_begin_unit(list, 1) != 0 || write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(2);
-    engine_abandon_unit();
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const std::string stock = name("STOCK");
+  OtherProgram other;
+  ASSERT_TRUE(other.start(
+      [&] {
+        const char* list[1] = {stock.c_str()};
+        return engine_begin_unit(list, 1) == 0;
+      },
+      [] { engine_abandon_unit(); }));
   engine_set_busy_timeout(200);
   EXPECT_EQ(move("N1"), kEngineTableBusy);
-  ASSERT_EQ(write(done[1], &c, 1), 1);
-  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(other.release());
   expect_whole(ledger(), 0);  // the busy unit stored nothing, not even its note
   EXPECT_EQ(move("N1"), 0);
 }
 
 // Replacing, deleting or emptying a table that another program holds open.
 TEST_F(UnitTest, TableOpenInAnotherProgramIsNotReplaced) {
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    engine_exit();
-    engine_init();
-    TableHandle t;
-    char c = 1;
-    if (table_open(name("NOTES").c_str(), &t, 0, 0) != 0 || write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1)
-      _exit(2);
-    _exit(0);
-  }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  const std::string notes = name("NOTES");
+  TableHandle held;
+  OtherProgram other;
+  ASSERT_TRUE(other.start([&] { return table_open(notes.c_str(), &held, 0, 0) == 0; }));
   EXPECT_EQ(table_copy(name("STOCK").c_str(), name("NOTES").c_str()), kEngineFileBusy);
   EXPECT_EQ(table_delete(name("NOTES").c_str()), kEngineFileBusy);
   const char* names[] = {"Code"};
   const char* types[] = {"A8"};
   EXPECT_EQ(table_create(name("NOTES").c_str(), 1, names, types), kEngineFileBusy);
-  ASSERT_EQ(write(done[1], &c, 1), 1);
-  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(other.release());
   // Once it has gone, the copy replaces the table in place.
   EXPECT_EQ(table_copy(name("STOCK").c_str(), name("NOTES").c_str()), 0);
   EXPECT_EQ(ledger().notes, std::vector<std::string>{"G1"});
