@@ -2,6 +2,8 @@
 // built with --tour yearend, with its query results written as CSV; then the
 // deletions and the reorganisations in the tables. A second run stops the same
 // tour before its yearly reorganisation, to see what the quarterly one did.
+// The statistics of the stock-in notes, the stock, the shortages and the
+// losses come between.
 #include <dirent.h>
 
 #include <cstdlib>
@@ -25,6 +27,18 @@ std::vector<std::string> first_cells(const std::string& path) {
   std::vector<std::string> all = lines(path);
   for (size_t i = 1; i < all.size(); ++i) out.push_back(all[i].substr(0, all[i].find(',')));
   return out;
+}
+
+// The number in column `column` of the result row whose first cell is `first`;
+// 0 when no such row is there (a group with nothing in it is listed with 0 too).
+double cell(const std::string& path, const std::string& first, size_t column) {
+  for (const std::string& line : lines(path)) {
+    if (line.compare(0, first.size() + 1, first + ",") != 0) continue;
+    size_t at = 0;
+    for (size_t c = 0; c < column && at != std::string::npos; ++c) at = line.find(',', at + 1);
+    return at == std::string::npos ? -1 : std::strtod(line.c_str() + at + 1, nullptr);
+  }
+  return 0;
 }
 
 std::vector<std::string> keys_of(const std::vector<Row>& rows) {
@@ -51,7 +65,7 @@ class YearEndTour : public StockRun {
   }
 };
 
-TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsAndTheYearlyReorganisation) {
+TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsStatisticsAndYearlyReorganisation) {
   EXPECT_LE(read_file_bytes(install_ + "/STOREDOC.TUR").size(), 2047u);
   const std::vector<Row> in_notes = rows("INCOSTOR"), out_notes = rows("OUPTSTOR"), losses = rows("LOSTSTOR");
   const std::vector<Row> store = rows("STORE");
@@ -87,6 +101,53 @@ TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsAndTheYearlyReorganisation
   EXPECT_EQ((std::vector<std::string>{"SS260002", "SS260006", "SS260007", "SS260009"}),
             first_cells(results + "/query-0005.csv"));
   EXPECT_EQ(keys_of(without(losses, "SS260011")), first_cells(results + "/query-0006.csv"));
+
+  // The stock-in notes by the months of 2026, by their stock-in date.
+  double january = 0, december = 0, all_in = 0;
+  for (const Row& n : in_notes) {
+    const double sum = number(n, "INSUM");
+    all_in += sum;
+    if (n.at("INDATE").compare(0, 7, "2026-01") == 0) january += sum;
+    if (n.at("INDATE").compare(0, 7, "2026-12") == 0) december += sum;
+  }
+  EXPECT_EQ(1240 + 596 + 406, january);
+  EXPECT_EQ(1512 + 1248 + 1040 + 5760, december);
+  EXPECT_EQ(u8"入库日期,入库金额,所占比例", lines(results + "/statistics-0000.csv").at(0));
+  EXPECT_EQ(january, cell(results + "/statistics-0000.csv", u8"第1月份", 1));
+  EXPECT_EQ(december, cell(results + "/statistics-0000.csv", u8"第12月份", 1));
+  EXPECT_NEAR(all_in, cell(results + "/statistics-0000.csv", u8"总    计", 1), 1e-6);
+  // The statistics after the deletions. The stock by place: the microwaves'
+  // 8 back in 佛山 at 348 yuan, in the totals too.
+  double foshan = 8, foshan_sum = 8 * 348, stock_total = 8, stock_sum = 8 * 348;
+  for (const Row& g : store) {
+    stock_total += number(g, "STOCKNUM");
+    stock_sum += number(g, "STOCKSUM");
+    if (g.at("GOODAREA") == u8"佛山") {
+      foshan += number(g, "STOCKNUM");
+      foshan_sum += number(g, "STOCKSUM");
+    }
+  }
+  EXPECT_EQ(54, foshan);
+  EXPECT_EQ(u8"产地,实际库存,库存金额,所占比例", lines(results + "/statistics-0001.csv").at(0));
+  EXPECT_EQ(foshan, cell(results + "/statistics-0001.csv", u8"佛山", 1));
+  EXPECT_EQ(foshan_sum, cell(results + "/statistics-0001.csv", u8"佛山", 2));
+  EXPECT_EQ(stock_total, cell(results + "/statistics-0001.csv", u8"总    计", 1));
+  EXPECT_NEAR(stock_sum, cell(results + "/statistics-0001.csv", u8"总    计", 2), 1e-6);
+  // The shortages by place, saved and run again by name: 杭州 8, 宁波 7, 上海 26, no 佛山.
+  const std::string shortages = results + "/statistics-0002.csv";
+  EXPECT_EQ(0, cell(shortages, u8"佛山", 1));
+  EXPECT_EQ(8, cell(shortages, u8"杭州", 1));
+  EXPECT_EQ(7, cell(shortages, u8"宁波", 1));
+  EXPECT_EQ(26, cell(shortages, u8"上海", 1));
+  EXPECT_EQ(41, cell(shortages, u8"总    计", 1));
+  EXPECT_EQ(8 * 228 + 7 * 238 + 26 * 46, cell(shortages, u8"总    计", 2));
+  EXPECT_EQ(lines(shortages), lines(results + "/statistics-0003.csv"));
+  // The losses by kind: SS260011's 120 yuan of 霉变 no longer counted.
+  double lost = -120;
+  for (const Row& l : losses) lost += number(l, "LOSTSUM");
+  EXPECT_EQ(58.5, cell(results + "/statistics-0004.csv", u8"霉变", 1));
+  EXPECT_NEAR(lost, cell(results + "/statistics-0004.csv", u8"总    计", 1), 1e-6);
+  EXPECT_NEAR(692.3, lost, 1e-6);
 
   // Each deletion removed its one record.
   EXPECT_EQ(without(out_notes, "CK260046"), rows("OUPTSTOR"));
