@@ -24,22 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "platform/engine/engine.h"
 
 namespace {
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "storedoc-bench: %s failed\n", what);
-    std::exit(1);
-  }
-}
+void check(bool ok, const char* what) { check_or_exit(ok, "storedoc-bench", what); }
 
 const char* kNames[] = {"Code", "Name", "Price", "Count", "Day"};
 const char* kTypes[] = {"A10", "A20", "N", "S", "D"};

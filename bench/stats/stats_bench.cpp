@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "platform/bgi/graphics.h"
 #include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
@@ -31,18 +32,7 @@ namespace {
 constexpr int kNotes = 100000;
 constexpr int kGoodsCount = 1000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "storedoc-stats-bench: %s failed\n", what);
-    std::exit(1);
-  }
-}
+void check(bool ok, const char* what) { check_or_exit(ok, "storedoc-stats-bench", what); }
 
 // The stock-out note layout of the installation.
 const char* kNoteNames[] = {"OUTNOTENO", "GOODSNO", "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",

@@ -21,6 +21,19 @@ short field_of(RecordHandle record, FieldHandle field, Recbuf** r, const FieldDe
 
 FieldValue& value_of(Recbuf* r, FieldHandle field) { return r->values[static_cast<size_t>(field) - 1]; }
 
+// Finds a field of one of the given kinds ("N$": a number or money) and its value.
+short typed_value(RecordHandle record, FieldHandle field, const char* kinds, FieldValue** v,
+                  const FieldDef** def = nullptr) {
+  Recbuf* r;
+  const FieldDef* f;
+  short code = field_of(record, field, &r, &f);
+  if (code) return code;
+  if (f->kind == '\0' || !std::strchr(kinds, f->kind)) return kEngineTypeMismatch;
+  *v = &value_of(r, field);
+  if (def) *def = f;
+  return kEngineOk;
+}
+
 }  // namespace
 
 short recbuf_open(TableHandle table, RecordHandle* out) {
@@ -73,114 +86,91 @@ short recbuf_copy(RecordHandle source, RecordHandle target) {
 }
 
 short get_alpha(RecordHandle record, FieldHandle field, short size, char* out) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "A", &v);
   if (code) return code;
-  if (f->kind != 'A') return kEngineTypeMismatch;
   if (!out) return kEngineInvalidArgument;
   if (size < 1) return kEngineOutOfRange;
-  const FieldValue& v = value_of(r, field);
-  size_t n = v.blank ? 0 : std::min(v.bytes.size(), static_cast<size_t>(size) - 1);
-  if (n) std::memcpy(out, v.bytes.data(), n);
+  size_t n = v->blank ? 0 : std::min(v->bytes.size(), static_cast<size_t>(size) - 1);
+  if (n) std::memcpy(out, v->bytes.data(), n);
   out[n] = '\0';
   return kEngineOk;
 }
 
 short get_short(RecordHandle record, FieldHandle field, short* out) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "S", &v);
   if (code) return code;
-  if (f->kind != 'S') return kEngineTypeMismatch;
   if (!out) return kEngineInvalidArgument;
-  const FieldValue& v = value_of(r, field);
-  *out = v.blank ? kEngineBlankShort : static_cast<short>(v.integer);
+  *out = v->blank ? kEngineBlankShort : static_cast<short>(v->integer);
   return kEngineOk;
 }
 
 short get_double(RecordHandle record, FieldHandle field, double* out) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "N$", &v);
   if (code) return code;
-  if (f->kind != 'N' && f->kind != '$') return kEngineTypeMismatch;
   if (!out) return kEngineInvalidArgument;
-  const FieldValue& v = value_of(r, field);
-  *out = v.blank ? kEngineBlankDouble : v.real;
+  *out = v->blank ? kEngineBlankDouble : v->real;
   return kEngineOk;
 }
 
 short get_date(RecordHandle record, FieldHandle field, DateValue* out) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "D", &v);
   if (code) return code;
-  if (f->kind != 'D') return kEngineTypeMismatch;
   if (!out) return kEngineInvalidArgument;
-  const FieldValue& v = value_of(r, field);
-  *out = v.blank ? kEngineBlankDate : static_cast<DateValue>(v.integer);
+  *out = v->blank ? kEngineBlankDate : static_cast<DateValue>(v->integer);
   return kEngineOk;
 }
 
 short put_alpha(RecordHandle record, FieldHandle field, const char* value) {
-  Recbuf* r;
+  FieldValue* v;
   const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  short code = typed_value(record, field, "A", &v, &f);
   if (code) return code;
-  if (f->kind != 'A') return kEngineTypeMismatch;
   if (!value) return kEngineInvalidArgument;
-  FieldValue& v = value_of(r, field);
-  v.blank = false;
-  v.bytes.assign(value, strnlen(value, static_cast<size_t>(f->width)));
+  v->blank = false;
+  v->bytes.assign(value, strnlen(value, static_cast<size_t>(f->width)));
   return kEngineOk;
 }
 
 short put_short(RecordHandle record, FieldHandle field, short value) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "S", &v);
   if (code) return code;
-  if (f->kind != 'S') return kEngineTypeMismatch;
-  FieldValue& v = value_of(r, field);
-  v = FieldValue{};
+  *v = FieldValue{};
   if (value != kEngineBlankShort) {
-    v.blank = false;
-    v.integer = value;
+    v->blank = false;
+    v->integer = value;
   }
   return kEngineOk;
 }
 
 short put_double(RecordHandle record, FieldHandle field, double value) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "N$", &v);
   if (code) return code;
-  if (f->kind != 'N' && f->kind != '$') return kEngineTypeMismatch;
-  FieldValue& v = value_of(r, field);
-  v = FieldValue{};
+  *v = FieldValue{};
   if (!std::isnan(value)) {
-    v.blank = false;
-    v.real = value;
+    v->blank = false;
+    v->real = value;
   }
   return kEngineOk;
 }
 
 short put_date(RecordHandle record, FieldHandle field, DateValue value) {
-  Recbuf* r;
-  const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  FieldValue* v;
+  short code = typed_value(record, field, "D", &v);
   if (code) return code;
-  if (f->kind != 'D') return kEngineTypeMismatch;
-  FieldValue& v = value_of(r, field);
   if (value == kEngineBlankDate) {
-    v = FieldValue{};
+    *v = FieldValue{};
     return kEngineOk;
   }
   if (value < 1 || value > kEngineLastDay) return kEngineBadDate;
-  v = FieldValue{};
-  v.blank = false;
-  v.integer = value;
+  *v = FieldValue{};
+  v->blank = false;
+  v->integer = value;
   return kEngineOk;
 }
 

@@ -83,6 +83,19 @@ TEST_F(Reader, MissingFileIsReported) {
 // A viewer on the screen report of a goods table, in the browse window.
 class Viewer : public ReportTest {
  protected:
+  // The screen report of kTmpTable written and loaded into a viewer in the browse window.
+  void open_viewer() {
+    report_ = std::make_unique<ScreenReport>(kTmpTable, "goods");
+    ASSERT_EQ(0, report_->report_write(nullptr));
+    window_ = window_create(144, 50, 496, 370, 7, 9);
+    ASSERT_EQ(0, window_open(window_));
+    output_ = std::make_unique<ScreenOutput>(window_);
+    reader_ = std::make_unique<ReportReader>("REPORT_0.FIL");
+    viewer_ = std::make_unique<ReportViewer>(output_.get(), reader_.get());
+    ASSERT_EQ(0, reader_->reader_open());
+    viewer_->set_header_lines(3);
+    ASSERT_EQ(0, viewer_->viewer_load());
+  }
   void browse(int records, bool wide = false) {
     if (wide) {
       std::vector<Column> columns;
@@ -95,16 +108,7 @@ class Viewer : public ReportTest {
     } else {
       make_goods(kTmpTable, records);
     }
-    report_ = std::make_unique<ScreenReport>(kTmpTable, "goods");
-    ASSERT_EQ(0, report_->report_write(nullptr));
-    window_ = window_create(144, 50, 496, 370, 7, 9);
-    ASSERT_EQ(0, window_open(window_));
-    output_ = std::make_unique<ScreenOutput>(window_);
-    reader_ = std::make_unique<ReportReader>("REPORT_0.FIL");
-    viewer_ = std::make_unique<ReportViewer>(output_.get(), reader_.get());
-    ASSERT_EQ(0, reader_->reader_open());
-    viewer_->set_header_lines(3);
-    ASSERT_EQ(0, viewer_->viewer_load());
+    ASSERT_NO_FATAL_FAILURE(open_viewer());
     viewer_->draw_page();
   }
   void TearDown() override {
@@ -221,16 +225,7 @@ TEST_F(Viewer, SidewaysViewStartingInsideACharacterShiftsOneColumn) {
   // The first cell runs from byte 8 to 41: "京" takes bytes 39 and 40, so the
   // view from byte 40 begins with its second byte.
   make_report_table(kTmpTable, {{"NAMEX", "A34", u8"名称"}, {"PRICEX", "N", u8"单价"}}, {{A(u8"北京x"), N(1.5)}});
-  report_ = std::make_unique<ScreenReport>(kTmpTable, "goods");
-  ASSERT_EQ(0, report_->report_write(nullptr));
-  window_ = window_create(144, 50, 496, 370, 7, 9);
-  ASSERT_EQ(0, window_open(window_));
-  output_ = std::make_unique<ScreenOutput>(window_);
-  reader_ = std::make_unique<ReportReader>("REPORT_0.FIL");
-  viewer_ = std::make_unique<ReportViewer>(output_.get(), reader_.get());
-  ASSERT_EQ(0, reader_->reader_open());
-  viewer_->set_header_lines(3);
-  ASSERT_EQ(0, viewer_->viewer_load());
+  ASSERT_NO_FATAL_FAILURE(open_viewer());
   viewer_->viewer_key(kKeyRight);
   EXPECT_EQ(1, viewer_->horizontal_offset());
   EXPECT_EQ(0u, row(1, false).find(shown(false, u8"━┳━━━━━┓"))) << to_utf8(row(1, false));
