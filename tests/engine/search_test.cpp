@@ -1,4 +1,6 @@
 // search_field: first match, search after the current record, closest match.
+#include <utility>
+
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -13,6 +15,9 @@ struct SearchCase {
   short result;
   RecordNumber current;  // record number afterwards
 };
+
+// The records of both search tables, in the order they are appended.
+const std::pair<const char*, short> kRecords[] = {{"F", 5}, {"H", 9}, {"B", 5}, {"D", 7}};
 
 // Each case from its start record: the search's result and where it leaves the table.
 template <size_t N>
@@ -38,10 +43,7 @@ TEST_F(EngineTest, SearchModesOnKeyedTable) {
   TableHandle t;
   RecordHandle r;
   open("SRCHK", &t, &r);
-  ASSERT_EQ(append_code(t, r, "F", 5), 0);
-  ASSERT_EQ(append_code(t, r, "H", 9), 0);
-  ASSERT_EQ(append_code(t, r, "B", 5), 0);
-  ASSERT_EQ(append_code(t, r, "D", 7), 0);
+  for (const auto& [code, count] : kRecords) ASSERT_EQ(append_code(t, r, code, count), 0);
   const SearchCase cases[] = {
       {"key found", 4, 1, "D", 0, 0, 0, 2},
       {"key missing", 4, 1, "E", 0, 0, kEngineNotFound, 4},
@@ -68,10 +70,7 @@ TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
   TableHandle t;
   RecordHandle r;
   open("SRCHU", &t, &r);
-  ASSERT_EQ(append_code(t, r, "F", 5), 0);
-  ASSERT_EQ(append_code(t, r, "H", 9), 0);
-  ASSERT_EQ(append_code(t, r, "B", 5), 0);
-  ASSERT_EQ(append_code(t, r, "D", 7), 0);
+  for (const auto& [code, count] : kRecords) ASSERT_EQ(append_code(t, r, code, count), 0);
   const SearchCase cases[] = {
       {"first match", 4, 1, "B", 0, 0, 0, 3},
       {"after current", 1, 3, nullptr, 5, 1, 0, 3},
