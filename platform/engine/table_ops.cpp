@@ -158,6 +158,27 @@ void owner_only(const std::string& fresh) {
   ::chmod(fresh.c_str(), mode);
 }
 
+// Starts the fresh file that is built beside path: what a failed build left
+// removed, the file created for its owner and written with synchronous FULL.
+int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
+  *fresh = fresh_name(path);
+  remove_fresh(*fresh);
+  int rc = db->open(*fresh, kOpenNew);
+  if (rc == SQLITE_OK) owner_only(*fresh);
+  if (rc == SQLITE_OK) rc = db->exec("PRAGMA synchronous=FULL");
+  return rc;
+}
+
+// Puts the fresh file in place once built is SQLITE_OK; a failed build goes.
+short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path) {
+  if (built != SQLITE_OK) {
+    db->close();
+    remove_fresh(fresh);
+    return code_of(built, kEngineFileBusy);
+  }
+  return install_fresh(db, fresh, path);
+}
+
 }  // namespace
 
 short prepare_table(Table& t) {
@@ -229,16 +250,13 @@ short table_create_keyed(const char* name, short field_count, const char* const*
   code = may_replace(path);
   if (code) return code;
 
-  std::string fresh = fresh_name(path);
-  remove_fresh(fresh);
+  std::string fresh;
   Connection db;
-  int rc = db.open(fresh, kOpenNew);
-  if (rc == SQLITE_OK) owner_only(fresh);
+  int rc = open_fresh(path, &db, &fresh);
   std::string sql = "CREATE TABLE data (__seq__ INTEGER PRIMARY KEY";
   for (auto& f : fields)
     sql += ", " + quote_identifier(f.name) + (f.kind == 'A' ? " BLOB" : f.kind == 'N' || f.kind == '$' ? " REAL" : " INTEGER");
   sql += ")";
-  if (rc == SQLITE_OK) rc = db.exec("PRAGMA synchronous=FULL");
   if (rc == SQLITE_OK) rc = db.exec("BEGIN");
   if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL)");
   if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE meta (name TEXT PRIMARY KEY, value)");
@@ -262,12 +280,7 @@ short table_create_keyed(const char* name, short field_count, const char* const*
     rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
   if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  if (rc != SQLITE_OK) {
-    db.close();
-    remove_fresh(fresh);
-    return code_of(rc, kEngineFileBusy);
-  }
-  return install_fresh(&db, fresh, path);
+  return finish_fresh(rc, &db, fresh, path);
 }
 
 short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
@@ -354,12 +367,9 @@ short table_copy(const char* source, const char* target) {
   code = may_replace(tpath);
   if (code) return code;
 
-  std::string fresh = fresh_name(tpath);
-  remove_fresh(fresh);
+  std::string fresh;
   Connection dst;
-  int rc = dst.open(fresh, kOpenNew);
-  if (rc == SQLITE_OK) owner_only(fresh);
-  if (rc == SQLITE_OK) rc = dst.exec("PRAGMA synchronous=FULL");
+  int rc = open_fresh(tpath, &dst, &fresh);
   if (rc == SQLITE_OK) {
     sqlite3_backup* backup = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
     if (!backup) {
@@ -370,12 +380,7 @@ short table_copy(const char* source, const char* target) {
       rc = rc == SQLITE_DONE ? fin : rc;
     }
   }
-  if (rc != SQLITE_OK) {
-    dst.close();
-    remove_fresh(fresh);
-    return code_of(rc, kEngineFileBusy);
-  }
-  return install_fresh(&dst, fresh, tpath);
+  return finish_fresh(rc, &dst, fresh, tpath);
 }
 
 short table_protect(const char* name, const char* password) {
