@@ -34,21 +34,7 @@ void FormTablesTest::make_table(TableId id, const std::vector<std::string>& name
   for (const auto& row : rows) {
     ASSERT_EQ(0, recbuf_empty(r));
     for (size_t i = 0; i < row.size(); ++i) {
-      const Cell& c = row[i];
-      const FieldHandle f = static_cast<FieldHandle>(i + 1);
-      switch (c.type) {
-        case 'A': ASSERT_EQ(0, put_alpha(r, f, c.text.c_str())); break;
-        case 'N': ASSERT_EQ(0, put_double(r, f, c.number)); break;
-        case 'S': ASSERT_EQ(0, put_short(r, f, static_cast<short>(c.number))); break;
-        case 'D': {
-          DateValue d;
-          ASSERT_EQ(0, date_encode(static_cast<short>(c.month), static_cast<short>(c.day),
-                                   static_cast<short>(c.number), &d));
-          ASSERT_EQ(0, put_date(r, f, d));
-          break;
-        }
-        default: ASSERT_EQ(0, put_blank(r, f)); break;
-      }
+      ASSERT_NO_FATAL_FAILURE(put_cell(r, static_cast<FieldHandle>(i + 1), row[i]));
     }
     ASSERT_EQ(0, record_append(h, r));
   }

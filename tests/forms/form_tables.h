@@ -7,18 +7,8 @@
 #include "platform/engine/engine.h"
 #include "tables/table_directory.h"
 #include "tests/support/fixture.h"
+#include "tests/support/table_cell.h"
 
-struct Cell {
-  char type;  // 'A' text, 'N' number, 'S' short, 'D' date (y, m, d in number/short), '-' blank
-  std::string text;
-  double number = 0;
-  int month = 0, day = 0;
-};
-inline Cell A(const std::string& t) { return Cell{'A', t}; }
-inline Cell N(double v) { return Cell{'N', "", v}; }
-inline Cell S(int v) { return Cell{'S', "", static_cast<double>(v)}; }
-inline Cell D(int y, int m, int d) { return Cell{'D', "", static_cast<double>(y), m, d}; }
-inline Cell Blank() { return Cell{'-', ""}; }
 
 struct EngchRow {
   const char* name;

@@ -114,21 +114,9 @@ void ReportTest::make_report_table(TableId id, const std::vector<Column>& column
   for (const auto& row : rows) {
     ASSERT_EQ(0, recbuf_empty(r));
     for (size_t i = 0; i < row.size(); ++i) {
-      const Value& v = row[i];
-      const FieldHandle f = static_cast<FieldHandle>(i + 1);
-      switch (v.type) {
-        case 'A': ASSERT_EQ(0, put_alpha(r, f, to_gb(v.text).c_str())); break;
-        case 'N': ASSERT_EQ(0, put_double(r, f, v.number)); break;
-        case 'S': ASSERT_EQ(0, put_short(r, f, static_cast<short>(v.number))); break;
-        case 'D': {
-          DateValue d;
-          ASSERT_EQ(0, date_encode(static_cast<short>(v.month), static_cast<short>(v.day),
-                                   static_cast<short>(v.number), &d));
-          ASSERT_EQ(0, put_date(r, f, d));
-          break;
-        }
-        default: ASSERT_EQ(0, put_blank(r, f)); break;
-      }
+      Value v = row[i];
+      if (v.type == 'A') v.text = to_gb(v.text);
+      ASSERT_NO_FATAL_FAILURE(put_cell(r, static_cast<FieldHandle>(i + 1), v));
     }
     ASSERT_EQ(0, record_append(h, r));
   }

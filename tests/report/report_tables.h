@@ -8,18 +8,10 @@
 #include "platform/engine/engine.h"
 #include "tables/table_directory.h"
 #include "tests/support/fixture.h"
+#include "tests/support/table_cell.h"
 
-struct Value {
-  char type;  // 'A' text, 'N' number, 'S' short, 'D' date (y, m, d), '-' blank
-  std::string text;
-  double number = 0;
-  int month = 0, day = 0;
-};
-inline Value A(const std::string& t) { return Value{'A', t}; }
-inline Value N(double v) { return Value{'N', "", v}; }
-inline Value S(int v) { return Value{'S', "", static_cast<double>(v)}; }
-inline Value D(int y, int m, int d) { return Value{'D', "", static_cast<double>(y), m, d}; }
-inline Value Blank() { return Value{'-', ""}; }
+// A value of a report table's row; its texts are UTF-8.
+using Value = Cell;
 
 struct Column {
   std::string name;   // also its ENGCH entry (the label is looked up by the name without its last letter)
