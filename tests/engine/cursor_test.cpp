@@ -40,22 +40,18 @@ TEST_F(EngineTest, KeyedTableKeepsKeyOrderAndRefusesDuplicateKeys) {
 }
 
 TEST_F(EngineTest, UnkeyedTableKeepsInsertionOrderAcrossReopen) {
-  make_table("NOTES", false);
   TableHandle t;
   RecordHandle r;
-  open("NOTES", &t, &r);
-  for (const char* c : {"M", "B", "M", "A"}) ASSERT_EQ(append_code(t, r, c), 0);
+  ASSERT_NO_FATAL_FAILURE(make_filled("NOTES", false, {"M", "B", "M", "A"}, &t, &r));
   ASSERT_EQ(table_close(t), 0);
   open("NOTES", &t, &r);
   EXPECT_EQ(codes(t, r), (Codes{"M", "B", "M", "A"}));
 }
 
 TEST_F(EngineTest, EndsOfTheTableAndGoto) {
-  make_table("ENDS", false);
   TableHandle t;
   RecordHandle r;
-  open("ENDS", &t, &r);
-  for (const char* c : {"1", "2", "3"}) ASSERT_EQ(append_code(t, r, c), 0);
+  ASSERT_NO_FATAL_FAILURE(make_filled("ENDS", false, {"1", "2", "3"}, &t, &r));
   RecordNumber n = 0;
 
   ASSERT_EQ(record_goto(t, 3), 0);
@@ -128,11 +124,9 @@ TEST_F(EngineTest, DeleteThenNextVisitsEveryRecordOnce) {
 }
 
 TEST_F(EngineTest, CurrentRecordAfterDelete) {
-  make_table("DEL", false);
   TableHandle t;
   RecordHandle r;
-  open("DEL", &t, &r);
-  for (const char* c : {"A", "B", "C"}) ASSERT_EQ(append_code(t, r, c), 0);
+  ASSERT_NO_FATAL_FAILURE(make_filled("DEL", false, {"A", "B", "C"}, &t, &r));
   RecordNumber n = 0;
 
   // In the middle: the following record, with the deleted one's number.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ class EngineTest : public ::testing::Test {
   void open(const std::string& table, TableHandle* t, RecordHandle* r) {
     ASSERT_EQ(table_open(name(table).c_str(), t, 0, 0), 0);
     ASSERT_EQ(recbuf_open(*t, r), 0);
+  }
+  // A table made, opened and given these codes (count 0) in this order.
+  void make_filled(const std::string& table, bool keyed, std::initializer_list<const char*> list, TableHandle* t,
+                   RecordHandle* r) {
+    make_table(table, keyed);
+    open(table, t, r);
+    for (const char* c : list) ASSERT_EQ(append_code(*t, *r, c), 0);
   }
   static short append_code(TableHandle t, RecordHandle r, const char* code, short count = 0) {
     short rc = recbuf_empty(r);

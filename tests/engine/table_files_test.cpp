@@ -108,11 +108,9 @@ TEST_F(EngineTest, CountsNamesAndTypes) {
 
 TEST_F(EngineTest, CopyIntoAnotherDirectoryEmptyAndDelete) {
   fs::create_directory(dir_ + "/backup");
-  make_table("STOCK", true);
   TableHandle t;
   RecordHandle r;
-  open("STOCK", &t, &r);
-  for (const char* c : {"C", "A", "B"}) ASSERT_EQ(append_code(t, r, c), 0);
+  ASSERT_NO_FATAL_FAILURE(make_filled("STOCK", true, {"C", "A", "B"}, &t, &r));
 
   // The source may stay open; the copy is complete and in key order.
   ASSERT_EQ(table_copy(name("STOCK").c_str(), name("backup/STOCK").c_str()), 0);
