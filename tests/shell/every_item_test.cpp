@@ -1,8 +1,10 @@
-// Every action of the menu tree run on a fresh installation with Esc as the only
-// key, each in a child process so that one that hangs cannot stop the others:
-// none may hang or crash, and an item that waits for a key must have drawn
-// something of its own first. Items that still return without a word are listed;
-// with STOREDOC_EVERY_ITEM_STRICT set they fail the test.
+// Every action of the menu tree run with Esc as the only key, each in a child
+// process on the installation's data as they were before the first item (so
+// that one item's changes, such as a reorganisation deleting the goods without
+// stock, do not leave the next with nothing to do), and so that one that hangs
+// cannot stop the others: none may hang or crash, none may return without
+// having drawn something of its own, and an item that waits for a key must have
+// drawn first.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,12 +45,17 @@ enum Outcome : char { kDrew = 'D', kSilentWait = 'W', kIdle = 'I', kLeft = 'L', 
 class EveryItem : public InstalledTest {
  protected:
   // Runs action in a child; its outcome.
-  Outcome run_item(MenuAction action) {
+  Outcome run_item(MenuAction action, const std::string& pristine) {
     int fds[2];
     if (pipe(fds) != 0) return kHung;
     pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
+      namespace fs = std::filesystem;
+      std::error_code ec;
+      fs::remove_all(install() + "/DATA", ec);
+      fs::copy(pristine, install() + "/DATA", fs::copy_options::recursive, ec);
+      if (ec) _exit(1);
       keys(std::vector<uint16_t>(64, kKeyEsc));
       g_before.resize(kScreenBytes);
       g_now.resize(kScreenBytes);
@@ -74,6 +82,10 @@ TEST_F(EveryItem, NoItemHangsAndEveryItemThatWaitsHasDrawnFirst) {
   static MenuTree tree;
   build_menu_tree(&tree);
   draw_desktop();
+  const std::string pristine = install() + "/../DATA.pristine";
+  std::error_code ec;
+  std::filesystem::copy(install() + "/DATA", pristine, std::filesystem::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
   std::string idle;
   int actions = 0;
   for (int m = 0; m < kMenuCount; ++m) {
@@ -81,17 +93,17 @@ TEST_F(EveryItem, NoItemHangsAndEveryItemThatWaitsHasDrawnFirst) {
       const MenuItem* item = tree.menus[m].items[i];
       if (!item->action) continue;
       ++actions;
-      const Outcome outcome = run_item(item->action);
+      const Outcome outcome = run_item(item->action, pristine);
       SCOPED_TRACE(std::string("menu ") + std::to_string(m) + " item " + item->label);
       EXPECT_NE(kHung, outcome);
       EXPECT_NE(kSilentWait, outcome);
+      EXPECT_NE(kIdle, outcome) << "does nothing";
       if (outcome == kIdle) {
         std::string label;
         (void)gb2312_to_utf8(item->label, &label);
         label.erase(label.find_last_not_of(' ') + 1);
         idle += (idle.empty() ? "" : ", ") + label;
       }
-      if (outcome == kIdle && std::getenv("STOREDOC_EVERY_ITEM_STRICT")) ADD_FAILURE() << "does nothing";
     }
   }
   EXPECT_EQ(kMenuItemCount - 8, actions);  // the bar's seven items and one settings item open menus
