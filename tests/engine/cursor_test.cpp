@@ -5,10 +5,9 @@
 using Codes = std::vector<std::string>;
 
 TEST_F(EngineTest, KeyedTableKeepsKeyOrderAndRefusesDuplicateKeys) {
-  make_table("KEYED", true);
   TableHandle t;
   RecordHandle r;
-  open("KEYED", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("KEYED", true, &t, &r));
   for (const char* c : {"M", "中", "B", "啊", "a", "Z"}) ASSERT_EQ(append_code(t, r, c), 0) << c;
   EXPECT_EQ(append_code(t, r, "M"), kEngineKeyViolation);
   // Byte order: ASCII capitals, lower case, then GB2312 ("啊" B0A1 before "中" D6D0).
@@ -76,10 +75,9 @@ TEST_F(EngineTest, EndsOfTheTableAndGoto) {
 }
 
 TEST_F(EngineTest, EmptyTableGivesEmptyAndEndCodes) {
-  make_table("EMPTY", true);
   TableHandle t;
   RecordHandle r;
-  open("EMPTY", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("EMPTY", true, &t, &r));
   RecordNumber n = 0;
   EXPECT_EQ(record_first(t), kEngineEmptyTable);
   EXPECT_EQ(record_get(t, r), kEngineEmptyTable);

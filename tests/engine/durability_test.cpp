@@ -158,10 +158,9 @@ TEST_F(EngineTest, SecondProgramGetsBusyWhileTheFirstWrites) {
 }
 
 TEST_F(EngineTest, BulkWorkIsKeptOnlyWhenEnded) {
-  make_table("BULK", false);
   TableHandle t;
   RecordHandle r;
-  open("BULK", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("BULK", false, &t, &r));
   ASSERT_EQ(engine_begin_bulk(t), 0);
   EXPECT_EQ(engine_begin_bulk(t), kEngineInvalidArgument);
   for (const char* c : {"A", "B"}) ASSERT_EQ(append_code(t, r, c), 0);
@@ -180,10 +179,9 @@ TEST_F(EngineTest, BulkWorkIsKeptOnlyWhenEnded) {
 }
 
 TEST_F(EngineTest, BulkAppendsKeepKeyOrderAndTheCurrentRecord) {
-  make_table("BULKKEY", true);
   TableHandle t;
   RecordHandle r;
-  open("BULKKEY", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("BULKKEY", true, &t, &r));
   ASSERT_EQ(engine_begin_bulk(t), 0);
   // Many keys in scrambled order, then a few with the cursor looked at after each.
   std::vector<std::string> expected;
@@ -221,10 +219,9 @@ TEST_F(EngineTest, BulkAppendsKeepKeyOrderAndTheCurrentRecord) {
 }
 
 TEST_F(EngineTest, BulkWorkCutShortByAFullDiskIsNotKeptInPart) {
-  make_table("FULL", false);
   TableHandle t;
   RecordHandle r;
-  open("FULL", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("FULL", false, &t, &r));
   ASSERT_EQ(append_code(t, r, "BEFORE"), 0);
   ASSERT_EQ(engine_begin_bulk(t), 0);
   // The disk fills up part-way: SQLite rolls the whole transaction back.

@@ -35,11 +35,15 @@ class EngineTest : public ::testing::Test {
     ASSERT_EQ(table_open(name(table).c_str(), t, 0, 0), 0);
     ASSERT_EQ(recbuf_open(*t, r), 0);
   }
+  // A table made and opened with a record buffer.
+  void make_open(const std::string& table, bool keyed, TableHandle* t, RecordHandle* r) {
+    make_table(table, keyed);
+    open(table, t, r);
+  }
   // A table made, opened and given these codes (count 0) in this order.
   void make_filled(const std::string& table, bool keyed, std::initializer_list<const char*> list, TableHandle* t,
                    RecordHandle* r) {
-    make_table(table, keyed);
-    open(table, t, r);
+    make_open(table, keyed, t, r);
     for (const char* c : list) ASSERT_EQ(append_code(*t, *r, c), 0);
   }
   static short append_code(TableHandle t, RecordHandle r, const char* code, short count = 0) {

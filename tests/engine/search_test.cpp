@@ -39,10 +39,9 @@ void search_each(TableHandle t, RecordHandle r, const SearchCase (&cases)[N]) {
 // Keyed: B(1) D(2) F(3) H(4), counts 5 7 5 9. Unkeyed: the same records
 // appended as F H B D, so record numbers follow insertion.
 TEST_F(EngineTest, SearchModesOnKeyedTable) {
-  make_table("SRCHK", true);
   TableHandle t;
   RecordHandle r;
-  open("SRCHK", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("SRCHK", true, &t, &r));
   for (const auto& [code, count] : kRecords) ASSERT_EQ(append_code(t, r, code, count), 0);
   const SearchCase cases[] = {
       {"key found", 4, 1, "D", 0, 0, 0, 2},
@@ -66,10 +65,9 @@ TEST_F(EngineTest, SearchModesOnKeyedTable) {
 }
 
 TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
-  make_table("SRCHU", false);
   TableHandle t;
   RecordHandle r;
-  open("SRCHU", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("SRCHU", false, &t, &r));
   for (const auto& [code, count] : kRecords) ASSERT_EQ(append_code(t, r, code, count), 0);
   const SearchCase cases[] = {
       {"first match", 4, 1, "B", 0, 0, 0, 3},
@@ -83,10 +81,9 @@ TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
 }
 
 TEST_F(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
-  make_table("SRCHD", false);
   TableHandle t;
   RecordHandle r;
-  open("SRCHD", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("SRCHD", false, &t, &r));
   for (const char* c : {"A", "B", "C"}) ASSERT_EQ(append_code(t, r, c, 1), 0);
   ASSERT_EQ(record_first(t), 0);
   ASSERT_EQ(record_delete(t), 0);  // standing before B
@@ -97,10 +94,9 @@ TEST_F(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
 }
 
 TEST_F(EngineTest, SearchForBlankFindsBlankNotEmptyOrZero) {
-  make_table("SRCHB", false);
   TableHandle t;
   RecordHandle r;
-  open("SRCHB", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("SRCHB", false, &t, &r));
   ASSERT_EQ(append_code(t, r, "", 0), 0);  // empty code, count 0
   ASSERT_EQ(recbuf_empty(r), 0);           // all blank
   ASSERT_EQ(record_append(t, r), 0);

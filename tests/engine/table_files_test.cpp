@@ -159,10 +159,9 @@ TEST_F(EngineTest, CopyIntoAnotherDirectoryEmptyAndDelete) {
 }
 
 TEST_F(EngineTest, CreateReplacesAClosedTable) {
-  make_table("AGAIN", false);
   TableHandle t;
   RecordHandle r;
-  open("AGAIN", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("AGAIN", false, &t, &r));
   ASSERT_EQ(append_code(t, r, "A"), 0);
   ASSERT_EQ(table_close(t), 0);
   make_table("AGAIN", false);

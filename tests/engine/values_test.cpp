@@ -5,10 +5,9 @@
 #include "tests/engine/engine_fixture.h"
 
 TEST_F(EngineTest, AlphaValuesAreExactBytesCutToTheirWidth) {
-  make_table("ALPHA", false);
   TableHandle t;
   RecordHandle r;
-  open("ALPHA", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("ALPHA", false, &t, &r));
   struct Case {
     const char* put;
     short size;
@@ -42,10 +41,9 @@ TEST_F(EngineTest, AlphaValuesAreExactBytesCutToTheirWidth) {
 }
 
 TEST_F(EngineTest, BlankDiffersFromZeroAndEmpty) {
-  make_table("BLANK", false);
   TableHandle t;
   RecordHandle r;
-  open("BLANK", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("BLANK", false, &t, &r));
   ASSERT_EQ(recbuf_empty(r), 0);
   ASSERT_EQ(record_append(t, r), 0);  // all blank
   ASSERT_EQ(put_alpha(r, 1, ""), 0);
@@ -90,10 +88,9 @@ TEST_F(EngineTest, BlankDiffersFromZeroAndEmpty) {
 }
 
 TEST_F(EngineTest, ValuesRoundTripAndTypesAreChecked) {
-  make_table("TYPES", false);
   TableHandle t;
   RecordHandle r;
-  open("TYPES", &t, &r);
+  ASSERT_NO_FATAL_FAILURE(make_open("TYPES", false, &t, &r));
   DateValue day = 0;
   ASSERT_EQ(date_encode(3, 8, 1995, &day), 0);
   ASSERT_EQ(put_alpha(r, 1, "G1"), 0);
