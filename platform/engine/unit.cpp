@@ -3,9 +3,11 @@
 #define SQLITE_ENABLE_SESSION 1
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
@@ -32,6 +34,13 @@ int g_crash_step = 0;
 
 void crash_point(int step) {
   if (g_crash_step == step) ::_exit(0);
+}
+
+// Milliseconds of the monotonic clock, for waits bounded by the busy timeout.
+int64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
 bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
@@ -248,9 +257,11 @@ short engine_begin_unit(const char* const* names, short count) {
       for (auto& m : u->members)
         if (m->identity == t->identity) return kEngineTableOpen;
   // A journal left by a killed program is completed first; one that appears
-  // while we take the locks (its program was killed meanwhile) is completed
-  // and the locks taken again.
-  for (int attempt = 0;; ++attempt) {
+  // while we take the locks (its program was killed meanwhile, or is just
+  // clearing the journals of a unit it committed) is completed and the locks
+  // taken again, for as long as the busy timeout lasts.
+  const int64_t deadline = monotonic_ms() + engine_state().busy_ms;
+  for (;;) {
     for (auto& m : u->members) {
       short code = settle_unit_journal(m->path);
       if (code) return code;
@@ -268,7 +279,8 @@ short engine_begin_unit(const char* const* names, short count) {
       m->db.close();
     }
     if (code) return code;
-    if (attempt == 3) return kEngineTableBusy;
+    if (monotonic_ms() >= deadline) return kEngineTableBusy;
+    ::usleep(1000);  // let the other program finish clearing its journals
   }
   s.unit.reset(u.release());
   for (auto& t : s.tables) {
