@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_clock.h"
+#include "bench/stock_out_notes.h"
 #include "platform/bgi/graphics.h"
 #include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
@@ -26,18 +28,9 @@ namespace {
 
 constexpr int kNotes = 100000;
 
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+constexpr const char* kProgram = "storedoc-query-bench";
 
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "storedoc-query-bench: %s failed\n", what);
-    std::exit(1);
-  }
-}
+void check(bool ok, const char* what) { check_or_exit(ok, kProgram, what); }
 
 // Kilobytes of the process's peak resident memory since the last reset.
 long peak_kb() {
@@ -61,38 +54,11 @@ std::string built_dot() {
   return access(path.c_str(), R_OK) == 0 ? path : "";
 }
 
-const char* kNoteNames[] = {"OUTNOTENO", "GOODSNO", "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
-                            "ASKNUM",    "BOOKDATE", "OUTDATE", "OUTSUM",   "GOODUNIT", "CLIENT",
-                            "PAYWAY",    "DISCOUNT", "SENDWAY", "HANDLER",  "REMARK"};
-const char* kNoteTypes[] = {"A10", "A8", "A24", "A16", "N", "N", "N", "D", "D", "N", "A8", "A24",
-                            "A10", "N",  "A10", "A8",  "A30"};
-constexpr short kNoteFields = 17;
 enum : int { kClient = 12, kQuantity = 6, kOutDate = 9, kNoteNo = 1, kGoodName = 3, kAmount = 10 };
 
-DateValue day(int y, int m, int d) {
-  DateValue v = 0;
-  check(date_encode(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y), &v) == 0, "date");
-  return v;
-}
+DateValue day(int y, int m, int d) { return note_day(kProgram, y, m, d); }
 
-void make_engch() {
-  const char* names[] = {"FIELDNAME", "FIELDKIND", "FIELDNUM", "FIELDCODE", "FIELDLABEL"};
-  const char* types[] = {"A24", "A1", "S", "A6", "A8"};
-  const char* engch = table_name(kEngch);
-  check(table_create_keyed(engch, 5, names, types, 1) == 0, "ENGCH");
-  TableHandle t;
-  RecordHandle r;
-  check(table_open(engch, &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "ENGCH open");
-  for (const char* name : kNoteNames) {
-    put_alpha(r, 1, name);
-    put_alpha(r, 2, "");
-    put_short(r, 3, 0);
-    put_alpha(r, 4, "");
-    put_alpha(r, 5, name);
-    check(record_append(t, r) == 0, "ENGCH append");
-  }
-  table_close(t);
-}
+void make_engch() { make_note_engch(kProgram, false); }
 
 void make_notes(int count) {
   const char* name = table_name(kStockOut);

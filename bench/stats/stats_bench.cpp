@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench_clock.h"
+#include "bench/stock_out_notes.h"
 #include "platform/bgi/graphics.h"
 #include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
@@ -32,15 +33,10 @@ namespace {
 constexpr int kNotes = 100000;
 constexpr int kGoodsCount = 1000;
 
-void check(bool ok, const char* what) { check_or_exit(ok, "storedoc-stats-bench", what); }
+constexpr const char* kProgram = "storedoc-stats-bench";
 
-// The stock-out note layout of the installation.
-const char* kNoteNames[] = {"OUTNOTENO", "GOODSNO", "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
-                            "ASKNUM",    "BOOKDATE", "OUTDATE", "OUTSUM",   "GOODUNIT", "CLIENT",
-                            "PAYWAY",    "DISCOUNT", "SENDWAY", "HANDLER",  "REMARK"};
-const char* kNoteTypes[] = {"A10", "A8", "A24", "A16", "N", "N", "N", "D", "D", "N", "A8", "A24",
-                            "A10", "N",  "A10", "A8",  "A30"};
-constexpr short kNoteFields = 17;
+void check(bool ok, const char* what) { check_or_exit(ok, kProgram, what); }
+
 
 std::string goods_no(int i) {
   char text[16];
@@ -48,31 +44,9 @@ std::string goods_no(int i) {
   return text;
 }
 
-DateValue day(int y, int m, int d) {
-  DateValue v = 0;
-  check(date_encode(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y), &v) == 0, "date");
-  return v;
-}
+DateValue day(int y, int m, int d) { return note_day(kProgram, y, m, d); }
 
-void make_engch() {
-  const char* names[] = {"FIELDNAME", "FIELDKIND", "FIELDNUM", "FIELDCODE", "FIELDLABEL"};
-  const char* types[] = {"A24", "A1", "S", "A6", "A8"};
-  const char* engch = table_name(kEngch);
-  check(table_create_keyed(engch, 5, names, types, 1) == 0, "ENGCH");
-  TableHandle t;
-  RecordHandle r;
-  check(table_open(engch, &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "ENGCH open");
-  for (const char* name : kNoteNames) {
-    bool goods = std::strcmp(name, "GOODSNO") == 0;
-    put_alpha(r, 1, name);
-    put_alpha(r, 2, goods ? "G" : "");
-    put_short(r, 3, 0);  // GOODSNO: field A of table 0, the goods
-    put_alpha(r, 4, goods ? "ABCE" : "");
-    put_alpha(r, 5, name);
-    check(record_append(t, r) == 0, "ENGCH append");
-  }
-  table_close(t);
-}
+void make_engch() { make_note_engch(kProgram, true); }
 
 void make_goods() {
   const char* names[] = {"GOODSNO", "GOODNAME"};
