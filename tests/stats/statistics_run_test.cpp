@@ -15,6 +15,7 @@
 #include "tables/table_directory.h"
 #include "tests/stats/stats_tables.h"
 #include "tests/support/installation.h"
+#include "tests/support/key_list.h"
 
 namespace {
 
@@ -49,11 +50,6 @@ void keep(const char* kind, const char* table, const char* const* labels, int16_
   g_filled.push_back(f);
 }
 
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-std::vector<uint16_t> repeat(uint16_t key, int n) { return std::vector<uint16_t>(static_cast<size_t>(n), key); }
 
 class StatisticsRun : public InstalledTest {
  protected:
