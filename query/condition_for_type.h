@@ -1,6 +1,6 @@
 // The condition that suits a field's type: text for alpha fields ("A..."),
 // number for number, currency and short fields ("N", "$", "S"), date for "D";
-// null for any other type.
+// null for any other type, and when there is no memory for it.
 #pragma once
 #include <cstdint>
 #include <memory>

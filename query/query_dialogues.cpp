@@ -5,6 +5,7 @@
 #include <new>
 
 #include "query/check_list.h"
+#include "query/condition_for_type.h"
 #include "query/date_condition.h"
 #include "query/number_condition.h"
 #include "query/query.h"
@@ -24,21 +25,6 @@ const char kEntryHint[] =
 constexpr uint8_t kYellow = 14;
 constexpr uint8_t kLightRed = 12;
 constexpr uint8_t kLightGrey = 7;
-
-std::unique_ptr<QueryCondition> make_condition(const FieldInfo& f, Window* window, int16_t index) {
-  switch (f.type[0]) {
-    case 'A':
-      return std::unique_ptr<QueryCondition>(new (std::nothrow) TextCondition(window, index, f.label));
-    case 'N':
-    case '$':
-    case 'S':
-      return std::unique_ptr<QueryCondition>(new (std::nothrow) NumberCondition(window, index, f.label));
-    case 'D':
-      return std::unique_ptr<QueryCondition>(new (std::nothrow) DateCondition(window, index, f.label));
-    default:
-      return nullptr;
-  }
-}
 
 // Whether the user has typed into the condition's edit field since it was
 // last confirmed.
@@ -141,7 +127,7 @@ int16_t Query::create_conditions() {
   QueryCondition* prev = nullptr;
   for (int i = 0; i < field_count && made < kSchemaMaxFields; ++i) {
     if (condition_flags[i] != '1') continue;
-    conditions[made] = make_condition(fields[i], condition_window, made);
+    conditions[made] = condition_for_type(fields[i].type, condition_window, made, fields[i].label);
     QueryCondition* c = conditions[made].get();
     if (!c) {
       for (auto& done : conditions) done.reset();
