@@ -1,28 +1,63 @@
-// A started engine and a fresh directory for the tables of one test.
+// A started engine and a fresh directory for the tables of one test, on
+// either backend: table files (SQLite), or the test server (a database of the
+// test's own, made from STOREDOC_TEST_SERVER and dropped afterwards, the
+// directory being the installation whose tables the server holds). The
+// server cases skip when no test server is set.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_link.h"
+#include "platform/engine/server_route.h"
 
-class EngineTest : public ::testing::Test {
+enum class Backend { kFile, kServer };
+
+inline std::string backend_name(Backend b) { return b == Backend::kFile ? "File" : "Server"; }
+
+class EngineBase : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Starts the engine on a backend; skips the test when the server is asked
+  // for and there is none.
+  void start(Backend backend) {
+    backend_ = backend;
     char tmpl[] = "/tmp/engine-test-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    if (backend == Backend::kServer) {
+      const char* url = std::getenv("STOREDOC_TEST_SERVER");
+      if (!url || !*url) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then its env)";
+      static int made = 0;
+      database_ = "sdt_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+      admin_url_ = url;
+      PgLink admin;
+      ASSERT_EQ(admin.open(admin_url_, 5000), 0) << admin.last_error();
+      ASSERT_EQ(admin.exec("CREATE DATABASE \"" + database_ + "\"", kEngineFileBusy), 0) << admin.last_error();
+      std::string base = admin_url_.substr(0, admin_url_.find('?'));
+      server_url_ = base.substr(0, base.rfind('/') + 1) + database_;
+      engine_set_server(server_url_.c_str(), dir_.c_str());
+    }
     ASSERT_EQ(engine_init(), 0);
   }
   void TearDown() override {
     engine_exit();
-    std::filesystem::remove_all(dir_);
+    if (!database_.empty()) {
+      engine_set_server("", "");
+      PgLink admin;
+      if (admin.open(admin_url_, 5000) == 0)
+        admin.exec("DROP DATABASE IF EXISTS \"" + database_ + "\" WITH (FORCE)", kEngineFileBusy);
+    }
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
+  bool server() const { return backend_ == Backend::kServer; }
   std::string name(const std::string& table) const { return dir_ + "/" + table; }
 
   // A table "GOODS"-like: A8 key or not, a number, a short and a date.
@@ -70,4 +105,21 @@ class EngineTest : public ::testing::Test {
   }
 
   std::string dir_;
+  Backend backend_ = Backend::kFile;
+  std::string database_, admin_url_, server_url_;
 };
+
+// The engine's cases, each on both backends.
+class EngineTest : public EngineBase, public ::testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override { start(GetParam()); }
+};
+
+// Cases about the table files themselves (names, modes, journals): files only.
+class FileEngineTest : public EngineBase {
+ protected:
+  void SetUp() override { start(Backend::kFile); }
+};
+
+#define STOREDOC_BACKENDS ::testing::Values(Backend::kFile, Backend::kServer), \
+                          [](const auto& info) { return backend_name(info.param); }
