@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/pg_link.h"
 #include "platform/engine/server_route.h"
+#include "tests/support/test_database.h"
 
 enum class Backend { kFile, kServer };
 
@@ -33,27 +35,19 @@ class EngineBase : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     if (backend == Backend::kServer) {
-      const char* url = std::getenv("STOREDOC_TEST_SERVER");
-      if (!url || !*url) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then its env)";
-      static int made = 0;
-      database_ = "sdt_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
-      admin_url_ = url;
-      PgLink admin;
-      ASSERT_EQ(admin.open(admin_url_, 5000), 0) << admin.last_error();
-      ASSERT_EQ(admin.exec("CREATE DATABASE \"" + database_ + "\"", kEngineFileBusy), 0) << admin.last_error();
-      std::string base = admin_url_.substr(0, admin_url_.find('?'));
-      server_url_ = base.substr(0, base.rfind('/') + 1) + database_;
+      if (!test_server_url()) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then its env)";
+      database_ = std::make_unique<TestDatabase>();
+      ASSERT_TRUE(database_->ok()) << database_->why();
+      server_url_ = database_->url();
       engine_set_server(server_url_.c_str(), dir_.c_str());
     }
     ASSERT_EQ(engine_init(), 0);
   }
   void TearDown() override {
     engine_exit();
-    if (!database_.empty()) {
+    if (database_) {
       engine_set_server("", "");
-      PgLink admin;
-      if (admin.open(admin_url_, 5000) == 0)
-        admin.exec("DROP DATABASE IF EXISTS \"" + database_ + "\" WITH (FORCE)", kEngineFileBusy);
+      database_.reset();
     }
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
@@ -106,7 +100,8 @@ class EngineBase : public ::testing::Test {
 
   std::string dir_;
   Backend backend_ = Backend::kFile;
-  std::string database_, admin_url_, server_url_;
+  std::unique_ptr<TestDatabase> database_;  // the server case's own database
+  std::string server_url_;
 };
 
 // The engine's cases, each on both backends.

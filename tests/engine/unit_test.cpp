@@ -323,12 +323,9 @@ TEST_P(UnitTest, LostConnectionInTheMiddleOfAUnitStoresNothing) {
   ASSERT_EQ(table_open(name("NOTES").c_str(), &n, 0, 0), 0);
   ASSERT_EQ(recbuf_open(n, &nr), 0);
   ASSERT_EQ(append_code(n, nr, "N2"), 0);
-  PgLink admin;
-  ASSERT_EQ(admin.open(server_url_, 1000), 0);
-  ASSERT_EQ(admin.exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $1 AND pid <> "
-                       "pg_backend_pid()",
-                       {PgParam::text(database_)}, nullptr, kEngineTableBusy),
-            0);
+  EXPECT_EQ(database_->query("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity WHERE datname = "
+                             "current_database() AND pid <> pg_backend_pid()"),
+            "t");
   usleep(100000);  // the server ends the sessions
   EXPECT_EQ(append_code(n, nr, "N3"), kEngineHardwareError);
   EXPECT_EQ(append_code(n, nr, "N4"), kEngineHardwareError);  // nothing of the unit runs on its own afterwards
