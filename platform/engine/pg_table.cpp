@@ -124,6 +124,7 @@ short pg_table_open(const ServerTable& name, TableHandle* out) {
 
 short pg_table_close(TableHandle table) {
   auto& s = engine_state();
+  pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   PgTable& p = *t->server;
@@ -247,6 +248,7 @@ short pg_table_copy(const char* source, const char* target) {
 }
 
 short pg_begin_bulk(TableHandle table) {
+  pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   if (t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
@@ -280,6 +282,7 @@ short pg_begin_bulk(TableHandle table) {
 }
 
 short pg_end_bulk(TableHandle table) {
+  pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   if (!t->bulk || !t->server->bulk_link) return kEngineInvalidArgument;
