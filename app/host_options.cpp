@@ -31,6 +31,7 @@ const TextOption kTextOptions[] = {
     {"--operator-keys", &HostOptions::operator_keys},
     {"--printer", &HostOptions::printer},
     {"--results", &HostOptions::results_dir},
+    {"--server", &HostOptions::server},
 };
 struct SwitchOption {
   const char* name;
@@ -78,9 +79,12 @@ const char* host_options_usage() {
          u8"  --results DIR         results for spreadsheets and documents: every query result as\n"
          u8"                        DIR/query-0000.csv (UTF-8, Chinese labels as header), every\n"
          u8"                        chart drawn as DIR/chart-0000.png, ...\n"
+         u8"  --server URL          the tables on this PostgreSQL server, postgresql://USER@HOST:PORT/DBNAME\n"
+         u8"                        (over the settings' server= line; the password in ~/.pgpass)\n"
          u8"  --help                this text\n"
-         u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed or the engine did not\n"
-         u8"shut down cleanly, 2 bad options or no installation, 3 the key script was used up.\n";
+         u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed (the table server cannot be\n"
+         u8"reached) or the engine did not shut down cleanly, 2 bad options or no installation, 3 the\n"
+         u8"key script was used up.\n";
 }
 
 bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* error) {

@@ -17,6 +17,7 @@ struct HostOptions {
   std::string operator_keys;
   std::string printer;
   std::string results_dir;     // results for spreadsheets and documents (charts as PNG)
+  std::string server;          // table server URL, over the settings' server= line
   bool keyboard = false;
   bool stop_after_script = false;
   int scale = 0;

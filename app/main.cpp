@@ -15,8 +15,11 @@
 #include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/pg_link.h"
+#include "platform/engine/server_route.h"
 #include "platform/host/host.h"
 #include "shell/startup.h"
 
@@ -81,6 +84,17 @@ void write_printer_pdf(const uint8_t* bytes, size_t size) {
   }
 }
 
+// Whether the table server answers; when not, one message naming it (without
+// its credentials) and why.
+bool reach_server(const std::string& url) {
+  PgLink link;
+  if (link.open(url, 3000) == 0) return true;
+  std::string why = server_message_line(link.last_error());
+  std::fprintf(stderr, u8"storedoc: cannot reach the table server %s%s%s\n", pg_printable_url(url).c_str(),
+               why.empty() ? "" : ": ", why.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +122,16 @@ int main(int argc, char** argv) {
   }
 
   settings_load(kSettingsFile);
+  // The tables on a server: it is chosen and reached before anything is made.
+  std::string server;
+  if (!choose_server(o.server, &server, &error)) {
+    std::fprintf(stderr, u8"storedoc: %s\n", error.c_str());
+    return kBadOptionsExit;
+  }
+  if (!server.empty()) {
+    if (!reach_server(server)) return 1;
+    engine_set_server(server.c_str(), current_directory().c_str());
+  }
   char spool[256];
   if (!o.printer.empty()) {
     bios_printer_set_target(o.printer.c_str());

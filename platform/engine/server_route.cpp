@@ -55,7 +55,9 @@ short server_table_of(const char* name, bool* on_server, ServerTable* out) {
     folder = dir.substr(root.size() + 1);
     for (char& c : folder)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (folder.size() > 63) return kEngineBadTableName;
+    // Only the installation's own folders: FLOPPY/ and the like are the
+    // mapped drives of backups, which stay files to be carried away.
+    if (folder != "SYSTEM" && folder != "CODE" && folder != "DATA") return kEngineOk;
   } else {
     return kEngineOk;
   }

@@ -2,8 +2,9 @@
 // own (SQLite). With a server set (the settings' "server=postgresql://..." or
 // the host option --server), the tables inside the installation directory live
 // on the server, one schema per folder of the installation ("SYSTEM", "CODE",
-// "DATA"; the installation's own folder is "ROOT"). Names outside it - a backup
-// on a mapped drive, A:\OUT9703 - stay files, so a backup can be carried away.
+// "DATA"; the installation's own folder is "ROOT"). Names outside those - a
+// backup on a mapped drive, A:\OUT9703, even when the drive is a folder of the
+// installation (FLOPPY/) - stay files, so a backup can be carried away.
 #pragma once
 #include <string>
 

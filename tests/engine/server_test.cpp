@@ -45,6 +45,7 @@ TEST(ServerRouteTest, NamesInsideTheInstallationReachTheServer) {
   std::string base = tmpl;
   std::filesystem::create_directories(base + "/inst/DATA");
   std::filesystem::create_directories(base + "/inst/SYSTEM");
+  std::filesystem::create_directories(base + "/inst/FLOPPY");
   std::filesystem::create_directories(base + "/floppy");
   const RouteCase cases[] = {
       {"DATA/goods", true, true, 0, true, "DATA", "GOODS"},
@@ -52,6 +53,7 @@ TEST(ServerRouteTest, NamesInsideTheInstallationReachTheServer) {
       {"PARTS", true, true, 0, true, "ROOT", "PARTS"},
       {"DATA/../DATA/IN9701", true, true, 0, true, "DATA", "IN9701"},
       {"OUT9703", true, false, 0, false, "", ""},
+      {"FLOPPY/OUT9703", true, true, 0, false, "", ""},
       {"DATA/goods", false, true, 0, false, "", ""},
       {"DATA/\xb9\xa4\xd7\xca", true, true, kEngineBadTableName, false, "", ""},
       {"DATA/A.B", true, true, kEngineBadTableName, false, "", ""},

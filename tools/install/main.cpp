@@ -1,5 +1,7 @@
-// storedoc-install DIR [--tour NAME] [--data DIR]: builds a runnable installation:
-// the settings file, the tables with the demo data, the glyph file and a key script.
+// storedoc-install DIR [--tour NAME] [--data DIR] [--server URL [--replace]]:
+// builds a runnable installation: the settings file, the tables with the demo
+// data (as files, or moved onto a PostgreSQL server), the glyph file and a key
+// script.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +17,12 @@
 #include <vector>
 
 #include "platform/dos/encoding.h"
+#include "platform/dos/server_setting.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/pg_link.h"
 #include "tables/table_password.h"
 #include "tools/install/install_tables.h"
+#include "tools/install/server_load.h"
 #include "tools/keyscript/keyscript.h"
 
 #ifndef STOREDOC_DATA_DIR
@@ -77,8 +82,10 @@ bool random_seed(size_t length, std::string* out) {
 }
 
 // The settings file holds the password seeds: only its owner may read it. With
-// pdf every printout is also kept as a PDF (the tours that print show it).
-bool write_settings(const std::string& dir, const std::string& seed1, const std::string& seed2, bool pdf) {
+// pdf every printout is also kept as a PDF (the tours that print show it). With
+// a server the tables are there (the URL carries no password: that is in ~/.pgpass).
+bool write_settings(const std::string& dir, const std::string& seed1, const std::string& seed2, bool pdf,
+                    const std::string& server) {
   std::string path = dir + "/" + kSettingsName;
   std::string text =
       "# Settings of this installation. It holds the table password seeds: keep it private (mode 0600).\n"
@@ -91,7 +98,9 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
       "# Where the printer's bytes go.\n"
       "printer_spool=PRINTER.PRN\n"
       "# Each printout also as a PDF (written again at the end of every printout).\n"
-      + std::string(pdf ? "" : "#") + "printer_pdf=PRINTER.PDF\n";
+      + std::string(pdf ? "" : "#") + "printer_pdf=PRINTER.PDF\n"
+      "# The PostgreSQL server that holds the tables (none: each table is a file of its own).\n"
+      + std::string(server.empty() ? "#server=postgresql://USER@HOST:PORT/DBNAME\n" : "server=" + server + "\n");
   ::unlink(path.c_str());
   mode_t old = umask(077);
   bool ok = write_file(path, text.data(), text.size());
@@ -102,7 +111,10 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
 // The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
 int usage(FILE* out, int code) {
   std::fputs("usage: storedoc-install DIR [--tour menus|stock|query|maintenance|yearend|...] [--data DIR]\n"
-             "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n",
+             "                        [--server postgresql://USER@HOST:PORT/DBNAME [--replace]]\n"
+             "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n"
+             "With --server its tables go onto that server (the password in ~/.pgpass); a database that\n"
+             "holds an installation's tables already is refused unless --replace.\n",
              out);
   return code;
 }
@@ -110,7 +122,8 @@ int usage(FILE* out, int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir, tour = "menus", data = STOREDOC_DATA_DIR;
+  std::string dir, tour = "menus", data = STOREDOC_DATA_DIR, server_option;
+  bool replace = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") return usage(stdout, 0);
@@ -118,13 +131,17 @@ int main(int argc, char** argv) {
       tour = argv[++i];
     } else if (a == "--data" && i + 1 < argc) {
       data = argv[++i];
+    } else if (a == "--server" && i + 1 < argc) {
+      server_option = argv[++i];
+    } else if (a == "--replace") {
+      replace = true;
     } else if (!a.empty() && a[0] != '-' && dir.empty()) {
       dir = a;
     } else {
       return usage(stderr, 2);
     }
   }
-  if (dir.empty()) return usage(stderr, 2);
+  if (dir.empty() || (replace && server_option.empty())) return usage(stderr, 2);
   if (tour.find('/') != std::string::npos || tour.find("..") != std::string::npos) {
     std::fprintf(stderr, "storedoc-install: bad tour name %s\n", tour.c_str());
     return 2;
@@ -172,6 +189,36 @@ int main(int argc, char** argv) {
     help_dos += c;
   }
 
+  // The server is reached and looked at before anything is made or replaced.
+  std::string server;
+  PgLink link;
+  if (!server_option.empty()) {
+    if (!choose_server(server_option, &server, &error)) {
+      std::fprintf(stderr, "storedoc-install: %s\n", error.c_str());
+      return 2;
+    }
+    if (short rc = link.open(server, 3000)) {
+      std::string why = server_message_line(link.last_error());
+      std::fprintf(stderr, "storedoc-install: cannot reach the table server %s (engine code %d)%s%s\n",
+                   pg_printable_url(server).c_str(), rc, why.empty() ? "" : ": ", why.c_str());
+      return 1;
+    }
+    bool holds = false;
+    short rc = server_holds_installation(link, &holds);
+    if (rc == 0 && holds && !replace) {
+      std::fprintf(stderr,
+                   "storedoc-install: the database %s holds an installation's tables already; nothing was changed "
+                   "(--replace replaces them)\n",
+                   pg_printable_url(server).c_str());
+      return 1;
+    }
+    if (rc) {
+      std::fprintf(stderr, "storedoc-install: cannot look into the database %s (engine code %d)\n",
+                   pg_printable_url(server).c_str(), rc);
+      return 1;
+    }
+  }
+
   if (exists(dir)) {
     if (!is_dir(dir)) {
       std::fprintf(stderr, "storedoc-install: %s is not a directory\n", dir.c_str());
@@ -206,7 +253,7 @@ int main(int argc, char** argv) {
   }
 
   std::string seed1, seed2;
-  if (!random_seed(8, &seed1) || !random_seed(9, &seed2) || !write_settings(dir, seed1, seed2, tour == "query")) {
+  if (!random_seed(8, &seed1) || !random_seed(9, &seed2) || !write_settings(dir, seed1, seed2, tour == "query", "")) {
     std::fprintf(stderr, "storedoc-install: cannot write the settings file\n");
     return 1;
   }
@@ -226,6 +273,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-install: %s\n", error.c_str());
     return 1;
   }
+  if (!server.empty()) {
+    short rc = replace ? drop_server_installation(link) : 0;
+    if (rc) error = "the old tables on the server could not be dropped (engine code " + std::to_string(rc) + ")";
+    if (rc || !move_installation_to_server(dir, server, link, &error)) {
+      std::fprintf(stderr, "storedoc-install: %s; the tables stay files in %s\n", error.c_str(), dir.c_str());
+      return 1;
+    }
+    if (!write_settings(dir, seed1, seed2, tour == "query", server)) {
+      std::fprintf(stderr, "storedoc-install: cannot write the settings file\n");
+      return 1;
+    }
+  }
   if (!write_file(dir + "/SWHELP.DOC", help_dos.data(), help_dos.size())) {
     std::fprintf(stderr, "storedoc-install: cannot write the help file\n");
     return 1;
@@ -236,7 +295,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-install: cannot write into %s\n", dir.c_str());
     return 1;
   }
-  std::printf("installation in %s (tour %s, %zu of %zu script bytes)\n", dir.c_str(), tour.c_str(),
-              script.size(), kKeyScriptLimit);
+  std::printf("installation in %s (tour %s, %zu of %zu script bytes)%s%s\n", dir.c_str(), tour.c_str(),
+              script.size(), kKeyScriptLimit, server.empty() ? "" : ", tables on ",
+              server.empty() ? "" : pg_printable_url(server).c_str());
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/encoding.h"
+#include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
@@ -128,18 +129,43 @@ bool read_table_fields(const std::string& name, FieldList* fields, FILE* err) {
   return rc == 0;
 }
 
+// The tables of a folder that the server holds: 0 and *on_server, or the
+// engine code of the failure.
+short server_table_names(const std::string& dir, bool* on_server, std::vector<std::string>* names) {
+  ServerTable probe;
+  *on_server = false;
+  if (engine_server_url().empty() || server_table_of((dir + "/PROBE").c_str(), on_server, &probe) != 0 || !*on_server)
+    return 0;
+  PgLink link;
+  short rc = link.open(engine_server_url(), 3000);
+  PgResult r;
+  if (rc == 0)
+    rc = link.exec("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = $1 AND tablename NOT IN "
+                   "('__fields__', '__meta__')",
+                   {PgParam::text(probe.schema)}, &r, kEngineFileBusy);
+  for (int i = 0; rc == 0 && i < r.rows(); ++i) names->push_back(r.text(i, 0));
+  return rc;
+}
+
 int cmd_list(const std::string& dir, FILE* out, FILE* err) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) {
-    std::fprintf(err, "storedoc-table: cannot read directory %s\n", dir.c_str());
+  std::vector<std::string> names;
+  bool on_server = false;
+  if (short rc = server_table_names(dir, &on_server, &names)) {
+    std::fprintf(err, "storedoc-table: the tables of %s on the server: %s\n", dir.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  std::vector<std::string> names;
-  while (dirent* e = readdir(d)) {
-    std::string file = e->d_name;
-    if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+  if (!on_server) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+      std::fprintf(err, "storedoc-table: cannot read directory %s\n", dir.c_str());
+      return 1;
+    }
+    while (dirent* e = readdir(d)) {
+      std::string file = e->d_name;
+      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+    }
+    closedir(d);
   }
-  closedir(d);
   std::sort(names.begin(), names.end());
   int failures = 0;
   for (const std::string& name : names) {
@@ -354,7 +380,12 @@ int cmd_migrate(const std::string& dir, const std::string& url, FILE* out, FILE*
       m.path = dir + "/" + m.label + ".DB";
       bool on_server = false;
       rc = server_table_of((dir + "/" + m.label).c_str(), &on_server, &m.t);
-      if (rc || !on_server) {
+      if (rc == 0 && !on_server) {
+        std::fprintf(out, "%-16s stays a file (only the installation's own folders go onto the server)\n",
+                     m.label.c_str());
+        continue;
+      }
+      if (rc) {
         std::fprintf(err, "storedoc-table: %s cannot be held on the server (%s)\n", m.label.c_str(), engine_text(rc ? rc : kEngineBadTableName).c_str());
         engine_set_server("", "");
         return 1;
@@ -389,16 +420,59 @@ int cmd_migrate(const std::string& dir, const std::string& url, FILE* out, FILE*
 
 int usage(FILE* out, int code) {
   std::fprintf(out,
-               "usage: storedoc-table [--settings FILE] list DIR\n"
-               "       storedoc-table [--settings FILE] fields TABLE\n"
-               "       storedoc-table [--settings FILE] export TABLE [FILE]\n"
-               "       storedoc-table [--settings FILE] import TABLE FILE\n"
-               "       storedoc-table [--settings FILE] check DIR [YYYY-MM-DD]\n"
-               "       storedoc-table [--settings FILE] report TABLE [--print]\n"
+               "usage: storedoc-table [--settings FILE] [--server URL] list DIR\n"
+               "       storedoc-table [--settings FILE] [--server URL] fields TABLE\n"
+               "       storedoc-table [--settings FILE] [--server URL] export TABLE [FILE]\n"
+               "       storedoc-table [--settings FILE] [--server URL] import TABLE FILE\n"
+               "       storedoc-table [--settings FILE] [--server URL] check DIR [YYYY-MM-DD]\n"
+               "       storedoc-table [--settings FILE] [--server URL] report TABLE [--print]\n"
                "       storedoc-table migrate DIR postgresql://USER@HOST:PORT/DBNAME\n"
-               "TABLE is a table name with its directory, for example demo/DATA/STORE.\n");
+               "TABLE is a table name with its directory, for example demo/DATA/STORE. The tables are on\n"
+               "the server that the installation's settings name (server=), or the one --server names.\n");
   return code;
 }
+
+bool is_folder_name(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name == "SYSTEM" || name == "CODE" || name == "DATA";
+}
+
+// The installation a command works on: the folder of its settings file, else
+// the directory given (or the one above a table's SYSTEM, CODE or DATA).
+std::string installation_of(const std::string& settings, const std::string& target, bool directory) {
+  if (!settings.empty()) return directory_of(settings);
+  if (directory) return target;
+  std::string folder = directory_of(target);
+  size_t slash = folder.find_last_of('/');
+  std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  return is_folder_name(last) ? directory_of(folder) : folder;
+}
+
+// Sets the engine onto the installation's server, when it has one; false after
+// the reason was written to err.
+bool use_server(const std::string& option, const std::string& installation, FILE* err) {
+  std::string url, why;
+  if (!choose_server(option, &url, &why)) {
+    std::fprintf(err, "storedoc-table: %s\n", why.c_str());
+    return false;
+  }
+  if (url.empty()) return true;
+  PgLink link;
+  if (short rc = link.open(url, 3000)) {
+    std::string said = server_message_line(link.last_error());
+    std::fprintf(err, "storedoc-table: cannot reach the table server %s: %s%s%s\n", pg_printable_url(url).c_str(),
+                 engine_text(rc).c_str(), said.empty() ? "" : ": ", said.c_str());
+    return false;
+  }
+  engine_set_server(url.c_str(), installation.c_str());
+  return true;
+}
+
+// Leaves the engine without a server again when the command ends.
+struct ServerScope {
+  ~ServerScope() { engine_set_server("", ""); }
+};
 
 }  // namespace
 
@@ -440,11 +514,11 @@ int table_key_flag(const std::string& table) {
 
 int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) return usage(out, 0);
-  std::string settings;
+  std::string settings, server;
   int i = 0;
-  if (argc >= 2 && std::strcmp(argv[0], "--settings") == 0) {
-    settings = argv[1];
-    i = 2;
+  while (argc - i >= 2 && (std::strcmp(argv[i], "--settings") == 0 || std::strcmp(argv[i], "--server") == 0)) {
+    (std::strcmp(argv[i], "--settings") == 0 ? settings : server) = argv[i + 1];
+    i += 2;
   }
   if (argc - i < 2) return usage(err, 2);
   std::string command = argv[i];
@@ -471,6 +545,8 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
     }
     register_passwords(settings);
   }
+  ServerScope scope;
+  if (command != "migrate" && !use_server(server, installation_of(settings, target, directory), err)) return 1;
   if (command == "list") return cmd_list(target, out, err);
   if (command == "migrate") return cmd_migrate(target, argv[i + 2], out, err);
   if (command == "check") {

@@ -1,0 +1,158 @@
+// Installations whose tables live on a PostgreSQL server: the installer moves
+// the demo tables there and keeps no file of them, refuses a database that
+// holds an installation already unless --replace, and every program names an
+// unreachable server once and makes nothing. The server's password is never
+// taken from a command line nor from a settings file others may read.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/fixture.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUnreachable[] = "postgresql://desk@127.0.0.1:1/stock";
+const char kWithPassword[] = "postgresql://desk:s3cret@127.0.0.1:1/stock";
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
+}
+
+// The table files of an installation: "DATA/STORE", "CONFIG", ...
+std::vector<std::string> table_files(const std::string& install) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(install)) {
+    std::string rel = fs::relative(e.path(), install).string();
+    if (rel.size() > 3 && rel.compare(rel.size() - 3, 3, ".DB") == 0) names.push_back(rel.substr(0, rel.size() - 3));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ServerInstall : public ::testing::Test {
+ protected:
+  // Runs a program; its exit code, with what it wrote to stderr in said_.
+  int run(const std::string& program, const std::string& arguments) {
+    int code = run_command(bin_path(program) + " " + arguments + " >/dev/null 2>" + dir_.file("said.txt"));
+    said_ = read_text(dir_.file("said.txt"));
+    return code;
+  }
+  TempDir dir_;
+  std::string said_;
+};
+
+TEST_F(ServerInstall, UnreachableServerIsNamedOnceAndNothingIsMade) {
+  const std::string inst = dir_.file("inst");
+  EXPECT_EQ(1, run("storedoc-install", inst + " --server " + kUnreachable));
+  EXPECT_NE(std::string::npos, said_.find(kUnreachable)) << said_;
+  EXPECT_FALSE(fs::exists(inst));
+  // A file installation started against the server: one message, no screen, exit 1.
+  ASSERT_EQ(0, run("storedoc-install", inst));
+  const std::string png = dir_.file("last.png");
+  EXPECT_EQ(1, run("storedoc", "--dir " + inst + " --headless --virtual-clock --server " + kUnreachable +
+                                   " --screenshot " + png));
+  EXPECT_NE(std::string::npos, said_.find(std::string("cannot reach the table server ") + kUnreachable)) << said_;
+  EXPECT_EQ(1, std::count(said_.begin(), said_.end(), '\n')) << said_;
+  EXPECT_FALSE(fs::exists(png));
+  EXPECT_EQ(1, run("storedoc-table", "--server " + std::string(kUnreachable) + " export " + inst + "/DATA/STORE"));
+  EXPECT_NE(std::string::npos, said_.find(kUnreachable)) << said_;
+}
+
+TEST_F(ServerInstall, PasswordOnTheCommandLineIsRefusedAndNeverShown) {
+  const std::string inst = dir_.file("inst");
+  EXPECT_EQ(2, run("storedoc-install", inst + " --server " + kWithPassword));
+  EXPECT_FALSE(fs::exists(inst));
+  EXPECT_NE(std::string::npos, said_.find(".pgpass")) << said_;
+  EXPECT_EQ(std::string::npos, said_.find("s3cret")) << said_;
+  ASSERT_EQ(0, run("storedoc-install", inst));
+  for (const auto& [program, arguments] :
+       {std::pair<const char*, std::string>{"storedoc", "--dir " + inst + " --headless --server " + kWithPassword},
+        {"storedoc-table", std::string("--server ") + kWithPassword + " export " + inst + "/DATA/STORE"}}) {
+    EXPECT_EQ(program == std::string("storedoc") ? 2 : 1, run(program, arguments)) << program;
+    EXPECT_EQ(std::string::npos, said_.find("s3cret")) << program << ": " << said_;
+  }
+}
+
+TEST_F(ServerInstall, PasswordInTheSettingsNeedsAFileOnlyItsOwnerReads) {
+  const std::string inst = dir_.file("inst");
+  ASSERT_EQ(0, run("storedoc-install", inst));
+  const std::string settings = inst + "/STOREDOC.INI";
+  { std::ofstream(settings, std::ios::app) << "server=" << kWithPassword << "\n"; }
+  ASSERT_EQ(0, ::chmod(settings.c_str(), 0640));
+  EXPECT_EQ(2, run("storedoc", "--dir " + inst + " --headless --virtual-clock"));
+  EXPECT_NE(std::string::npos, said_.find("chmod 600")) << said_;
+  EXPECT_EQ(1, run("storedoc-table", "export " + inst + "/DATA/STORE"));
+  EXPECT_NE(std::string::npos, said_.find("chmod 600")) << said_;
+  // Private again: the server is tried, and named without the password.
+  ASSERT_EQ(0, ::chmod(settings.c_str(), 0600));
+  EXPECT_EQ(1, run("storedoc", "--dir " + inst + " --headless --virtual-clock"));
+  EXPECT_NE(std::string::npos, said_.find(kUnreachable)) << said_;
+  EXPECT_EQ(std::string::npos, said_.find("s3cret")) << said_;
+}
+
+TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
+  TestDatabase db;
+  if (!db.ok()) GTEST_SKIP() << db.why();
+  const std::string files = dir_.file("files"), inst = dir_.file("inst");
+  ASSERT_EQ(0, run("storedoc-install", files));
+  ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
+  EXPECT_TRUE(table_files(inst).empty());
+  for (const char* folder : {"SYSTEM", "CODE", "DATA", "FLOPPY"}) EXPECT_TRUE(fs::is_directory(inst + "/" + folder));
+  EXPECT_EQ(0600u, mode_of(inst + "/STOREDOC.INI"));
+  EXPECT_NE(std::string::npos, read_text(inst + "/STOREDOC.INI").find("\nserver=" + db.url() + "\n"));
+  // Every table of a file installation is on the server with as many records.
+  const std::vector<std::string> tables = table_files(files);
+  ASSERT_GT(tables.size(), 20u);
+  auto server_count = [&](const std::string& table) {
+    size_t slash = table.find('/');
+    std::string schema = slash == std::string::npos ? "ROOT" : table.substr(0, slash);
+    std::string name = slash == std::string::npos ? table : table.substr(slash + 1);
+    return db.query("SELECT count(*) FROM \"" + schema + "\".\"" + name + "\"");
+  };
+  for (const std::string& table : tables) {
+    std::string listed = dir_.file("list.txt");
+    size_t slash = table.find('/');
+    std::string folder = files + (slash == std::string::npos ? "" : "/" + table.substr(0, slash));
+    std::string name = slash == std::string::npos ? table : table.substr(slash + 1);
+    ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " list " + folder + " >" + listed));
+    std::istringstream lines(read_text(listed));
+    std::string line_name, count;
+    while (lines >> line_name >> count && line_name != name) {
+    }
+    EXPECT_EQ(count, server_count(table)) << table;
+  }
+
+  // A second installation on the same database is refused, changing nothing.
+  ASSERT_EQ("", db.query("DELETE FROM \"DATA\".\"STORE\" WHERE \"__seq__\" % 2 = 0"));
+  const std::string kept = server_count("DATA/STORE");
+  const std::string other = dir_.file("other");
+  EXPECT_EQ(1, run("storedoc-install", other + " --server " + db.url()));
+  EXPECT_NE(std::string::npos, said_.find("--replace")) << said_;
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(kept, server_count("DATA/STORE"));
+  // With --replace the server holds the new installation's tables, whole.
+  ASSERT_EQ(0, run("storedoc-install", other + " --server " + db.url() + " --replace --tour stock")) << said_;
+  EXPECT_TRUE(table_files(other).empty());
+  EXPECT_NE(kept, server_count("DATA/STORE"));
+  std::string listed = dir_.file("list.txt");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " list " + files + "/DATA >" + listed));
+  EXPECT_NE(std::string::npos, read_text(listed).find("STORE        " + std::string(6 - server_count("DATA/STORE").size(), ' ') +
+                                                       server_count("DATA/STORE")));
+  // --replace alone is no installation.
+  EXPECT_EQ(2, run("storedoc-install", dir_.file("third") + " --replace"));
+}
+
+}  // namespace
