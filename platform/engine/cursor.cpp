@@ -276,6 +276,7 @@ short record_first(TableHandle table) {
   if (!t->has_cur) return kEngineEmptyTable;
   end_walk(*t);
   release_snapshot(*t);  // a move other than the next record ends the walk
+  t->whole_rows = false;  // a new walk learns again which fields it needs
   if (t->indexed) {
     place_rank(*t, 0);
     return kEngineOk;

@@ -206,7 +206,7 @@ struct Table {
   // ours, the end of the walk) every buffer's missing fields are read.
   std::array<uint32_t, 64> asks{};
   uint32_t gets = 0;
-  bool whole_rows = false;  // the table was written: its walks read whole records
+  bool whole_rows = false;  // written since the walk began (record_first): it reads whole records
   bool holding = false;
   Statement hold;
   Statement lazy_ahead[4];     // as select_ahead, _all, _after, _nonblank with the fields of lazy_fields
