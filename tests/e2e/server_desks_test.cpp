@@ -32,13 +32,15 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
-// Stock-in notes of one unit of the ruler WJ0003 (stock 238, highest limit 436).
+// Stock-in notes of one unit of the staples WJ0009 (stock 856, limits 135 and
+// 1352): with the 200 notes of four desks it stays between the limits, so no
+// note gets their box.
 std::string notes_of(char prefix, int count) {
   std::string keys;
   for (int n = 1; n <= count; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "%c%02d", prefix, n);
-    keys += std::string("keys '1' '1'\ntype ") + number + "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
+    keys += std::string("keys '1' '1'\ntype ") + number + "\nkeys Down\ntype WJ0009\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
             "keys Esc 'y'\n";
   }
   return keys + "keys '7' '4'\n";
@@ -72,7 +74,7 @@ class ServerDesks : public StockRun {
 };
 
 TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
-  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  const double before = number(find("STORE", "WJ0009"), "STOCKNUM");
   const char prefixes[] = {'A', 'B', 'C', 'D'};
   std::string all = "(";
   for (size_t d = 0; d < desks_.size(); ++d) {
@@ -83,7 +85,7 @@ TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
   ASSERT_EQ(0, run_command(all + "wait)"));
   const double seconds = seconds_now() - started;
   for (const std::string& desk : desks_) EXPECT_EQ("0\n", read_text(desk + ".rc")) << desk;
-  EXPECT_EQ(before + 200, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(before + 200, number(find("STORE", "WJ0009"), "STOCKNUM"));
   const std::vector<Row> notes = rows("INCOSTOR");
   for (char prefix : prefixes)
     for (int n = 1; n <= 50; ++n) {
@@ -101,7 +103,7 @@ TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
 // note gets the busy box (one key) and nothing of it is stored; once the lock
 // is gone the next note is stored whole.
 TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndStoresNothing) {
-  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  const double before = number(find("STORE", "WJ0009"), "STOCKNUM");
   std::string keys = notes_of('A', 1);
   keys.insert(keys.rfind("keys '7' '4'"), "keys Enter\n");  // the busy box
   ASSERT_TRUE(compile(keys, install_));
@@ -111,7 +113,7 @@ TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndStoresNothing) {
     ASSERT_EQ(0, holder.open(db_.url(), 1000)) << holder.last_error();
     ASSERT_EQ(0, holder.exec("BEGIN", kEngineTableBusy));
     ASSERT_EQ(0, holder.exec("SELECT 1 FROM \"DATA\".\"STORE\" WHERE \"f1\" = $1 FOR UPDATE",
-                             {PgParam::bytes("WJ0003")}, &held, kEngineTableBusy))
+                             {PgParam::bytes("WJ0009")}, &held, kEngineTableBusy))
         << holder.last_error();
     ASSERT_EQ(1, held.rows());
     const double started = seconds_now();
@@ -120,11 +122,11 @@ TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndStoresNothing) {
     EXPECT_EQ(0, holder.exec("ROLLBACK", kEngineTableBusy));
   }
   EXPECT_TRUE(find("INCOSTOR", "A01").empty());
-  EXPECT_EQ(before, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(before, number(find("STORE", "WJ0009"), "STOCKNUM"));
   ASSERT_TRUE(compile(notes_of('A', 1), install_));
   ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
-  EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(before + 1, number(find("STORE", "WJ0009"), "STOCKNUM"));
   EXPECT_EQ(0, check_ledger()) << read_text(dir_.file("check.txt"));
 }
 

@@ -42,6 +42,20 @@ std::map<std::string, std::string> files_in(const std::string& dir) {
   return files;
 }
 
+// "" when the texts are the same, else where they part: the line and both versions of it.
+std::string difference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::istringstream as(a), bs(b);
+  std::string la, lb;
+  for (int line = 1;; ++line) {
+    bool more_a = static_cast<bool>(std::getline(as, la)), more_b = static_cast<bool>(std::getline(bs, lb));
+    if (!more_a && !more_b) return "they differ in their line ends";
+    if (!more_a || !more_b || la != lb)
+      return "line " + std::to_string(line) + ": files [" + (more_a ? la : "(end)") + "] server [" +
+             (more_b ? lb : "(end)") + "]";
+  }
+}
+
 struct TourCase {
   const char* tour;
   const char* date;
@@ -90,14 +104,19 @@ TEST_P(ServerTours, EveryTableExportsTheSameOnBothBackends) {
     SCOPED_TRACE(table);
     std::string on_files = exported(files + "/" + table);
     ASSERT_NE(0u, on_files.rfind("export failed", 0)) << on_files;
-    EXPECT_EQ(on_files, exported(server + "/" + table));
+    EXPECT_EQ("", difference(on_files, exported(server + "/" + table)));
   }
   for (const char* folder : {"", "/SYSTEM", "/CODE", "/DATA", "/FLOPPY"})
-    EXPECT_EQ(listed(files + folder), listed(server + folder)) << folder;
+    EXPECT_EQ("", difference(listed(files + folder), listed(server + folder))) << "the tables of " << folder;
   // On the server's side only the backups on the mapped drive are files.
   for (const std::string& table : table_files(server)) EXPECT_EQ(0u, table.rfind("FLOPPY/", 0)) << table;
-  EXPECT_EQ(files_in(files + ".results"), files_in(server + ".results"));
-  EXPECT_EQ(read_text(files + "/PRINTER.PRN"), read_text(server + "/PRINTER.PRN"));
+  const auto results = files_in(files + ".results"), server_results = files_in(server + ".results");
+  EXPECT_EQ(results.size(), server_results.size());
+  for (const auto& [name, bytes] : results) {
+    auto other = server_results.find(name);
+    EXPECT_TRUE(other != server_results.end() && other->second == bytes) << "result " << name;
+  }
+  EXPECT_TRUE(read_text(files + "/PRINTER.PRN") == read_text(server + "/PRINTER.PRN")) << "the printout";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tours, ServerTours,
