@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/pg_engine.h"
 #include "platform/engine/table_order.h"
 
 // Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
@@ -262,6 +263,7 @@ static short synced_table(TableHandle table, Table** t) {
 }
 
 short record_first(TableHandle table) {
+  if (pg_handle(table)) return pg_record_first(table);
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -280,6 +282,7 @@ short record_first(TableHandle table) {
 }
 
 short record_next(TableHandle table) {
+  if (pg_handle(table)) return pg_record_next(table);
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -315,6 +318,7 @@ short record_next(TableHandle table) {
 }
 
 short record_prev(TableHandle table) {
+  if (pg_handle(table)) return pg_record_prev(table);
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -336,6 +340,7 @@ short record_prev(TableHandle table) {
 }
 
 short record_goto(TableHandle table, RecordNumber number) {
+  if (pg_handle(table)) return pg_record_goto(table, number);
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -350,6 +355,7 @@ short record_goto(TableHandle table, RecordNumber number) {
 }
 
 short record_number(TableHandle table, RecordNumber* out) {
+  if (pg_handle(table)) return pg_record_number(table, out);
   Table* t;
   short code = check_table(table, &t);
   if (!code && !out) code = kEngineInvalidArgument;
@@ -364,6 +370,7 @@ short record_number(TableHandle table, RecordNumber* out) {
 }
 
 short record_get(TableHandle table, RecordHandle record) {
+  if (pg_handle(table)) return pg_record_get(table, record);
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -405,6 +412,7 @@ short record_get(TableHandle table, RecordHandle record) {
 }
 
 short record_append(TableHandle table, RecordHandle record) {
+  if (pg_handle(table)) return pg_record_append(table, record);
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -445,6 +453,7 @@ short record_append(TableHandle table, RecordHandle record) {
 }
 
 short record_update(TableHandle table, RecordHandle record) {
+  if (pg_handle(table)) return pg_record_update(table, record);
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -492,6 +501,7 @@ short record_update(TableHandle table, RecordHandle record) {
 }
 
 short record_delete(TableHandle table) {
+  if (pg_handle(table)) return pg_record_delete(table);
   Table* t;
   short code = check_table(table, &t);
   if (!code) code = write_begin(*t);

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/pg_engine.h"
 #include "platform/engine/sha256.h"
 
 int Statement::prepare(sqlite3* db, const std::string& sql) {
@@ -260,8 +261,10 @@ short engine_exit() {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
   if (s.unit) engine_abandon_unit();
+  if (pg_unit_active()) pg_abandon_unit();
   for (size_t i = 0; i < s.tables.size(); ++i)
     if (s.tables[i]) table_close(static_cast<TableHandle>(i + 1));
+  pg_engine_exit();
   s.tables.clear();
   s.recbufs.clear();
   for (auto& p : s.passwords) {
@@ -276,6 +279,7 @@ short engine_exit() {
 short engine_set_busy_timeout(int milliseconds) {
   if (milliseconds < 0) return kEngineOutOfRange;
   engine_state().busy_ms = milliseconds;
+  pg_set_busy_timeout(milliseconds);
   for (auto& t : engine_state().tables)
     if (t) sqlite3_busy_timeout(t->db.get(), milliseconds);
   return kEngineOk;

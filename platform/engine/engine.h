@@ -88,6 +88,58 @@
 //   A journal that does not read back whole (bad digest) was never in place
 //   and is removed.
 //
+// Server tables
+//   With a server set (engine_set_server, server_route.h), the tables inside
+//   the installation live on a PostgreSQL server instead: one schema per
+//   folder ("SYSTEM", "CODE", "DATA", "ROOT" for the installation's own), one
+//   server table per table (pg_schema.h). Every statement of this header holds
+//   for them, except what is about files, the WAL and the unit journals, which
+//   the server's transactions replace. Names outside the installation (a
+//   backup to A:\OUT9703) stay table files; table_copy works across the two
+//   (file to server, server to file, server to server), and a server name and
+//   a file name are never the same table. What differs, and how:
+//   - A program has one connection for its server tables, opened at the first
+//     call on one and closed by engine_exit; a unit of work, and each table in
+//     bulk work, have a connection of their own. A server that cannot be
+//     reached, or a connection lost in a call, gives 126; the next call logs
+//     in again (and reads every open table again). A folder of the
+//     installation is a schema, made when its first table is created: no 2.
+//   - Every change of a server table takes the table's write lock for its
+//     transaction (a trigger of the table), and the commit sends the other
+//     desks a notice naming the table. Each call first takes in the notices
+//     that have arrived, without a round trip: a table named there is read
+//     again as after another program's commit. So another desk's change is
+//     seen at the next call once its notice has come, a fraction of a
+//     millisecond after that desk's commit on a local network; reads inside a
+//     unit of work always see the tables as they are.
+//   - Holding a table open is a shared lock of the session; delete, copy onto
+//     and create over take it exclusively without waiting: 3 while another
+//     program holds the table open. Open waits (busy timeout) while another
+//     program replaces the table.
+//   - A lock held by another desk is waited for up to the busy timeout (the
+//     session's lock_timeout), then 118 for record operations and 3 for the
+//     whole-table ones, as for files.
+//   - A unit of work is one server transaction on the unit's connection. Its
+//     begin takes the tables' write locks in the order of their names, all or
+//     none (118 after the busy timeout, nothing locked; 120 for a missing
+//     table); until its end no other desk writes them, so every read inside it
+//     stays true. Commit is the transaction's COMMIT (its failure gives its
+//     code and keeps nothing), abandon, engine_exit and a kill its ROLLBACK; a
+//     connection lost inside the unit gives 126 for the unit's calls up to its
+//     end, and nothing of it is stored. A unit holds either server tables or
+//     table files, never both (83).
+//   - Bulk work on a server table is one transaction on a connection of the
+//     table's own, holding the table's write lock (118 when another desk holds
+//     it past the busy timeout); engine_end_bulk commits it, table_close before
+//     it rolls it back. A failed write inside a unit or bulk work loses the
+//     whole work (the server gives the transaction up), except a key already
+//     there, which only refuses that write (97).
+//   - Record numbers, read-ahead and the blank key behave as for files: the
+//     keys are read at the first record_goto or record_number; a walk reads
+//     records ahead in growing batches; a get after a goto reads one row.
+//     Table passwords are the same salted hashes, kept in the schema's
+//     "__meta__" table.
+//
 // Order and record numbers
 //   Keyed tables (key = field 1) are in key order: alpha keys by their bytes,
 //   numbers by value, a blank key first. A second record with the same key,

@@ -151,7 +151,15 @@ struct FieldSearch {
   Statement st[8];
 };
 
+// A table on the server (pg_engine.h); the Table keeps its cursor, keys and
+// rows read ahead as for a file.
+struct PgTable;
+struct PgTableDeleter {
+  void operator()(PgTable* t) const;
+};
+
 struct Table {
+  std::unique_ptr<PgTable, PgTableDeleter> server;  // set for a table on the server
   WalWatch watch;
   uint32_t seen[12] = {};
   bool seen_valid = false;  // seen holds the header read before the last data_version look

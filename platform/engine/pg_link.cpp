@@ -41,24 +41,60 @@ short PgLink::open(const std::string& url, int lock_ms) {
 
 short PgLink::setup(int lock_ms) {
   PQsetNoticeProcessor(conn_, quiet, nullptr);
-  short rc = exec("SET client_min_messages = error", kEngineFileBusy);
-  if (rc == kEngineOk) rc = set_lock_timeout(lock_ms);
+  ++session_;
+  prepared_.clear();
+  // The session's settings in one round trip (and the listening in one more).
+  std::string ms = std::to_string(lock_ms > 0 ? lock_ms : 1) + "ms";
+  short rc = exec("SELECT set_config('client_min_messages', 'error', false), set_config('lock_timeout', $1, false)",
+                  {PgParam::text(ms)}, nullptr, kEngineFileBusy);
+  if (rc == kEngineOk) lock_ms_ = lock_ms;
+  if (rc == kEngineOk && listen_) rc = exec("LISTEN storedoc", kEngineFileBusy);
   return rc;
+}
+
+void PgLink::drain(const std::vector<int>& own_pids, std::vector<std::string>* names) {
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
+  PQconsumeInput(conn_);
+  while (PGnotify* n = PQnotifies(conn_)) {
+    bool own = false;
+    for (int pid : own_pids) own = own || pid == n->be_pid;
+    if (!own && n->extra) names->emplace_back(n->extra);
+    PQfreemem(n);
+  }
 }
 
 void PgLink::close() {
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
+  prepared_.clear();
 }
 
 short PgLink::set_lock_timeout(int lock_ms) {
   // A lock of another desk is waited for lock_ms (0 would wait forever: at
   // least one millisecond).
   std::string ms = std::to_string(lock_ms > 0 ? lock_ms : 1);
-  return exec("SELECT set_config('lock_timeout', $1, false)", {PgParam::text(ms + "ms")}, nullptr, kEngineFileBusy);
+  short rc = exec("SELECT set_config('lock_timeout', $1, false)", {PgParam::text(ms + "ms")}, nullptr, kEngineFileBusy);
+  if (rc == kEngineOk) lock_ms_ = lock_ms;
+  return rc;
 }
 
 short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
+  return run(sql, nullptr, params, out, busy);
+}
+
+short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
+  auto it = prepared_.find(sql);
+  if (it != prepared_.end()) return run(sql, &it->second, params, out, busy);
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK) return run(sql, nullptr, params, out, busy);
+  std::string name = "s" + std::to_string(prepared_.size() + 1);
+  PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
+  if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return run(sql, nullptr, params, out, busy);
+  prepared_.emplace(sql, name);
+  return run(sql, &name, params, out, busy);
+}
+
+short PgLink::run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
+                  short busy) {
   if (!conn_) return kEngineHardwareError;
   if (lost_transaction_) {
     bool ends = sql == "ROLLBACK" || sql == "COMMIT";
@@ -72,6 +108,7 @@ short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, P
       error_ = PQerrorMessage(conn_);
       return kEngineHardwareError;
     }
+    name = nullptr;  // the statements prepared in the old session are gone
   }
   PGTransactionStatusType before = PQtransactionStatus(conn_);
   std::vector<const char*> values;
@@ -83,8 +120,10 @@ short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, P
     lengths.push_back(static_cast<int>(p.value.size()));
     formats.push_back(p.binary ? 1 : 0);
   }
-  PgResult r(PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                          lengths.data(), formats.data(), 0));
+  PgResult r(name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
+                                   lengths.data(), formats.data(), 0)
+                  : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                                 lengths.data(), formats.data(), 0));
   bool in_transaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR || sql == "BEGIN" ||
                         sql.rfind("BEGIN ", 0) == 0;
   if (!r.get()) {

@@ -5,7 +5,11 @@
 #pragma once
 #include <libpq-fe.h>
 
+#include <cstdlib>
+
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The result of one statement, cleared with its owner.
@@ -27,6 +31,8 @@ class PgResult {
   }
   PGresult* get() const { return r_; }
   int rows() const { return r_ ? PQntuples(r_) : 0; }
+  // Rows an INSERT, UPDATE or DELETE touched.
+  long changed() const { return r_ ? std::atol(PQcmdTuples(r_)) : 0; }
   bool is_null(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
   std::string text(int row, int col) const {
     return std::string(PQgetvalue(r_, row, col), static_cast<size_t>(PQgetlength(r_, row, col)));
@@ -65,6 +71,29 @@ class PgLink {
   // code; busy is the code for a lock not granted in time.
   short exec(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
   short exec(const std::string& sql, short busy) { return exec(sql, {}, nullptr, busy); }
+  // As exec, through a statement the server keeps prepared for this session
+  // (prepared at its first use): the same one round trip, without parsing
+  // and planning it again.
+  short exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
+  // With listen set before open, the session listens for the change notices
+  // of the tables ("storedoc"), also after it logged in again.
+  void set_listen(bool listen) { listen_ = listen; }
+  // The notices that arrived (the payload of each), without a round trip:
+  // only what the socket holds already. Notices of own_pids are left out.
+  void drain(const std::vector<int>& own_pids, std::vector<std::string>* names);
+  // Counts the logins: a new value means a new session (its locks, prepared
+  // statements and notices of the old one are gone).
+  uint64_t session() const { return session_; }
+  // A transaction the server gave up after a failed statement (its COMMIT
+  // would only roll it back).
+  bool in_failed_transaction() const { return conn_ && PQtransactionStatus(conn_) == PQTRANS_INERROR; }
+  int backend_pid() const { return conn_ ? PQbackendPID(conn_) : 0; }
+  int lock_ms() const { return lock_ms_; }
+  // After fork: the child lets the parent's connection be, without closing it.
+  void forget() {
+    conn_ = nullptr;
+    prepared_.clear();
+  }
   short set_lock_timeout(int lock_ms);
   // The server's last message, without the URL or anything it carried.
   const std::string& last_error() const { return error_; }
@@ -77,7 +106,12 @@ class PgLink {
 
  private:
   short setup(int lock_ms);
+  short run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
+            short busy);
   PGconn* conn_ = nullptr;
+  bool listen_ = false;
+  uint64_t session_ = 0;
+  std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name
   std::string url_;
   int lock_ms_ = 0;
   bool lost_transaction_ = false;

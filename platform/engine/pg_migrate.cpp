@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/pg_engine.h"
 #include "platform/engine/pg_schema.h"
 #include "platform/engine/pg_values.h"
 
@@ -121,6 +122,34 @@ short pg_migrate_table(const std::string& path, PgLink& link, const ServerTable&
     return rc;
   }
   *records = rows.size();
+  return kEngineOk;
+}
+
+short pg_read_file_table(const std::string& path, Schema* schema, std::vector<std::vector<FieldValue>>* records) {
+  return read_file_table(path, schema, records);
+}
+
+short pg_insert_records(PgLink& link, const ServerTable& t, const Schema& schema, const std::vector<Record>& records) {
+  size_t n = schema.fields.size();
+  size_t per = std::max<size_t>(1, 1000 / n);
+  std::string cols;
+  for (size_t i = 0; i < n; ++i) cols += (i ? ", \"f" : "\"f") + std::to_string(i + 1) + "\"";
+  for (size_t at = 0; at < records.size(); at += per) {
+    size_t count = std::min(per, records.size() - at);
+    std::string sql = "INSERT INTO " + pg_table_name(t) + " (" + cols + ") VALUES ";
+    std::vector<PgParam> params;
+    params.reserve(count * n);
+    for (size_t r = 0; r < count; ++r) {
+      sql += r ? ", (" : "(";
+      for (size_t i = 0; i < n; ++i) {
+        params.push_back(pg_param_of(schema.fields[i], records[at + r][i]));
+        sql += (i ? ", $" : "$") + std::to_string(params.size()) + "::" + pg_column_type(schema.fields[i]);
+      }
+      sql += ")";
+    }
+    short rc = link.exec(sql, params, nullptr, kEngineFileBusy);
+    if (rc != kEngineOk) return rc;
+  }
   return kEngineOk;
 }
 

@@ -24,28 +24,47 @@ const char* pg_column_type(const FieldDef& f) {
 
 short pg_ensure_schema(PgLink& link, const std::string& schema) {
   // Two desks may create the schema at once: the second waits for the first
-  // and then finds everything there.
+  // (one lock for every schema's making) and then finds everything there.
+  // Every change of a table of the schema goes through __touch__ (a trigger
+  // of each table): it takes the table's write lock, which a unit of work of
+  // another desk holds until its end, and tells the other desks which table
+  // changed.
   const std::string statements[] = {
+      "SELECT pg_advisory_xact_lock(hashtextextended('storedoc schemas', 0))",
       "CREATE SCHEMA IF NOT EXISTS " + quote_identifier(schema),
       "CREATE TABLE IF NOT EXISTS " + meta_of(schema, "__meta__") +
           " (table_name text PRIMARY KEY, keyed boolean NOT NULL, salt bytea, hash bytea)",
       "CREATE TABLE IF NOT EXISTS " + meta_of(schema, "__fields__") +
           " (table_name text NOT NULL, pos integer NOT NULL, name bytea NOT NULL, type text NOT NULL, "
           "PRIMARY KEY (table_name, pos))",
+      "CREATE OR REPLACE FUNCTION " + meta_of(schema, "__touch__") +
+          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "PERFORM pg_advisory_xact_lock(hashtextextended(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 0)); "
+          "PERFORM pg_notify('storedoc', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; END $$",
   };
-  short rc = kEngineOk;
+  short rc = link.exec("BEGIN", kEngineFileBusy);
   for (const std::string& sql : statements) {
-    rc = link.exec(sql, kEngineFileBusy);
-    if (rc == kEngineKeyViolation) rc = link.exec(sql, kEngineFileBusy);  // the other desk's came first
     if (rc != kEngineOk) break;
+    rc = link.exec(sql, kEngineFileBusy);
   }
-  return rc;
+  if (rc != kEngineOk) {
+    link.exec("ROLLBACK", kEngineFileBusy);
+    return rc;
+  }
+  return link.exec("COMMIT", kEngineFileBusy);
 }
 
-short pg_create_table(PgLink& link, const ServerTable& t, const std::vector<FieldDef>& fields, bool keyed) {
-  if (fields.empty()) return kEngineInvalidArgument;
-  short rc = pg_ensure_schema(link, t.schema);
+std::string pg_lock_name(const ServerTable& t) { return t.schema + "." + t.table; }
+
+short pg_claim_table(PgLink& link, const ServerTable& t) {
+  PgResult r;
+  short rc = link.exec("SELECT pg_try_advisory_xact_lock(hashtextextended($1, 1))", {PgParam::text(pg_lock_name(t))},
+                       &r, kEngineFileBusy);
   if (rc != kEngineOk) return rc;
+  return r.rows() == 1 && r.text(0, 0) == "t" ? kEngineOk : kEngineFileBusy;
+}
+
+short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vector<FieldDef>& fields, bool keyed) {
   std::string cols = "\"__seq__\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
   for (size_t i = 0; i < fields.size(); ++i) {
     cols += ", \"f" + std::to_string(i + 1) + "\" " + pg_column_type(fields[i]);
@@ -53,17 +72,18 @@ short pg_create_table(PgLink& link, const ServerTable& t, const std::vector<Fiel
       cols += " CHECK (octet_length(\"f" + std::to_string(i + 1) + "\") <= " + std::to_string(fields[i].width) + ")";
   }
   if (keyed) cols += ", UNIQUE NULLS NOT DISTINCT (\"f1\")";
-  rc = link.exec("BEGIN", kEngineFileBusy);
+  short rc = pg_claim_table(link, t);
   if (rc != kEngineOk) return rc;
   std::vector<std::string> steps = {
       "DROP TABLE IF EXISTS " + pg_table_name(t),
       "CREATE TABLE " + pg_table_name(t) + " (" + cols + ")",
+      "CREATE TRIGGER \"__touch__\" BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + pg_table_name(t) +
+          " FOR EACH STATEMENT EXECUTE FUNCTION " + meta_of(t.schema, "__touch__") + "()",
   };
   for (const std::string& sql : steps)
-    if ((rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) break;
-  if (rc == kEngineOk)
-    rc = link.exec("DELETE FROM " + meta_of(t.schema, "__fields__") + " WHERE table_name = $1", {PgParam::text(t.table)},
-                   nullptr, kEngineFileBusy);
+    if ((rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) return rc;
+  rc = link.exec("DELETE FROM " + meta_of(t.schema, "__fields__") + " WHERE table_name = $1", {PgParam::text(t.table)},
+                 nullptr, kEngineFileBusy);
   if (rc == kEngineOk)
     rc = link.exec("INSERT INTO " + meta_of(t.schema, "__meta__") +
                        " (table_name, keyed) VALUES ($1, $2) ON CONFLICT (table_name) DO UPDATE SET keyed = "
@@ -74,6 +94,16 @@ short pg_create_table(PgLink& link, const ServerTable& t, const std::vector<Fiel
                    {PgParam::text(t.table), PgParam::text(std::to_string(i + 1)), PgParam::bytes(fields[i].name),
                     PgParam::text(fields[i].type)},
                    nullptr, kEngineFileBusy);
+  return rc;
+}
+
+short pg_create_table(PgLink& link, const ServerTable& t, const std::vector<FieldDef>& fields, bool keyed) {
+  if (fields.empty()) return kEngineInvalidArgument;
+  short rc = pg_ensure_schema(link, t.schema);
+  if (rc != kEngineOk) return rc;
+  rc = link.exec("BEGIN", kEngineFileBusy);
+  if (rc != kEngineOk) return rc;
+  rc = pg_create_table_steps(link, t, fields, keyed);
   if (rc != kEngineOk) {
     link.exec("ROLLBACK", kEngineFileBusy);
     return rc;
@@ -121,7 +151,8 @@ short pg_read_schema(PgLink& link, const ServerTable& t, Schema* schema) {
 short pg_drop_table(PgLink& link, const ServerTable& t) {
   short rc = link.exec("BEGIN", kEngineFileBusy);
   if (rc != kEngineOk) return rc;
-  rc = link.exec("DROP TABLE " + pg_table_name(t), kEngineFileBusy);
+  rc = pg_claim_table(link, t);
+  if (rc == kEngineOk) rc = link.exec("DROP TABLE " + pg_table_name(t), kEngineFileBusy);
   for (const char* meta : {"__fields__", "__meta__"})
     if (rc == kEngineOk)
       rc = link.exec("DELETE FROM " + meta_of(t.schema, meta) + " WHERE table_name = $1", {PgParam::text(t.table)},

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/pg_engine.h"
 #include "platform/engine/table_order.h"
 
 namespace {
@@ -113,6 +114,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
 }  // namespace
 
 short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
+  if (pg_handle(table)) return pg_search_field(table, record, field, mode);
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);

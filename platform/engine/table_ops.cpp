@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/pg_engine.h"
 
 namespace {
 
@@ -242,8 +243,10 @@ short table_create_keyed(const char* name, short field_count, const char* const*
     if (!field_type_valid(types[i], &fields[static_cast<size_t>(i)])) return kEngineInvalidArgument;
     fields[static_cast<size_t>(i)].name = names[i];
   }
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_create(st, fields, key_fields != 0);
   std::string path, identity;
-  short code = table_path(name, &path, &identity);
+  code = table_path(name, &path, &identity);
   if (code) return code;
   if (!directory_of_exists(path)) return kEngineDirNotFound;
   if (table_is_open(identity)) return kEngineTableOpen;
@@ -290,8 +293,10 @@ short table_create(const char* name, short field_count, const char* const* names
 short table_exists(const char* name, short* flag) {
   if (!ready()) return kEngineNotInitialised;
   if (!flag) return kEngineInvalidArgument;
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_exists(st, flag);
   std::string path;
-  short code = table_path(name, &path, nullptr);
+  code = table_path(name, &path, nullptr);
   if (code) return code;
   *flag = file_exists(path) ? 1 : 0;
   return kEngineOk;
@@ -300,6 +305,17 @@ short table_exists(const char* name, short* flag) {
 short table_same(const char* a, const char* b, short* same) {
   if (!ready()) return kEngineNotInitialised;
   if (!same) return kEngineInvalidArgument;
+  {
+    // A server table and a table file are never the same table.
+    ServerTable sa, sb;
+    short ca = kEngineOk, cb = kEngineOk;
+    bool on_a = pg_route(a, &sa, &ca), on_b = pg_route(b, &sb, &cb);
+    if (on_a || on_b) {
+      if (ca || cb) return ca ? ca : cb;
+      *same = on_a && on_b && pg_identity(sa) == pg_identity(sb) ? 1 : 0;
+      return kEngineOk;
+    }
+  }
   std::string path_a, path_b, identity_a, identity_b;
   short code = table_path(a, &path_a, &identity_a);
   if (code == kEngineOk) code = table_path(b, &path_b, &identity_b);
@@ -310,8 +326,10 @@ short table_same(const char* a, const char* b, short* same) {
 
 short table_delete(const char* name) {
   if (!ready()) return kEngineNotInitialised;
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_delete(st);
   std::string path, identity;
-  short code = table_path(name, &path, &identity);
+  code = table_path(name, &path, &identity);
   if (code) return code;
   if (!file_exists(path)) return kEngineTableNotFound;
   if (table_is_open(identity)) return kEngineTableOpen;
@@ -335,8 +353,10 @@ short table_delete(const char* name) {
 
 short table_empty(const char* name) {
   if (!ready()) return kEngineNotInitialised;
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_empty(st);
   std::string path, identity;
-  short code = table_path(name, &path, &identity);
+  code = table_path(name, &path, &identity);
   if (code) return code;
   if (table_is_open(identity)) return kEngineTableOpen;
   Connection db;
@@ -352,6 +372,11 @@ short table_empty(const char* name) {
 
 short table_copy(const char* source, const char* target) {
   if (!ready()) return kEngineNotInitialised;
+  {
+    ServerTable st;
+    short code = kEngineOk;
+    if (pg_route(source, &st, &code) || pg_route(target, &st, &code)) return pg_table_copy(source, target);
+  }
   std::string spath, sid, tpath, tid;
   short code = table_path(source, &spath, &sid);
   if (code) return code;
@@ -386,8 +411,10 @@ short table_copy(const char* source, const char* target) {
 short table_protect(const char* name, const char* password) {
   if (!ready()) return kEngineNotInitialised;
   if (!password || !*password || std::strlen(password) > kEnginePasswordMax) return kEngineInvalidArgument;
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_protect(st, password);
   std::string path, identity;
-  short code = table_path(name, &path, &identity);
+  code = table_path(name, &path, &identity);
   if (code) return code;
   if (table_is_open(identity)) return kEngineTableOpen;
   Connection db;
@@ -408,8 +435,10 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
   if (!out || index != 0) return kEngineInvalidArgument;
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_open(st, out);
   auto t = std::make_unique<Table>();
-  short code = table_path(name, &t->path, &t->identity);
+  code = table_path(name, &t->path, &t->identity);
   if (code) return code;
   size_t slot = 0;
   while (slot < s.tables.size() && s.tables[slot]) ++slot;
@@ -453,6 +482,7 @@ short table_close(TableHandle table) {
   if (!s.initialised) return kEngineNotInitialised;
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
+  if (t->server) return pg_table_close(table);
   if (t->unit_member >= 0) unit_table_closed(*t);  // the unit keeps its work
   else if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
   for (auto& r : s.recbufs)
@@ -463,6 +493,7 @@ short table_close(TableHandle table) {
 
 short table_record_count(TableHandle table, RecordNumber* count) {
   if (!ready()) return kEngineNotInitialised;
+  if (pg_handle(table)) return pg_record_count(table, count);
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (!count) return kEngineInvalidArgument;
@@ -514,6 +545,7 @@ short field_type(TableHandle table, FieldHandle field, short size, char* out) {
 
 short engine_begin_bulk(TableHandle table) {
   if (!ready()) return kEngineNotInitialised;
+  if (pg_handle(table)) return pg_begin_bulk(table);
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (t->bulk) return kEngineInvalidArgument;  // also inside a unit, which holds the table already
@@ -531,6 +563,7 @@ short engine_begin_bulk(TableHandle table) {
 
 short engine_end_bulk(TableHandle table) {
   if (!ready()) return kEngineNotInitialised;
+  if (pg_handle(table)) return pg_end_bulk(table);
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (!t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;

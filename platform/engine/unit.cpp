@@ -11,6 +11,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/pg_engine.h"
 #include "platform/engine/unit_journal.h"
 
 namespace {
@@ -238,8 +239,21 @@ short settle_unit_journal(const std::string& path) {
 short engine_begin_unit(const char* const* names, short count) {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
-  if (s.unit) return kEngineInvalidArgument;
+  if (s.unit || pg_unit_active()) return kEngineInvalidArgument;
   if (!names || count < 1 || count > kMaxUnitTables) return kEngineInvalidArgument;
+  {
+    // A unit is on the server or in table files, never both (83).
+    std::vector<ServerTable> on_server;
+    for (short i = 0; i < count; ++i) {
+      ServerTable st;
+      short code = kEngineOk;
+      if (pg_route(names[i], &st, &code)) {
+        if (code) return code;
+        on_server.push_back(st);
+      }
+    }
+    if (!on_server.empty()) return on_server.size() == static_cast<size_t>(count) ? pg_begin_unit(on_server) : kEngineTableOpen;
+  }
   auto u = std::make_unique<UnitState>();
   for (short i = 0; i < count; ++i) {
     auto m = std::make_unique<LockedTable>();
@@ -300,6 +314,7 @@ short engine_begin_unit(const char* const* names, short count) {
 short engine_abandon_unit() {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
+  if (pg_unit_active()) return pg_abandon_unit();
   if (!s.unit) return kEngineInvalidArgument;
   for (auto& t : s.tables)
     if (t && t->unit_member >= 0) t->pending.clear();  // the abandoned appends are not kept
@@ -310,6 +325,7 @@ short engine_abandon_unit() {
 short engine_commit_unit() {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
+  if (pg_unit_active()) return pg_commit_unit();
   if (!s.unit) return kEngineInvalidArgument;
   auto& members = s.unit->members;
   // Work that SQLite rolled back (a full disk, an I/O error) loses the whole unit.

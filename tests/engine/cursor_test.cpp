@@ -4,7 +4,7 @@
 
 using Codes = std::vector<std::string>;
 
-TEST_F(EngineTest, KeyedTableKeepsKeyOrderAndRefusesDuplicateKeys) {
+TEST_P(EngineTest, KeyedTableKeepsKeyOrderAndRefusesDuplicateKeys) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("KEYED", true, &t, &r));
@@ -38,7 +38,7 @@ TEST_F(EngineTest, KeyedTableKeepsKeyOrderAndRefusesDuplicateKeys) {
   EXPECT_EQ(blank, 1);
 }
 
-TEST_F(EngineTest, UnkeyedTableKeepsInsertionOrderAcrossReopen) {
+TEST_P(EngineTest, UnkeyedTableKeepsInsertionOrderAcrossReopen) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_filled("NOTES", false, {"M", "B", "M", "A"}, &t, &r));
@@ -47,7 +47,7 @@ TEST_F(EngineTest, UnkeyedTableKeepsInsertionOrderAcrossReopen) {
   EXPECT_EQ(codes(t, r), (Codes{"M", "B", "M", "A"}));
 }
 
-TEST_F(EngineTest, EndsOfTheTableAndGoto) {
+TEST_P(EngineTest, EndsOfTheTableAndGoto) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_filled("ENDS", false, {"1", "2", "3"}, &t, &r));
@@ -74,7 +74,7 @@ TEST_F(EngineTest, EndsOfTheTableAndGoto) {
   EXPECT_EQ(n, 1);
 }
 
-TEST_F(EngineTest, EmptyTableGivesEmptyAndEndCodes) {
+TEST_P(EngineTest, EmptyTableGivesEmptyAndEndCodes) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("EMPTY", true, &t, &r));
@@ -93,7 +93,7 @@ TEST_F(EngineTest, EmptyTableGivesEmptyAndEndCodes) {
 }
 
 // The walk of the stock reorganisation: get, then delete or update, then next.
-TEST_F(EngineTest, DeleteThenNextVisitsEveryRecordOnce) {
+TEST_P(EngineTest, DeleteThenNextVisitsEveryRecordOnce) {
   for (bool keyed : {false, true}) {
     SCOPED_TRACE(keyed ? "keyed" : "unkeyed");
     std::string table = keyed ? "WALKK" : "WALKU";
@@ -121,7 +121,7 @@ TEST_F(EngineTest, DeleteThenNextVisitsEveryRecordOnce) {
   }
 }
 
-TEST_F(EngineTest, CurrentRecordAfterDelete) {
+TEST_P(EngineTest, CurrentRecordAfterDelete) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_filled("DEL", false, {"A", "B", "C"}, &t, &r));
@@ -156,7 +156,7 @@ TEST_F(EngineTest, CurrentRecordAfterDelete) {
   EXPECT_EQ(record_next(t), kEngineEndOfTable);
 }
 
-TEST_F(EngineTest, SecondConnectionSeesChangesOfTheFirst) {
+TEST_P(EngineTest, SecondConnectionSeesChangesOfTheFirst) {
   make_table("SHARED", true);
   TableHandle a, b;
   RecordHandle ra, rb;
@@ -180,7 +180,7 @@ TEST_F(EngineTest, SecondConnectionSeesChangesOfTheFirst) {
 }
 
 // A walk reads ahead; a change by another connection in the middle of it is seen.
-TEST_F(EngineTest, WalkSeesAChangeMadeMeanwhileByAnotherConnection) {
+TEST_P(EngineTest, WalkSeesAChangeMadeMeanwhileByAnotherConnection) {
   make_table("AHEAD", false);
   TableHandle a, b;
   RecordHandle ra, rb;

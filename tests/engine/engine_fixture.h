@@ -1,28 +1,57 @@
-// A started engine and a fresh directory for the tables of one test.
+// A started engine and a fresh directory for the tables of one test, on
+// either backend: table files (SQLite), or the test server (a database of the
+// test's own, made from STOREDOC_TEST_SERVER and dropped afterwards, the
+// directory being the installation whose tables the server holds). The
+// server cases skip when no test server is set.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_link.h"
+#include "platform/engine/server_route.h"
+#include "tests/support/test_database.h"
 
-class EngineTest : public ::testing::Test {
+enum class Backend { kFile, kServer };
+
+inline std::string backend_name(Backend b) { return b == Backend::kFile ? "File" : "Server"; }
+
+class EngineBase : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // Starts the engine on a backend; skips the test when the server is asked
+  // for and there is none.
+  void start(Backend backend) {
+    backend_ = backend;
     char tmpl[] = "/tmp/engine-test-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
+    if (backend == Backend::kServer) {
+      if (!test_server_url()) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then its env)";
+      database_ = std::make_unique<TestDatabase>();
+      ASSERT_TRUE(database_->ok()) << database_->why();
+      server_url_ = database_->url();
+      engine_set_server(server_url_.c_str(), dir_.c_str());
+    }
     ASSERT_EQ(engine_init(), 0);
   }
   void TearDown() override {
     engine_exit();
-    std::filesystem::remove_all(dir_);
+    if (database_) {
+      engine_set_server("", "");
+      database_.reset();
+    }
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
+  bool server() const { return backend_ == Backend::kServer; }
   std::string name(const std::string& table) const { return dir_ + "/" + table; }
 
   // A table "GOODS"-like: A8 key or not, a number, a short and a date.
@@ -70,4 +99,22 @@ class EngineTest : public ::testing::Test {
   }
 
   std::string dir_;
+  Backend backend_ = Backend::kFile;
+  std::unique_ptr<TestDatabase> database_;  // the server case's own database
+  std::string server_url_;
 };
+
+// The engine's cases, each on both backends.
+class EngineTest : public EngineBase, public ::testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override { start(GetParam()); }
+};
+
+// Cases about the table files themselves (names, modes, journals): files only.
+class FileEngineTest : public EngineBase {
+ protected:
+  void SetUp() override { start(Backend::kFile); }
+};
+
+#define STOREDOC_BACKENDS ::testing::Values(Backend::kFile, Backend::kServer), \
+                          [](const auto& info) { return backend_name(info.param); }

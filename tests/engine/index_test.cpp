@@ -92,12 +92,14 @@ TEST(KeysetTest, PositionsAcrossChunkBoundaries) {
   EXPECT_EQ(keys.lower_bound(entry(0, 0)), 0u);
 }
 
-class WalkTest : public EngineTest, public ::testing::WithParamInterface<bool> {
+// On both backends, with the position index built first or not.
+class WalkTest : public EngineBase, public ::testing::WithParamInterface<std::tuple<Backend, bool>> {
  protected:
   static constexpr int kRecords = 700;  // more than two index chunks and the first rows read ahead
 
   void SetUp() override {
-    EngineTest::SetUp();
+    start(std::get<0>(GetParam()));
+    if (IsSkipped() || HasFatalFailure()) return;
     make("WALK");
   }
   // A table of kRecords keys K0000, K0002, ... with counts 0, 1, ..., open in t_.
@@ -113,7 +115,7 @@ class WalkTest : public EngineTest, public ::testing::WithParamInterface<bool> {
   }
   // With the parameter set the position index is built before the test works.
   static void index_if_asked(TableHandle t) {
-    if (GetParam()) {
+    if (std::get<1>(GetParam())) {
       RecordNumber n = 0;
       ASSERT_EQ(record_number(t, &n), 0);
     }
@@ -289,8 +291,11 @@ TEST_P(WalkTest, AnotherProgramsCommitsDuringAWalk) {
   ASSERT_EQ(table_close(b), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Index, WalkTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Built" : "NotBuilt"; });
+INSTANTIATE_TEST_SUITE_P(Index, WalkTest,
+                         ::testing::Combine(::testing::Values(Backend::kFile, Backend::kServer), ::testing::Bool()),
+                         [](const auto& info) {
+                           return backend_name(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Built" : "NotBuilt");
+                         });
 
 // A number key: blank first, then by value; walks and searches agree with it
 // whether or not the records are numbered yet.

@@ -18,7 +18,7 @@ bool any_file_contains(const std::string& dir, const std::string& needle) {
 
 }  // namespace
 
-TEST_F(EngineTest, ProtectedTableOpensOnlyWithItsPassword) {
+TEST_P(EngineTest, ProtectedTableOpensOnlyWithItsPassword) {
   const std::string password = "Kx7!secret-word";
   std::filesystem::create_directory(dir_ + "/copy");
   make_table("SECRET", true);

@@ -38,7 +38,7 @@ void search_each(TableHandle t, RecordHandle r, const SearchCase (&cases)[N]) {
 
 // Keyed: B(1) D(2) F(3) H(4), counts 5 7 5 9. Unkeyed: the same records
 // appended as F H B D, so record numbers follow insertion.
-TEST_F(EngineTest, SearchModesOnKeyedTable) {
+TEST_P(EngineTest, SearchModesOnKeyedTable) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("SRCHK", true, &t, &r));
@@ -64,7 +64,7 @@ TEST_F(EngineTest, SearchModesOnKeyedTable) {
   EXPECT_EQ(search_field(t, r, 1, 4), kEngineInvalidArgument);
 }
 
-TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
+TEST_P(EngineTest, SearchModesOnUnkeyedTable) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("SRCHU", false, &t, &r));
@@ -80,7 +80,7 @@ TEST_F(EngineTest, SearchModesOnUnkeyedTable) {
   ASSERT_NO_FATAL_FAILURE(search_each(t, r, cases));
 }
 
-TEST_F(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
+TEST_P(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("SRCHD", false, &t, &r));
@@ -93,7 +93,7 @@ TEST_F(EngineTest, SearchAfterDeleteIncludesTheFollowingRecord) {
   EXPECT_EQ(current_code(t, r), "B");
 }
 
-TEST_F(EngineTest, SearchForBlankFindsBlankNotEmptyOrZero) {
+TEST_P(EngineTest, SearchForBlankFindsBlankNotEmptyOrZero) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("SRCHB", false, &t, &r));

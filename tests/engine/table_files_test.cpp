@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-TEST_F(EngineTest, NamesMapToUpperCaseFilesInTheirDirectory) {
+TEST_F(FileEngineTest, NamesMapToUpperCaseFilesInTheirDirectory) {
   fs::create_directory(dir_ + "/data");
   make_table("data/goods", false);
   EXPECT_TRUE(fs::exists(dir_ + "/data/GOODS.DB"));
@@ -41,7 +41,7 @@ TEST_F(EngineTest, NamesMapToUpperCaseFilesInTheirDirectory) {
   EXPECT_EQ(table_create(name("nodir/T").c_str(), 1, names, types), kEngineDirNotFound);
 }
 
-TEST_F(EngineTest, CreateChecksFieldsAndTypes) {
+TEST_F(FileEngineTest, CreateChecksFieldsAndTypes) {
   struct Case {
     const char* what;
     short count;
@@ -73,7 +73,7 @@ TEST_F(EngineTest, CreateChecksFieldsAndTypes) {
   EXPECT_STREQ(buf, "a\"b");
 }
 
-TEST_F(EngineTest, CountsNamesAndTypes) {
+TEST_F(FileEngineTest, CountsNamesAndTypes) {
   const char* names[] = {"Goods number", "Price", "Amount", "Count", "Day"};
   const char* types[] = {"A255", "N", "$", "S", "D"};
   ASSERT_EQ(table_create(name("STRUCT").c_str(), 5, names, types), 0);
@@ -106,7 +106,7 @@ TEST_F(EngineTest, CountsNamesAndTypes) {
   EXPECT_EQ(table_close(t), kEngineBadTableHandle);
 }
 
-TEST_F(EngineTest, CopyIntoAnotherDirectoryEmptyAndDelete) {
+TEST_F(FileEngineTest, CopyIntoAnotherDirectoryEmptyAndDelete) {
   fs::create_directory(dir_ + "/backup");
   TableHandle t;
   RecordHandle r;
@@ -158,7 +158,7 @@ TEST_F(EngineTest, CopyIntoAnotherDirectoryEmptyAndDelete) {
   EXPECT_EQ(table_copy(name("STOCK").c_str(), name("nodir/X").c_str()), kEngineDirNotFound);
 }
 
-TEST_F(EngineTest, CreateReplacesAClosedTable) {
+TEST_F(FileEngineTest, CreateReplacesAClosedTable) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("AGAIN", false, &t, &r));
@@ -178,7 +178,7 @@ TEST_F(EngineTest, CreateReplacesAClosedTable) {
   EXPECT_EQ(codes(t, r), std::vector<std::string>{"B"});
 }
 
-TEST_F(EngineTest, EngineMustBeStarted) {
+TEST_F(FileEngineTest, EngineMustBeStarted) {
   ASSERT_EQ(engine_init(), kEngineAlreadyInitialised);
   ASSERT_EQ(engine_exit(), 0);
   TableHandle t;

@@ -21,6 +21,7 @@ class UnitTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     make_table("NOTES", true);
     make_table("STOCK", true);
     make_table("LOG", false);
@@ -98,7 +99,7 @@ class UnitTest : public EngineTest {
   }
 };
 
-TEST_F(UnitTest, CommitStoresEveryTableAndAbandonNone) {
+TEST_P(UnitTest, CommitStoresEveryTableAndAbandonNone) {
   ASSERT_EQ(move("N1"), 0);
   expect_whole(ledger(), 1);
   const std::string names[2] = {name("NOTES"), name("STOCK")};
@@ -113,7 +114,7 @@ TEST_F(UnitTest, CommitStoresEveryTableAndAbandonNone) {
   EXPECT_FALSE(file_exists(name("NOTES") + ".DB-unit"));
 }
 
-TEST_F(UnitTest, TableOpenBeforeTheUnitWorksInsideIt) {
+TEST_P(UnitTest, TableOpenBeforeTheUnitWorksInsideIt) {
   TableHandle n;
   RecordHandle nr;
   open("NOTES", &n, &nr);
@@ -133,7 +134,7 @@ TEST_F(UnitTest, TableOpenBeforeTheUnitWorksInsideIt) {
   EXPECT_EQ(ledger().notes, (std::vector<std::string>{"A0", "C1", "D1"}));
 }
 
-TEST_F(UnitTest, OneUnitAtATimeAndItsTablesAreNotReplaced) {
+TEST_P(UnitTest, OneUnitAtATimeAndItsTablesAreNotReplaced) {
   const std::string names[1] = {name("NOTES")};
   const char* list[1] = {names[0].c_str()};
   ASSERT_EQ(engine_begin_unit(list, 1), 0);
@@ -149,7 +150,8 @@ TEST_F(UnitTest, OneUnitAtATimeAndItsTablesAreNotReplaced) {
 }
 
 // The commit ended at each of its steps: every table as before, or every table as after.
-TEST_F(UnitTest, EndAtEveryStepOfTheCommitLeavesTheUnitWholeOrAbsent) {
+TEST_P(UnitTest, EndAtEveryStepOfTheCommitLeavesTheUnitWholeOrAbsent) {
+  if (server()) GTEST_SKIP() << "the steps of a commit of table files; on the server a unit is one transaction";
   ASSERT_EQ(move("N1"), 0);
   for (int step = 1; step <= 4; ++step) {
     pid_t child = fork();
@@ -175,7 +177,7 @@ TEST_F(UnitTest, EndAtEveryStepOfTheCommitLeavesTheUnitWholeOrAbsent) {
 
 // A writer killed at random moments: the tables always agree, every unit
 // reported committed is there, and the tables pass the integrity check.
-TEST_F(UnitTest, KilledWriterLeavesAgreeingTables) {
+TEST_P(UnitTest, KilledWriterLeavesAgreeingTables) {
   std::mt19937 random(1234);
   size_t before = 0;
   for (int round = 0; round < 40; ++round) {
@@ -204,7 +206,10 @@ TEST_F(UnitTest, KilledWriterLeavesAgreeingTables) {
     size_t reported = 0;
     while ((n = read(pipe_fd[0], buf, sizeof buf)) > 0) reported += static_cast<size_t>(n);
     close(pipe_fd[0]);
-    for (const char* t : {"NOTES", "STOCK", "LOG"}) ASSERT_EQ(integrity(name(t) + ".DB"), "ok");
+    for (const char* t : {"NOTES", "STOCK", "LOG"})
+      if (!server()) {
+        ASSERT_EQ(integrity(name(t) + ".DB"), "ok");
+      }
     Ledger l = ledger();
     ASSERT_EQ(l.notes.size(), l.log.size()) << "round " << round;
     ASSERT_EQ(l.count, static_cast<short>(l.notes.size())) << "round " << round;
@@ -218,7 +223,7 @@ TEST_F(UnitTest, KilledWriterLeavesAgreeingTables) {
 // Two programs moving the same stock at once: no movement is lost. Each waits
 // far longer than any unit of the other can take, even on a loaded machine:
 // what counts here is that every movement is stored, not how soon.
-TEST_F(UnitTest, TwoProgramsSerialiseTheirUnits) {
+TEST_P(UnitTest, TwoProgramsSerialiseTheirUnits) {
   constexpr int kEach = 60;
   constexpr int kPatientMs = 120000;
   pid_t child = fork();
@@ -248,7 +253,7 @@ TEST_F(UnitTest, TwoProgramsSerialiseTheirUnits) {
   expect_whole(ledger(), 2 * kEach);
 }
 
-TEST_F(UnitTest, SecondProgramGetsTheBusyCodeWhileAUnitHoldsTheTables) {
+TEST_P(UnitTest, SecondProgramGetsTheBusyCodeWhileAUnitHoldsTheTables) {
   const std::string stock = name("STOCK");
   OtherProgram other;
   ASSERT_TRUE(other.start(
@@ -265,7 +270,7 @@ TEST_F(UnitTest, SecondProgramGetsTheBusyCodeWhileAUnitHoldsTheTables) {
 }
 
 // Replacing, deleting or emptying a table that another program holds open.
-TEST_F(UnitTest, TableOpenInAnotherProgramIsNotReplaced) {
+TEST_P(UnitTest, TableOpenInAnotherProgramIsNotReplaced) {
   const std::string notes = name("NOTES");
   TableHandle held;
   OtherProgram other;
@@ -281,7 +286,8 @@ TEST_F(UnitTest, TableOpenInAnotherProgramIsNotReplaced) {
   EXPECT_EQ(ledger().notes, std::vector<std::string>{"G1"});
 }
 
-TEST_F(UnitTest, TablesAreForTheirOwnerOnly) {
+TEST_P(UnitTest, TablesAreForTheirOwnerOnly) {
+  if (server()) GTEST_SKIP() << "about the modes of table files";
   ASSERT_EQ(move("N1"), 0);
   for (const char* suffix : {".DB", ".DB-wal"}) {
     struct stat st;
@@ -295,11 +301,42 @@ TEST_F(UnitTest, TablesAreForTheirOwnerOnly) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST_F(UnitTest, WriteProtectedTableGivesTheWriteProtectCode) {
+TEST_P(UnitTest, WriteProtectedTableGivesTheWriteProtectCode) {
+  if (server()) GTEST_SKIP() << "about table files on a read-only medium";
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   ASSERT_EQ(::chmod((name("NOTES") + ".DB").c_str(), 0400), 0);
   TableHandle t;
   EXPECT_EQ(table_open(name("NOTES").c_str(), &t, 0, 0), kEngineWriteProtected);
 }
+
+// The server drops the desk's connections in the middle of a unit (as when
+// it restarts): the unit's calls give the hardware code, its commit too, and
+// nothing of it is stored; the desk goes on once the server is back.
+TEST_P(UnitTest, LostConnectionInTheMiddleOfAUnitStoresNothing) {
+  if (!server()) GTEST_SKIP() << "about the server's connections; a killed program on table files is above";
+  ASSERT_EQ(move("N1"), 0);
+  const std::string names[3] = {name("NOTES"), name("STOCK"), name("LOG")};
+  const char* list[3] = {names[0].c_str(), names[1].c_str(), names[2].c_str()};
+  ASSERT_EQ(engine_begin_unit(list, 3), 0);
+  TableHandle n;
+  RecordHandle nr;
+  ASSERT_EQ(table_open(name("NOTES").c_str(), &n, 0, 0), 0);
+  ASSERT_EQ(recbuf_open(n, &nr), 0);
+  ASSERT_EQ(append_code(n, nr, "N2"), 0);
+  EXPECT_EQ(database_->query("SELECT count(pg_terminate_backend(pid)) > 0 FROM pg_stat_activity WHERE datname = "
+                             "current_database() AND pid <> pg_backend_pid()"),
+            "t");
+  usleep(100000);  // the server ends the sessions
+  EXPECT_EQ(append_code(n, nr, "N3"), kEngineHardwareError);
+  EXPECT_EQ(append_code(n, nr, "N4"), kEngineHardwareError);  // nothing of the unit runs on its own afterwards
+  ASSERT_EQ(table_close(n), 0);
+  EXPECT_EQ(engine_commit_unit(), kEngineHardwareError);
+  expect_whole(ledger(), 1);
+  EXPECT_EQ(ledger().notes, std::vector<std::string>{"N1"});
+  EXPECT_EQ(move("N5"), 0);
+  expect_whole(ledger(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, UnitTest, STOREDOC_BACKENDS);
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "tests/engine/engine_fixture.h"
 
-TEST_F(EngineTest, AlphaValuesAreExactBytesCutToTheirWidth) {
+TEST_P(EngineTest, AlphaValuesAreExactBytesCutToTheirWidth) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("ALPHA", false, &t, &r));
@@ -40,7 +40,7 @@ TEST_F(EngineTest, AlphaValuesAreExactBytesCutToTheirWidth) {
   EXPECT_EQ(put_alpha(r, 1, nullptr), kEngineInvalidArgument);
 }
 
-TEST_F(EngineTest, BlankDiffersFromZeroAndEmpty) {
+TEST_P(EngineTest, BlankDiffersFromZeroAndEmpty) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("BLANK", false, &t, &r));
@@ -87,7 +87,7 @@ TEST_F(EngineTest, BlankDiffersFromZeroAndEmpty) {
   EXPECT_EQ(blank, 1);
 }
 
-TEST_F(EngineTest, ValuesRoundTripAndTypesAreChecked) {
+TEST_P(EngineTest, ValuesRoundTripAndTypesAreChecked) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("TYPES", false, &t, &r));
@@ -121,7 +121,7 @@ TEST_F(EngineTest, ValuesRoundTripAndTypesAreChecked) {
   EXPECT_EQ(put_date(r, 4, kEngineLastDay + 1), kEngineBadDate);
 }
 
-TEST_F(EngineTest, DateEncodeAndDecode) {
+TEST_P(EngineTest, DateEncodeAndDecode) {
   struct Case {
     short month, day, year;
     short code;
@@ -168,7 +168,7 @@ TEST_F(EngineTest, DateEncodeAndDecode) {
   EXPECT_EQ(date_decode(kEngineLastDay + 1, &m, &d, &y), kEngineBadDate);
 }
 
-TEST_F(EngineTest, RecbufCopyNeedsTheSameStructure) {
+TEST_P(EngineTest, RecbufCopyNeedsTheSameStructure) {
   make_table("ONE", false);
   make_table("TWO", true);
   const char* names[] = {"Other"};

@@ -1,0 +1,111 @@
+// The engine's calls on tables that live on the server (server_route.h): the
+// same contract as for table files, through one connection per program
+// (opened at the first call on a server table, closed by engine_exit), a
+// connection of its own for a unit of work and for each table in bulk work.
+// Every call first takes in the change notices the server has sent without
+// asking for them (no round trip): a table another desk changed is looked at
+// again, as a table file after another program's commit.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/engine/engine_state.h"
+#include "platform/engine/pg_link.h"
+#include "platform/engine/server_route.h"
+
+struct PgTable {
+  ServerTable name;
+  std::string quoted;  // "SCHEMA"."TABLE"
+  std::string notice;  // SCHEMA.TABLE
+  PgLink* link = nullptr;  // the program's, the unit's, or the table's bulk work's
+  std::unique_ptr<PgLink> bulk_link;
+  bool stale = false;      // changed elsewhere: looked at again at the next call
+  uint64_t session = 0;    // the main link's session when last looked at
+  // Statements, by their text (each prepared on the server at its first use).
+  std::string cols, order, order_type;
+  std::string sql_row, sql_all, sql_from, sql_after, sql_nonblank, sql_before, sql_last, sql_count, sql_keys,
+      sql_insert, sql_update, sql_delete, sql_key_taken;
+};
+
+// The identity of a server table among the open tables ("pg:SCHEMA.TABLE":
+// never the identity of a file).
+std::string pg_identity(const ServerTable& t);
+// Whether the call on this name goes to the server: true with *code 0 and *t
+// set, or true with the code of a name the server cannot take; false for a
+// table file.
+bool pg_route(const char* name, ServerTable* t, short* code);
+inline bool pg_handle(TableHandle handle) {
+  Table* t = table_of(handle);
+  return t && t->server;
+}
+
+// The program's connection to the server, opened at the first use; null with
+// *code when the server cannot be reached.
+PgLink* pg_main_link(short* code);
+// A spare connection for a unit or bulk work (kept for the next once given back).
+std::unique_ptr<PgLink> pg_take_link(short* code);
+void pg_give_back(std::unique_ptr<PgLink> link);
+// Takes in the change notices; every table named in one is looked at again.
+void pg_drain();
+// Marks the other open handles of a table as changed (after a write of ours).
+void pg_touch_others(const Table& t);
+void pg_engine_exit();
+void pg_set_busy_timeout(int ms);
+
+// Whole-table operations (pg_table.cpp).
+short pg_table_open(const ServerTable& name, TableHandle* out);
+short pg_table_close(TableHandle table);
+short pg_table_exists(const ServerTable& name, short* flag);
+short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fields, bool keyed);
+short pg_table_delete(const ServerTable& name);
+short pg_table_empty(const ServerTable& name);
+short pg_table_protect(const ServerTable& name, const char* password);
+short pg_table_copy(const char* source, const char* target);
+short pg_record_count(TableHandle table, RecordNumber* count);
+short pg_begin_bulk(TableHandle table);
+short pg_end_bulk(TableHandle table);
+
+// The cursor (pg_cursor.cpp).
+short pg_sync(Table& t);
+short pg_reload(Table& t);
+short pg_cursor_open(Table& t);
+void pg_prepare_sql(Table& t);
+short pg_record_first(TableHandle table);
+short pg_record_next(TableHandle table);
+short pg_record_prev(TableHandle table);
+short pg_record_goto(TableHandle table, RecordNumber number);
+short pg_record_number(TableHandle table, RecordNumber* out);
+short pg_record_get(TableHandle table, RecordHandle record);
+short pg_record_append(TableHandle table, RecordHandle record);
+short pg_record_update(TableHandle table, RecordHandle record);
+short pg_record_delete(TableHandle table);
+short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode);
+// Rows into the read-ahead in table order: from e on, after e (after), or
+// from the start (no e).
+short pg_rows(Table& t, const KeyEntry* e, bool after, size_t limit, bool* any);
+
+// Rows of a result (__seq__, then the fields) into the read-ahead; rank is the
+// number less one of the first row when the index is built (kPgFindRank: look
+// it up).
+constexpr size_t kPgFindRank = static_cast<size_t>(-2);
+short pg_take_rows(Table& t, const PgResult& r, size_t rank);
+
+// Copies onto the server (pg_migrate.cpp): the schema and every record of the
+// table file at path, in the table's order (the password is not checked
+// here); and records written into a server table created inside the
+// transaction under way, many records to a statement.
+short pg_read_file_table(const std::string& path, Schema* schema, std::vector<std::vector<FieldValue>>* records);
+short pg_insert_records(PgLink& link, const ServerTable& t, const Schema& schema,
+                        const std::vector<std::vector<FieldValue>>& records);
+
+// Units of work on server tables (pg_unit.cpp).
+short pg_begin_unit(const std::vector<ServerTable>& tables);
+short pg_commit_unit();
+short pg_abandon_unit();
+bool pg_unit_active();
+// A write of the unit failed: the server gave the unit's transaction up.
+void pg_unit_failed(short code);
+// After fork: the child forgets the parent's unit without touching its connection.
+void pg_unit_forget();
+// The unit's link when the table of that identity belongs to the unit under way.
+PgLink* pg_unit_link_of(const std::string& identity);

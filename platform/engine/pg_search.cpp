@@ -1,0 +1,144 @@
+// search_field on a table on the server: the key of a keyed table through the
+// position index or one statement on the key's index; any other field through
+// one ordered, limited statement. The record found comes with its fields, so
+// that the record_get after it reads nothing more.
+#include <algorithm>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_engine.h"
+#include "platform/engine/pg_schema.h"
+#include "platform/engine/pg_values.h"
+#include "platform/engine/table_order.h"
+
+namespace {
+
+PgParam order_param(const Table& t, const KeyEntry& e) {
+  if (!t.schema.keyed) return PgParam::text(std::to_string(e.rowid));
+  FieldValue v;
+  v.blank = e.key.kind == KeyValue::kBlank;
+  v.bytes = e.key.bytes;
+  v.integer = e.key.integer;
+  v.real = e.key.real;
+  return pg_param_of(t.schema.fields[0], v);
+}
+
+// The first record whose field is equal (kind 0) or greater (kind 1), from the
+// start of the table or after the current record (from it on, right after a
+// delete), with its fields as the only row read ahead.
+short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+  PgTable& s = *t.server;
+  const FieldDef& f = t.schema.fields[static_cast<size_t>(field) - 1];
+  std::string col = "\"f" + std::to_string(field) + "\"";
+  std::string cond;
+  std::vector<PgParam> params;
+  if (kind == 0) {
+    cond = value.blank ? col + " IS NULL" : col + " = $1::" + pg_column_type(f);
+  } else {
+    cond = value.blank ? "TRUE" : col + " > $1::" + pg_column_type(f);  // anything is above a blank
+  }
+  if (!value.blank) params.push_back(pg_param_of(f, value));
+  if (after_current) {
+    bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
+    std::string mark = "$" + std::to_string(params.size() + 1) + "::" + s.order_type;
+    if (t.before && !blank) {
+      cond += " AND " + s.order + " >= " + mark;
+      params.push_back(order_param(t, t.cur));
+    } else if (!t.before && blank) {
+      cond += " AND " + s.order + " IS NOT NULL";
+    } else if (!t.before) {
+      cond += " AND " + s.order + " > " + mark;
+      params.push_back(order_param(t, t.cur));
+    }
+  }
+  std::string sql = "SELECT \"__seq__\", " + s.cols + " FROM " + s.quoted + " WHERE " + cond + " ORDER BY " + s.order +
+                    " NULLS FIRST LIMIT 1";
+  PgResult r;
+  short code = s.link->exec_prepared(sql, params, &r, kEngineTableBusy);
+  if (code) return code;
+  t.ahead.clear();
+  code = pg_take_rows(t, r, kPgFindRank);
+  *found = !code && !t.ahead.rows.empty();
+  return code;
+}
+
+short place_last(Table& t) {
+  if (t.indexed) {
+    if (t.keys.size()) place_rank(t, t.keys.size() - 1);
+    return kEngineNotFound;
+  }
+  PgResult r;
+  short code = t.server->link->exec_prepared(t.server->sql_last, {}, &r, kEngineTableBusy);
+  if (code) return code;
+  if (r.rows() == 0) return kEngineNotFound;
+  t.ahead.clear();
+  code = pg_take_rows(t, r, kPgFindRank);
+  if (code) return code;
+  if (!t.ahead.rows.empty()) place_entry(t, t.ahead.rows[0].entry);
+  return kEngineNotFound;
+}
+
+short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
+  KeyEntry probe{key, INT64_MIN};
+  KeyEntry e;
+  bool found = false;
+  short code = kEngineOk;
+  if (t.indexed) {
+    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
+    size_t rank = std::max(t.keys.lower_bound(probe), start);
+    found = rank < t.keys.size();
+    if (found) e = t.keys.at(rank);
+  } else if (after_current && compare_entries(probe, t.cur) <= 0) {
+    if (t.before) {
+      e = t.cur;
+      found = true;
+    } else {
+      KeyEntry from = t.cur;
+      code = pg_rows(t, &from, true, 1, &found);
+      if (found) e = t.ahead.rows[0].entry;
+    }
+  } else {
+    code = pg_rows(t, &probe, false, 1, &found);
+    if (found) e = t.ahead.rows[0].entry;
+  }
+  if (code) return code;
+  bool equal = found && compare_keys(e.key, key) == 0;
+  if (!equal && !closest) return kEngineNotFound;
+  end_walk(t);
+  if (!found) return place_last(t);
+  place_entry(t, e);
+  return equal ? kEngineOk : kEngineNotFound;
+}
+
+}  // namespace
+
+short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
+  if (!engine_state().initialised) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t || !t->server) return kEngineBadTableHandle;
+  Recbuf* r = recbuf_of(record);
+  if (!r || r->table != table) return kEngineBadRecordHandle;
+  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
+  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
+  short code = pg_sync(*t);
+  if (code) return code;
+  if (!t->has_cur) return kEngineNotFound;
+  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
+  const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
+  bool after_current = mode & 1, closest = mode & 2;
+  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
+  bool found = false;
+  code = search_rows(*t, field, value, 0, after_current, &found);
+  if (code) return code;
+  if (found) {
+    end_walk(*t);
+    place_entry(*t, t->ahead.rows[0].entry);
+    return kEngineOk;
+  }
+  if (!closest) return kEngineNotFound;
+  code = search_rows(*t, field, value, 1, after_current, &found);
+  if (code) return code;
+  end_walk(*t);
+  if (!found) return place_last(*t);
+  place_entry(*t, t->ahead.rows[0].entry);
+  return kEngineNotFound;
+}

@@ -1,0 +1,154 @@
+// The program's connections to the server and the change notices that reach
+// them.
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_engine.h"
+
+namespace {
+
+struct PgEngine {
+  pid_t owner = 0;
+  std::unique_ptr<PgLink> main;
+  uint64_t main_session = 0;  // the session whose open-table locks are held
+  std::vector<std::unique_ptr<PgLink>> spare;
+  std::vector<int> own_pids;  // sessions of this program: their notices are our own changes
+};
+
+PgEngine& pg() {
+  static PgEngine e;
+  return e;
+}
+
+void note_pid(const PgLink& link) {
+  int pid = link.backend_pid();
+  auto& pids = pg().own_pids;
+  if (pid && std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+}
+
+// A forked child has the parent's connections: it lets them be (closing them
+// would end the parent's sessions) and opens its own.
+void check_fork() {
+  PgEngine& e = pg();
+  if (e.owner == ::getpid()) return;
+  if (e.owner != 0) {
+    if (e.main) e.main->forget();
+    for (auto& l : e.spare) l->forget();
+    e.spare.clear();
+    for (auto& t : engine_state().tables)
+      if (t && t->server) {
+        if (t->server->bulk_link) t->server->bulk_link->forget();
+        t->server->bulk_link.reset();
+        t->server->link = nullptr;
+        t->bulk = false;
+        t->unit_member = -1;
+      }
+    pg_unit_forget();
+  }
+  e.main.reset();
+  e.own_pids.clear();
+  e.main_session = 0;
+  e.owner = ::getpid();
+}
+
+}  // namespace
+
+void PgTableDeleter::operator()(PgTable* t) const { delete t; }
+
+std::string pg_identity(const ServerTable& t) { return "pg:" + t.schema + "." + t.table; }
+
+bool pg_route(const char* name, ServerTable* t, short* code) {
+  bool on_server = false;
+  *code = server_table_of(name, &on_server, t);
+  // With a server set a name it cannot take is refused as a bad name, never
+  // made a file inside the installation.
+  if (*code) return !engine_server_url().empty();
+  return on_server;
+}
+
+PgLink* pg_main_link(short* code) {
+  check_fork();
+  PgEngine& e = pg();
+  *code = kEngineOk;
+  int busy = engine_state().busy_ms;
+  if (!e.main) {
+    auto link = std::make_unique<PgLink>();
+    link->set_listen(true);
+    *code = link->open(engine_server_url(), busy);
+    if (*code) return nullptr;
+    e.main = std::move(link);
+    e.main_session = e.main->session();
+    note_pid(*e.main);
+  } else if (e.main->lock_ms() != busy) {
+    *code = e.main->set_lock_timeout(busy);
+    if (*code) return nullptr;
+  }
+  return e.main.get();
+}
+
+std::unique_ptr<PgLink> pg_take_link(short* code) {
+  check_fork();
+  PgEngine& e = pg();
+  *code = kEngineOk;
+  std::unique_ptr<PgLink> link;
+  if (!e.spare.empty()) {
+    link = std::move(e.spare.back());
+    e.spare.pop_back();
+  } else {
+    link = std::make_unique<PgLink>();
+    *code = link->open(engine_server_url(), engine_state().busy_ms);
+    if (*code) return nullptr;
+  }
+  if (link->lock_ms() != engine_state().busy_ms) *code = link->set_lock_timeout(engine_state().busy_ms);
+  if (*code) return nullptr;
+  note_pid(*link);
+  return link;
+}
+
+void pg_give_back(std::unique_ptr<PgLink> link) {
+  if (!link) return;
+  check_fork();
+  if (link->is_open() && pg().spare.size() < 4) pg().spare.push_back(std::move(link));
+}
+
+void pg_drain() {
+  PgEngine& e = pg();
+  if (!e.main || e.owner != ::getpid()) return;
+  note_pid(*e.main);
+  std::vector<std::string> names;
+  e.main->drain(e.own_pids, &names);
+  auto& tables = engine_state().tables;
+  for (const std::string& n : names)
+    for (auto& t : tables)
+      if (t && t->server && t->server->notice == n) t->server->stale = true;
+  if (e.main->session() != e.main_session && e.main->is_open()) {
+    // A new session: the tables we hold open are held again; every table is
+    // looked at again (pg_sync compares the sessions).
+    e.main_session = e.main->session();
+    for (auto& t : tables)
+      if (t && t->server)
+        e.main->exec("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 1))", {PgParam::text(t->server->notice)},
+                     nullptr, kEngineFileBusy);
+  }
+}
+
+void pg_touch_others(const Table& t) {
+  for (auto& other : engine_state().tables)
+    if (other && other.get() != &t && other->server && other->identity == t.identity) other->server->stale = true;
+}
+
+void pg_engine_exit() {
+  check_fork();
+  PgEngine& e = pg();
+  e.main.reset();
+  e.spare.clear();
+  e.own_pids.clear();
+}
+
+void pg_set_busy_timeout(int ms) {
+  PgEngine& e = pg();
+  if (e.owner != ::getpid()) return;
+  if (e.main && e.main->is_open()) e.main->set_lock_timeout(ms);
+}

@@ -1,0 +1,299 @@
+// Whole-table operations on the server: open and close (with the shared lock
+// that tells other desks the table is held open), create, delete, empty,
+// protect, copy across the backends, and bulk work.
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_engine.h"
+#include "platform/engine/pg_migrate.h"
+#include "platform/engine/pg_schema.h"
+#include "platform/engine/pg_values.h"
+
+namespace {
+
+void unlock_open(PgLink& link, const ServerTable& name) {
+  link.exec("SELECT pg_advisory_unlock_shared(hashtextextended($1, 1))", {PgParam::text(pg_lock_name(name))}, nullptr,
+            kEngineFileBusy);
+}
+
+// Whether this program has the table open or in its unit (83 for the
+// operations that replace or remove a table).
+bool open_here(const ServerTable& name) {
+  std::string id = pg_identity(name);
+  return table_is_open(id) || pg_unit_link_of(id) != nullptr;
+}
+
+// The schema of an existing table, its password checked; 120 when it is not there.
+short existing(PgLink& link, const ServerTable& name, Schema* schema) {
+  short code = pg_read_schema(link, name, schema);
+  if (code) return code;
+  return check_password(*schema);
+}
+
+// A protected table that exists may only be replaced with its password.
+short may_replace(PgLink& link, const ServerTable& name) {
+  Schema schema;
+  short code = existing(link, name, &schema);
+  return code == kEngineNoAccess || code == kEngineFileBusy || code == kEngineHardwareError ? code : kEngineOk;
+}
+
+// Runs work inside one transaction of link: committed when it gives 0.
+template <class Work>
+short in_transaction(PgLink& link, Work work) {
+  short code = link.exec("BEGIN", kEngineFileBusy);
+  if (code) return code;
+  code = work();
+  if (!code && link.in_failed_transaction()) code = kEngineHardwareError;
+  if (code) {
+    link.exec("ROLLBACK", kEngineFileBusy);
+    return code;
+  }
+  return link.exec("COMMIT", kEngineFileBusy);
+}
+
+short set_protection(PgLink& link, const ServerTable& t, const Schema& schema) {
+  if (schema.hash.empty()) return kEngineOk;
+  return link.exec("UPDATE " + quote_identifier(t.schema) +
+                       ".\"__meta__\" SET salt = $2, hash = $3 WHERE table_name = $1",
+                   {PgParam::text(t.table), PgParam::bytes(schema.salt), PgParam::bytes(schema.hash)}, nullptr,
+                   kEngineFileBusy);
+}
+
+}  // namespace
+
+short pg_table_open(const ServerTable& name, TableHandle* out) {
+  auto& s = engine_state();
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  pg_drain();
+  size_t slot = 0;
+  while (slot < s.tables.size() && s.tables[slot]) ++slot;
+  if (slot >= kMaxTables) return kEngineNoTableHandle;
+  auto t = std::make_unique<Table>();
+  t->identity = pg_identity(name);
+  t->server.reset(new PgTable);
+  PgTable& p = *t->server;
+  p.name = name;
+  p.quoted = pg_table_name(name);
+  p.notice = pg_lock_name(name);
+  p.session = main->session();
+  PgLink* unit = pg_unit_link_of(t->identity);
+  p.link = unit ? unit : main;
+  if (unit) t->unit_member = 0;
+  // The shared lock, the fields and the table's settings in one statement.
+  const std::string meta = quote_identifier(name.schema);
+  PgResult r;
+  code = main->exec_prepared(
+      "SELECT 0, 0, NULL::bytea, pg_advisory_lock_shared(hashtextextended($2, 1))::text, NULL::boolean, NULL::bytea, "
+      "NULL::bytea UNION ALL SELECT 1, 0, NULL, NULL, keyed, salt, hash FROM " +
+          meta + ".\"__meta__\" WHERE table_name = $1 UNION ALL SELECT 2, pos, name, type, NULL, NULL, NULL FROM " +
+          meta + ".\"__fields__\" WHERE table_name = $1 ORDER BY 1, 2",
+      {PgParam::text(name.table), PgParam::text(p.notice)}, &r, kEngineFileBusy);
+  if (code) return code;
+  bool has_meta = false;
+  for (int row = 0; row < r.rows() && !code; ++row) {
+    std::string part = r.text(row, 0);
+    if (part == "1") {
+      has_meta = true;
+      t->schema.keyed = r.text(row, 4) == "t";
+      if ((!r.is_null(row, 5) && !pg_bytes_of(r.text(row, 5), &t->schema.salt)) ||
+          (!r.is_null(row, 6) && !pg_bytes_of(r.text(row, 6), &t->schema.hash)))
+        code = kEngineTableCorrupt;
+    } else if (part == "2") {
+      FieldDef f;
+      if (!pg_bytes_of(r.text(row, 2), &f.name) || !field_type_valid(r.text(row, 3).c_str(), &f)) code = kEngineTableCorrupt;
+      t->schema.fields.push_back(std::move(f));
+    }
+  }
+  if (!code && !has_meta) code = kEngineTableNotFound;
+  if (!code && t->schema.fields.empty()) code = kEngineTableCorrupt;
+  if (!code) code = check_password(t->schema);
+  if (!code) {
+    pg_prepare_sql(*t);
+    code = pg_cursor_open(*t);
+    if (code == kEngineTableBusy) code = kEngineFileBusy;
+  }
+  if (code) {
+    unlock_open(*main, name);
+    return code;
+  }
+  if (slot == s.tables.size()) s.tables.emplace_back();
+  s.tables[slot] = std::move(t);
+  *out = static_cast<TableHandle>(slot + 1);
+  return kEngineOk;
+}
+
+short pg_table_close(TableHandle table) {
+  auto& s = engine_state();
+  Table* t = table_of(table);
+  if (!t || !t->server) return kEngineBadTableHandle;
+  PgTable& p = *t->server;
+  if (p.bulk_link) {
+    // Unfinished bulk work is not kept.
+    p.bulk_link->exec("ROLLBACK", kEngineTableBusy);
+    pg_give_back(std::move(p.bulk_link));
+  }
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (main) unlock_open(*main, p.name);
+  for (auto& r : s.recbufs)
+    if (r && r->table == table) r.reset();
+  s.tables[static_cast<size_t>(table) - 1].reset();
+  return kEngineOk;
+}
+
+short pg_table_exists(const ServerTable& name, short* flag) {
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  bool exists = false;
+  code = pg_table_exists(*main, name, &exists);
+  if (code) return code;
+  *flag = exists ? 1 : 0;
+  return kEngineOk;
+}
+
+short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fields, bool keyed) {
+  if (open_here(name)) return kEngineTableOpen;
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  code = may_replace(*main, name);
+  if (code) return code;
+  return pg_create_table(*main, name, fields, keyed);
+}
+
+short pg_table_delete(const ServerTable& name) {
+  if (open_here(name)) return kEngineTableOpen;
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  Schema schema;
+  code = existing(*main, name, &schema);
+  if (code) return code;
+  return pg_drop_table(*main, name);
+}
+
+short pg_table_empty(const ServerTable& name) {
+  if (open_here(name)) return kEngineTableOpen;
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  Schema schema;
+  code = existing(*main, name, &schema);
+  if (code) return code;
+  return main->exec("DELETE FROM " + pg_table_name(name), kEngineFileBusy);
+}
+
+short pg_table_protect(const ServerTable& name, const char* password) {
+  if (open_here(name)) return kEngineTableOpen;
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  Schema schema;
+  code = pg_read_schema(*main, name, &schema);
+  if (code) return code;
+  return pg_protect_table(*main, name, password);
+}
+
+short pg_table_copy(const char* source, const char* target) {
+  ServerTable src, dst;
+  short code = kEngineOk;
+  bool src_server = pg_route(source, &src, &code);
+  if (code) return code;
+  bool dst_server = pg_route(target, &dst, &code);
+  if (code) return code;
+  PgLink* main = pg_main_link(&code);
+  if (!main) return code;
+  if (!dst_server) {
+    // Onto a file (a backup to a floppy): the server table's records of one moment.
+    Schema schema;
+    code = existing(*main, src, &schema);
+    if (code) return code;
+    size_t records = 0;
+    return pg_copy_to_file(*main, src, target, &records);
+  }
+  if (src_server && pg_identity(src) == pg_identity(dst)) return kEngineInvalidArgument;
+  if (open_here(dst)) return kEngineTableOpen;
+  Schema schema;
+  std::vector<std::vector<FieldValue>> records;
+  if (src_server) {
+    code = existing(*main, src, &schema);
+  } else {
+    std::string path, identity;
+    code = table_path(source, &path, &identity);
+    if (!code && !file_exists(path)) code = kEngineTableNotFound;
+    if (!code) code = pg_read_file_table(path, &schema, &records);
+    if (!code) code = check_password(schema);
+  }
+  if (code) return code;
+  code = may_replace(*main, dst);
+  if (!code) code = pg_ensure_schema(*main, dst.schema);
+  if (code) return code;
+  return in_transaction(*main, [&]() -> short {
+    short rc = pg_create_table_steps(*main, dst, schema.fields, schema.keyed);
+    if (rc) return rc;
+    if (src_server) {
+      std::string cols;
+      for (size_t i = 0; i < schema.fields.size(); ++i) cols += (i ? ", \"f" : "\"f") + std::to_string(i + 1) + "\"";
+      rc = main->exec("INSERT INTO " + pg_table_name(dst) + " (" + cols + ") SELECT " + cols + " FROM " +
+                          pg_table_name(src) + " ORDER BY \"__seq__\"",
+                      kEngineFileBusy);
+    } else {
+      rc = pg_insert_records(*main, dst, schema, records);
+    }
+    if (!rc) rc = set_protection(*main, dst, schema);
+    return rc;
+  });
+}
+
+short pg_begin_bulk(TableHandle table) {
+  Table* t = table_of(table);
+  if (!t || !t->server) return kEngineBadTableHandle;
+  if (t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
+  short code = kEngineOk;
+  std::unique_ptr<PgLink> link = pg_take_link(&code);
+  if (!link) return code;
+  code = link->exec("BEGIN", kEngineTableBusy);
+  if (!code)
+    code = link->exec_prepared("SELECT pg_advisory_xact_lock(hashtextextended($1, 0))",
+                               {PgParam::text(t->server->notice)}, nullptr, kEngineTableBusy);
+  if (code) {
+    link->exec("ROLLBACK", kEngineTableBusy);
+    pg_give_back(std::move(link));
+    return code;
+  }
+  t->server->bulk_link = std::move(link);
+  t->server->link = t->server->bulk_link.get();
+  t->bulk = true;
+  t->bulk_error = 0;
+  // Read again through the bulk work's transaction: nobody else writes the table now.
+  code = pg_reload(*t);
+  if (code) {
+    t->bulk = false;
+    t->server->bulk_link->exec("ROLLBACK", kEngineTableBusy);
+    pg_give_back(std::move(t->server->bulk_link));
+    t->server->link = pg_main_link(&code);
+    t->server->stale = true;
+    return code ? code : kEngineHardwareError;
+  }
+  return kEngineOk;
+}
+
+short pg_end_bulk(TableHandle table) {
+  Table* t = table_of(table);
+  if (!t || !t->server) return kEngineBadTableHandle;
+  if (!t->bulk || !t->server->bulk_link) return kEngineInvalidArgument;
+  PgLink& link = *t->server->bulk_link;
+  short code = t->bulk_error;
+  if (!code && link.in_failed_transaction()) code = kEngineHardwareError;
+  if (code) link.exec("ROLLBACK", kEngineTableBusy);
+  else code = link.exec("COMMIT", kEngineTableBusy);
+  pg_give_back(std::move(t->server->bulk_link));
+  t->bulk = false;
+  t->bulk_error = 0;
+  short main_code = kEngineOk;
+  t->server->link = pg_main_link(&main_code);
+  // A failed end leaves the table as before the bulk work: looked at again.
+  if (code || !t->server->link) t->server->stale = true;
+  return code ? code : main_code;
+}

@@ -1,0 +1,132 @@
+// Units of work over tables on the server: one server transaction on a
+// connection of the unit's own. Its begin takes each table's write lock (the
+// lock every change of the table takes through its trigger) in the order of
+// the tables' names, so two desks never wait for each other crosswise, and
+// so every read inside the unit sees the tables as they are until the commit.
+#include <algorithm>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_engine.h"
+#include "platform/engine/pg_schema.h"
+
+namespace {
+
+struct PgUnit {
+  std::unique_ptr<PgLink> link;
+  std::vector<std::string> identities;
+  short error = 0;  // a failed write: the server gave the transaction up
+};
+
+std::unique_ptr<PgUnit>& unit() {
+  static std::unique_ptr<PgUnit> u;
+  return u;
+}
+
+// The tables of the unit go back to the program's connection; after an
+// abandon (or a failed commit) they are looked at again.
+void end_unit(bool changed_back) {
+  short code = kEngineOk;
+  PgLink* main = pg_main_link(&code);
+  for (auto& t : engine_state().tables)
+    if (t && t->server && t->unit_member >= 0) {
+      t->unit_member = -1;
+      t->server->link = main;
+      if (changed_back) t->server->stale = true;
+    }
+  pg_give_back(std::move(unit()->link));
+  unit().reset();
+}
+
+}  // namespace
+
+bool pg_unit_active() { return unit() != nullptr; }
+
+PgLink* pg_unit_link_of(const std::string& identity) {
+  PgUnit* u = unit().get();
+  if (!u) return nullptr;
+  return std::find(u->identities.begin(), u->identities.end(), identity) != u->identities.end() ? u->link.get()
+                                                                                                : nullptr;
+}
+
+void pg_unit_forget() {
+  if (!unit()) return;
+  if (unit()->link) unit()->link->forget();
+  unit()->link.reset();
+  unit().reset();
+}
+
+void pg_unit_failed(short code) {
+  if (unit() && !unit()->error) unit()->error = code;
+}
+
+short pg_begin_unit(const std::vector<ServerTable>& tables) {
+  std::vector<ServerTable> sorted = tables;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const ServerTable& a, const ServerTable& b) { return pg_lock_name(a) < pg_lock_name(b); });
+  sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                           [](const ServerTable& a, const ServerTable& b) { return pg_lock_name(a) == pg_lock_name(b); }),
+               sorted.end());
+  auto u = std::make_unique<PgUnit>();
+  for (const ServerTable& t : sorted) u->identities.push_back(pg_identity(t));
+  // A table of ours in bulk work holds its own write lock.
+  for (auto& t : engine_state().tables)
+    if (t && t->server && t->bulk &&
+        std::find(u->identities.begin(), u->identities.end(), t->identity) != u->identities.end())
+      return kEngineTableOpen;
+  short code = kEngineOk;
+  u->link = pg_take_link(&code);
+  if (!u->link) return code;
+  // Every lock in one statement, in order; with each whether its table is there.
+  std::string sql = "SELECT ";
+  std::vector<PgParam> params;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    std::string n = std::to_string(params.size() + 1), q = std::to_string(params.size() + 2);
+    sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended($") + n + ", 0))::text, to_regclass($" +
+           q + ") IS NOT NULL";
+    params.push_back(PgParam::text(pg_lock_name(sorted[i])));
+    params.push_back(PgParam::text(pg_table_name(sorted[i])));
+  }
+  PgResult r;
+  code = u->link->exec("BEGIN", kEngineTableBusy);
+  if (!code) code = u->link->exec_prepared(sql, params, &r, kEngineTableBusy);
+  for (size_t i = 0; !code && i < sorted.size(); ++i)
+    if (r.text(0, static_cast<int>(2 * i + 1)) != "t") code = kEngineTableNotFound;
+  if (code) {
+    u->link->exec("ROLLBACK", kEngineTableBusy);
+    pg_give_back(std::move(u->link));
+    return code;
+  }
+  unit() = std::move(u);
+  // The open tables of the unit read and write through its transaction from now on.
+  for (auto& t : engine_state().tables)
+    if (t && t->server && pg_unit_link_of(t->identity)) {
+      t->unit_member = 0;
+      t->server->link = unit()->link.get();
+      t->server->stale = true;
+    }
+  return kEngineOk;
+}
+
+short pg_abandon_unit() {
+  if (!unit()) return kEngineInvalidArgument;
+  unit()->link->exec("ROLLBACK", kEngineTableBusy);
+  end_unit(true);
+  return kEngineOk;
+}
+
+short pg_commit_unit() {
+  if (!unit()) return kEngineInvalidArgument;
+  PgLink& link = *unit()->link;
+  short code = unit()->error;
+  for (auto& t : engine_state().tables)
+    if (!code && t && t->server && t->unit_member >= 0 && t->bulk_error) code = t->bulk_error;
+  if (!code && link.in_failed_transaction()) code = kEngineHardwareError;
+  if (code) {
+    link.exec("ROLLBACK", kEngineTableBusy);
+    end_unit(true);
+    return code;
+  }
+  code = link.exec("COMMIT", kEngineTableBusy);
+  end_unit(code != kEngineOk);
+  return code;
+}

@@ -1,0 +1,128 @@
+// What the engine does on the server beyond the cases both backends share:
+// another desk's change seen at the next call, copies across the backends,
+// names on the two backends never the same table.
+#include <unistd.h>
+
+#include "platform/dos/dos.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/engine/other_program.h"
+
+namespace {
+
+class ServerEngineTest : public EngineBase {
+ protected:
+  void SetUp() override { start(Backend::kServer); }
+  static short put_count(TableHandle t, RecordHandle r, const char* code, short count) {
+    short rc = recbuf_empty(r);
+    if (!rc) rc = put_alpha(r, 1, code);
+    if (!rc) rc = search_field(t, r, 1, 0);
+    if (!rc) rc = record_get(t, r);
+    if (!rc) rc = put_short(r, 3, count);
+    if (!rc) rc = record_update(t, r);
+    return rc;
+  }
+  static short count_of(RecordHandle r) {
+    short n = -1;
+    get_short(r, 3, &n);
+    return n;
+  }
+};
+
+// The other desk's commit sends a notice; our next call takes it in (without
+// asking the server) and reads the table again: rows read ahead and the
+// record numbers follow the other desk's change.
+TEST_F(ServerEngineTest, AnotherDesksChangeIsSeenAtTheNextCall) {
+  TableHandle t;
+  RecordHandle r;
+  ASSERT_NO_FATAL_FAILURE(make_filled("SHARED", true, {"A", "B", "C", "D"}, &t, &r));
+  ASSERT_EQ(record_first(t), 0);
+  ASSERT_EQ(record_get(t, r), 0);  // A, with the records behind it read ahead
+  RecordNumber n = 0;
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 1);
+  const std::string shared = name("SHARED");
+  OtherProgram other;
+  ASSERT_TRUE(other.start([&] {
+    TableHandle o;
+    RecordHandle orec;
+    return table_open(shared.c_str(), &o, 0, 0) == 0 && recbuf_open(o, &orec) == 0 &&
+           put_count(o, orec, "C", 42) == 0 && append_code(o, orec, "0") == 0 && table_close(o) == 0;
+  }));
+  usleep(50000);  // the server hands the notice on to our session
+  ASSERT_EQ(record_number(t, &n), 0);
+  EXPECT_EQ(n, 2);  // "0" came before A
+  EXPECT_EQ(current_code(t, r), "A");
+  RecordNumber count = 0;
+  ASSERT_EQ(table_record_count(t, &count), 0);
+  EXPECT_EQ(count, 5);
+  ASSERT_EQ(record_next(t), 0);
+  ASSERT_EQ(record_next(t), 0);
+  ASSERT_EQ(record_get(t, r), 0);
+  EXPECT_EQ(count_of(r), 42);
+  ASSERT_TRUE(other.release());
+
+  // The other desk deletes our current record: we stand before the one that
+  // followed it, as after a delete of our own.
+  ASSERT_TRUE(other.start([&] {
+    TableHandle o;
+    RecordHandle orec;
+    return table_open(shared.c_str(), &o, 0, 0) == 0 && recbuf_open(o, &orec) == 0 && put_alpha(orec, 1, "C") == 0 &&
+           search_field(o, orec, 1, 0) == 0 && record_delete(o) == 0 && table_close(o) == 0;
+  }));
+  usleep(50000);
+  EXPECT_EQ(current_code(t, r), "D");
+  ASSERT_EQ(record_next(t), 0);
+  EXPECT_EQ(current_code(t, r), "D");
+  EXPECT_EQ(record_next(t), kEngineEndOfTable);
+  ASSERT_TRUE(other.release());
+  EXPECT_EQ(codes(t, r), (std::vector<std::string>{"0", "A", "B", "D"}));
+}
+
+// Copies between the backends keep the records, their order and the
+// protection; a backup to a floppy stays a file.
+TEST_F(ServerEngineTest, CopiesAcrossTheBackends) {
+  std::string floppy = dir_ + "-floppy";
+  std::filesystem::create_directories(floppy);
+  dos_map_drive('A', (floppy + "/").c_str());
+  TableHandle t;
+  RecordHandle r;
+  ASSERT_NO_FATAL_FAILURE(make_filled("GOODS", true, {"M", "B", "Z"}, &t, &r));
+  ASSERT_EQ(recbuf_empty(r), 0);
+  ASSERT_EQ(record_append(t, r), 0);  // the blank key, first
+  ASSERT_EQ(table_close(t), 0);
+  ASSERT_EQ(table_protect(name("GOODS").c_str(), "pw-goods"), 0);
+  EXPECT_EQ(table_copy(name("GOODS").c_str(), "A:\\OUT9703"), kEngineNoAccess);
+  ASSERT_EQ(password_add("pw-goods"), 0);
+  // Server to file (the backup), file back to the server, server to server.
+  ASSERT_EQ(table_copy(name("GOODS").c_str(), "A:\\OUT9703"), 0);
+  EXPECT_TRUE(std::filesystem::exists(floppy + "/OUT9703.DB"));
+  ASSERT_EQ(table_copy("A:\\OUT9703", name("BACK").c_str()), 0);
+  ASSERT_EQ(table_copy(name("BACK").c_str(), name("AGAIN").c_str()), 0);
+  const std::vector<std::string> order = {"", "B", "M", "Z"};
+  for (const char* copy : {"A:\\OUT9703", "BACK", "AGAIN"}) {
+    SCOPED_TRACE(copy);
+    std::string n = copy[0] == 'A' && copy[1] == ':' ? std::string(copy) : name(copy);
+    ASSERT_EQ(table_open(n.c_str(), &t, 0, 0), 0);
+    ASSERT_EQ(recbuf_open(t, &r), 0);
+    EXPECT_EQ(codes(t, r), order);
+    ASSERT_EQ(table_close(t), 0);
+  }
+  // Still protected: a restarted engine without the password is refused.
+  ASSERT_EQ(engine_exit(), 0);
+  ASSERT_EQ(engine_init(), 0);
+  for (const char* copy : {"A:\\OUT9703", "BACK", "AGAIN"}) {
+    std::string n = copy[0] == 'A' && copy[1] == ':' ? std::string(copy) : name(copy);
+    EXPECT_EQ(table_open(n.c_str(), &t, 0, 0), kEngineNoAccess) << copy;
+  }
+  // A server name and a file name are never the same table.
+  short same = 1;
+  ASSERT_EQ(table_same(name("GOODS").c_str(), "A:\\OUT9703", &same), 0);
+  EXPECT_EQ(same, 0);
+  ASSERT_EQ(table_same(name("GOODS").c_str(), (dir_ + "/./goods").c_str(), &same), 0);
+  EXPECT_EQ(same, 1);
+  EXPECT_EQ(table_copy(name("GOODS").c_str(), name("goods").c_str()), kEngineInvalidArgument);
+  dos_clear_drive_map();
+  std::filesystem::remove_all(floppy);
+}
+
+}  // namespace
