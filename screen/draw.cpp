@@ -11,31 +11,22 @@ uint16_t byte_offset(uint16_t x, uint16_t y) {
   return static_cast<uint16_t>(y * kRowBytes + x / 8);
 }
 
-// Writes one glyph row of `bits` pixels (left pixel in the top bit of a 16-bit
-// value) shifted into `span` display bytes, in colour, through the bit mask.
-void write_row_bits(uint16_t offset, uint32_t row_bits, int span, uint8_t colour) {
-  for (int i = 0; i < span; ++i) {
-    uint8_t mask = static_cast<uint8_t>(row_bits >> (8 * (span - 1 - i)));
-    gc_set(kGcBitMask, mask);
-    gc_latch_write(static_cast<uint16_t>(offset + i), colour);
-  }
-}
-
-// The common glyph loop; glyph rows are 1 or 2 bytes wide.
+// The common glyph loop; glyph rows are 1 or 2 bytes wide, written into 2
+// or 3 display bytes. An opaque glyph paints each row of its cell in the
+// background first.
 void draw_glyph(uint16_t x, uint16_t y, const uint8_t* glyph, int row_bytes, bool opaque, uint8_t fg,
                 uint8_t bg) {
-  uint16_t offset = byte_offset(x, y);
-  int shift = x % 8;
-  int span = row_bytes + 1;                  // 2 or 3 display bytes
-  int spare = 8 * span - 8 * row_bytes;      // bits to the right of the glyph row
-  gc_set(kGcMode, 2);
+  const int shift = x % 8;
+  const int span = row_bytes + 1;
+  const int spare = 8 * span - 8 * row_bytes;  // bits to the right of the glyph row
+  const uint32_t full = row_bytes == 1 ? 0xFFu : 0xFFFFu;
+  uint32_t ink[16];
   for (int row = 0; row < 16; ++row) {
-    uint32_t bits = row_bytes == 1 ? glyph[row] : static_cast<uint32_t>((glyph[2 * row] << 8) | glyph[2 * row + 1]);
-    uint32_t full = row_bytes == 1 ? 0xFFu : 0xFFFFu;
-    if (opaque) write_row_bits(offset, (full << spare) >> shift, span, bg);
-    write_row_bits(offset, (bits << spare) >> shift, span, fg);
-    offset = static_cast<uint16_t>(offset + kRowBytes);
+    const uint32_t bits = row_bytes == 1 ? glyph[row] : static_cast<uint32_t>((glyph[2 * row] << 8) | glyph[2 * row + 1]);
+    ink[row] = (bits << spare) >> shift;
   }
+  gc_set(kGcMode, 2);
+  vga_cell_rows(byte_offset(x, y), span, 16, kRowBytes, (full << spare) >> shift, ink, opaque, fg, bg);
   gc_set(kGcBitMask, 0xFF);
   gc_set(kGcMode, 0);
 }

@@ -5,6 +5,8 @@
 #   scripts/test-server.sh env     print the export lines for the running cluster
 #                                  (STOREDOC_TEST_SERVER, PGPASSFILE)
 #   scripts/test-server.sh stop    stop the cluster and remove its folder
+#   scripts/test-server.sh crash   stop the server at once, as a power cut would (pg_ctl -m immediate)
+#   scripts/test-server.sh restart start the crashed server again on the same port
 # The cluster runs as the postgres user when we are root (never as root), else as us.
 # Its superuser has a random password, kept only in a .pgpass file (0600) of the
 # cluster's folder; the URL carries no secret. The state lives in $STOREDOC_TEST_SERVER_STATE
@@ -105,6 +107,22 @@ stop() {
   rm -f "$state"
 }
 
+crash() {
+  [ -f "$state" ] || { echo "test-server: not running" >&2; return 1; }
+  # shellcheck disable=SC1090
+  . "$state"
+  as_owner "$BIN/pg_ctl" -D "$DIR/data" -m immediate -w stop >/dev/null
+}
+
+restart() {
+  [ -f "$state" ] || { echo "test-server: not running" >&2; return 1; }
+  # shellcheck disable=SC1090
+  . "$state"
+  as_owner "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/run/server.log" -w -t 60 \
+    -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories=$DIR/run -c fsync=off -c max_connections=60" \
+    start >/dev/null
+}
+
 env_lines() {
   [ -f "$state" ] || { echo "test-server: not running" >&2; return 1; }
   # shellcheck disable=SC1090
@@ -116,5 +134,7 @@ case "${1:-}" in
   start) start ;;
   stop) stop ;;
   env) env_lines ;;
-  *) echo "usage: $0 start|stop|env" >&2; exit 2 ;;
+  crash) crash ;;
+  restart) restart ;;
+  *) echo "usage: $0 start|stop|env|crash|restart" >&2; exit 2 ;;
 esac

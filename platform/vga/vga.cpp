@@ -2,22 +2,11 @@
 
 #include <cstring>
 
+#include "platform/vga/vga_state.h"
+
+VgaAdapter g_vga;
+
 namespace {
-
-struct Adapter {
-  uint8_t planes[4][kVgaPlaneBytes];
-  uint8_t latch[4];
-  uint8_t gc[9];
-  uint8_t gc_index;
-  uint64_t changes;
-};
-
-Adapter g_vga;
-
-constexpr uint32_t kVisibleBytes = 38400;
-
-enum GcReg { kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kRotate = 3, kReadMap = 4,
-             kMode = 5, kMisc = 6, kColorDontCare = 7, kBitMask = 8 };
 
 uint8_t rotate_right(uint8_t v, int n) {
   n &= 7;

@@ -32,3 +32,14 @@ void vga_visible_indexes(uint8_t* out);
 uint64_t vga_change_count();
 // Default EGA/VGA palette entry as 0xRRGGBB.
 uint32_t vga_palette_rgb(int index);
+
+// The rows of a text cell as the glyph primitives write them in write mode 2,
+// row after row (pitch bytes apart), each of its span display bytes (1 to 3)
+// left to right: when opaque, first the background colour through the cell
+// mask, then the foreground through the ink mask; each write as an OUT of the
+// bit mask, a read that loads the latches and a write. Masks give the span
+// bytes of a row from the top byte of span * 8 bits down (cell and ink[row]).
+// The adapter is left exactly as those steps one by one leave it (planes,
+// latches, registers, the change count), whatever the mode and function.
+void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, const uint32_t* ink,
+                   bool opaque, uint8_t fg, uint8_t bg);

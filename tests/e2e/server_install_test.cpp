@@ -80,7 +80,8 @@ TEST_F(ServerInstall, PasswordOnTheCommandLineIsRefusedAndNeverShown) {
   ASSERT_EQ(0, run("storedoc-install", inst));
   for (const auto& [program, arguments] :
        {std::pair<const char*, std::string>{"storedoc", "--dir " + inst + " --headless --server " + kWithPassword},
-        {"storedoc-table", std::string("--server ") + kWithPassword + " export " + inst + "/DATA/STORE"}}) {
+        {"storedoc-table", std::string("--server ") + kWithPassword + " export " + inst + "/DATA/STORE"},
+        {"storedoc-table", "migrate " + inst + " " + kWithPassword}}) {
     EXPECT_EQ(program == std::string("storedoc") ? 2 : 1, run(program, arguments)) << program;
     EXPECT_EQ(std::string::npos, said_.find("s3cret")) << program << ": " << said_;
   }
@@ -153,6 +154,49 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
                                                        server_count("DATA/STORE")));
   // --replace alone is no installation.
   EXPECT_EQ(2, run("storedoc-install", dir_.file("third") + " --replace"));
+}
+
+// The table tool's commands give the same answers on a server installation as
+// on a file one: the fields, the list, the reports, the ledger check, and an
+// import followed by an export.
+TEST_F(ServerInstall, TableToolAnswersTheSameOnBothBackends) {
+  TestDatabase db;
+  if (!db.ok()) GTEST_SKIP() << db.why();
+  const std::string files = dir_.file("files"), inst = dir_.file("inst");
+  ASSERT_EQ(0, run("storedoc-install", files));
+  ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
+  const std::string csv = dir_.file("rows.csv");
+  std::ofstream(csv) << "GOODSNO,GOODNAME,GOODSPEC,GOODAREA,GOODUNIT,MAKER,PRICE,STOREPLC,MAXNUM,MINNUM,MONSALE,"
+                        "YEARBEG,QUARBEG,MONTHBEG,YEARIN,YEAROUT,QUARIN,QUAROUT,MONTHIN,MONTHOUT,STOCKNUM,STOCKSUM,"
+                        "CHECKDATE,KEEPER,REMARK\n"
+                     << u8"ZZ0001,裁纸刀,大号,上海,把,上海文具厂,5,一号库B架,50,5,1,0,0,0,0,0,0,0,0,0,0,0,2026-11-30,刘志强,\n";
+  // The second import meets its key again: refused, nothing imported.
+  const struct {
+    const char* command;
+    int code;
+  } cases[] = {{"fields %s/DATA/STORE", 0},      {"list %s/DATA", 0},
+               {"list %s/SYSTEM", 0},            {"report %s/DATA/GOODS", 0},
+               {"report %s/DATA/GOODS --print", 0}, {"check %s 2026-12-22", 0},
+               {"import %s/DATA/STORE ROWS", 0}, {"export %s/DATA/STORE", 0},
+               {"import %s/DATA/STORE ROWS", 1}, {"list %s/DATA", 0}};
+  for (const auto& [command, code] : cases) {
+    std::string answers[2];
+    int codes[2];
+    for (int side = 0; side < 2; ++side) {
+      std::string arguments = command;
+      arguments.replace(arguments.find("%s"), 2, side == 0 ? files : inst);
+      if (size_t rows = arguments.find("ROWS"); rows != std::string::npos) arguments.replace(rows, 4, csv);
+      std::string out = dir_.file("out.txt");
+      codes[side] = run_command(bin_path("storedoc-table") + " " + arguments + " >" + out + " 2>&1");
+      answers[side] = read_text(out);
+      for (const std::string& dir : {files, inst})
+        for (size_t at = answers[side].find(dir); at != std::string::npos; at = answers[side].find(dir))
+          answers[side].replace(at, dir.size(), "DIR");
+    }
+    EXPECT_EQ(code, codes[0]) << command << ": " << answers[0];
+    EXPECT_EQ(code, codes[1]) << command << ": " << answers[1];
+    EXPECT_EQ(answers[0], answers[1]) << command;
+  }
 }
 
 }  // namespace

@@ -195,9 +195,12 @@ TEST_F(TableTool, AHeaderThatDoesNotNameTheFieldsIsRefused) {
 // server (scripts/test-server.sh), dropped at the end.
 TEST_F(TableTool, MigrateMovesEveryTableCheckedAndNeverTwice) {
   std::string out, err;
+  // A password on the command line is refused unshown (others see command lines).
   EXPECT_EQ(run({"migrate", dir_.path(), "postgresql://desk:s3cret@127.0.0.1:1/stock"}, &out, &err), 1);
-  EXPECT_NE(err.find("cannot reach the server postgresql://desk@127.0.0.1:1/stock"), std::string::npos) << err;
+  EXPECT_NE(err.find(".pgpass"), std::string::npos) << err;
   EXPECT_EQ(err.find("s3cret"), std::string::npos);
+  EXPECT_EQ(run({"migrate", dir_.path(), "postgresql://desk@127.0.0.1:1/stock"}, &out, &err), 1);
+  EXPECT_NE(err.find("cannot reach the server postgresql://desk@127.0.0.1:1/stock"), std::string::npos) << err;
   const char* server = std::getenv("STOREDOC_TEST_SERVER");
   if (!server || !*server) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then export STOREDOC_TEST_SERVER)";
   std::string admin_url = server;

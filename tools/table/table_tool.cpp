@@ -360,6 +360,11 @@ std::vector<std::pair<std::string, std::vector<std::string>>> installation_table
 // refused before anything moves; the files stay as they are.
 int cmd_migrate(const std::string& dir, const std::string& url, FILE* out, FILE* err) {
   const std::string shown = pg_printable_url(url);
+  std::string checked, why;
+  if (!choose_server(url, &checked, &why)) {
+    std::fprintf(err, "storedoc-table: %s\n", why.c_str());
+    return 1;
+  }
   PgLink link;
   short rc = link.open(url, 3000);
   if (rc) {

@@ -1,0 +1,184 @@
+// The server goes down in the middle of a note: a throwaway cluster of the
+// test's own is stopped at once (as a power cut would stop it) while the
+// program's note waits for the goods' stock record, then started again. The
+// note is stored whole or not at all, the program shows the engine's error box
+// and, once the server is back, stores the next note whole.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <time.h>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/pg_link.h"
+#include "tests/e2e/stock_support.h"
+#include "tests/support/test_database.h"
+
+namespace {
+
+// Seconds on the monotonic clock.
+double seconds_now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string note_keys(const char* number) {
+  return std::string("keys '1' '1'\ntype ") + number +
+         "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\nkeys Esc 'y'\n";
+}
+
+// A cluster of this test's own (scripts/test-server.sh with a state file of
+// its own), stopped and removed when the holder goes.
+class OwnCluster {
+ public:
+  explicit OwnCluster(const std::string& dir) : state_(dir + "/cluster.state") {
+    std::string url_file = dir + "/cluster.url", env_file = dir + "/cluster.env";
+    if (run_command(script("start") + " >" + url_file + " 2>&1") != 0) {
+      why_ = read_text(url_file);
+      return;
+    }
+    url_ = read_text(url_file);
+    while (!url_.empty() && url_.back() == '\n') url_.pop_back();
+    if (run_command(script("env") + " >" + env_file) != 0) return;
+    std::istringstream lines(read_text(env_file));
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("export PGPASSFILE=", 0) == 0) passfile_ = line.substr(18);
+  }
+  ~OwnCluster() { run_command(script("stop") + " >/dev/null 2>&1"); }
+  OwnCluster(const OwnCluster&) = delete;
+  OwnCluster& operator=(const OwnCluster&) = delete;
+  bool ok() const { return !url_.empty() && !passfile_.empty(); }
+  const std::string& url() const { return url_; }
+  const std::string& passfile() const { return passfile_; }
+  const std::string& why() const { return why_; }
+  bool crash() { return run_command(script("crash")) == 0; }
+  bool restart() { return run_command(script("restart")) == 0; }
+
+ private:
+  std::string script(const char* command) const {
+    return "STOREDOC_TEST_SERVER_STATE=" + state_ + " " + source_path("scripts/test-server.sh") + " " + command;
+  }
+  std::string state_, url_, passfile_, why_;
+};
+
+// Sets an environment variable for the holder's life.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) ::setenv(name_, old_.c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+class ServerCrash : public StockRun {
+ protected:
+  void SetUp() override {
+    // The server tests run where a test server runs; this one makes its own.
+    if (!test_server_url()) GTEST_SKIP() << "no test server (scripts/test-server.sh start)";
+  }
+};
+
+// Whether a connection of the database waits for a lock.
+bool someone_waits(const std::string& url) {
+  PgLink watch;
+  PgResult r;
+  return watch.open(url, 1000) == 0 &&
+         watch.exec("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+                    "current_database()",
+                    {}, &r, kEngineFileBusy) == 0 &&
+         r.rows() == 1 && r.text(0, 0) != "0";
+}
+
+TEST_F(ServerCrash, NoteCutByTheServerStoppingIsAbsentAndTheProgramGoesOn) {
+  OwnCluster cluster(dir_.path());
+  ASSERT_TRUE(cluster.ok()) << cluster.why();
+  ScopedEnv passfile("PGPASSFILE", cluster.passfile());
+  install_ = dir_.file("inst");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --server " + cluster.url() + " >/dev/null"));
+  const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
+  // The first note meets the stopped server: its error box takes Enter. The
+  // menu keys after it give the server time to come back (the keys come at the
+  // demonstration's pace, on the real clock); then the second note.
+  std::string keys = note_keys("A01") + "keys Enter\n";
+  for (int i = 0; i < 8; ++i) keys += "keys Right Left\n";
+  keys += note_keys("A02") + "keys '7' '4'\n";
+  std::string file = dir_.file("keys.txt");
+  std::ofstream(file, std::ios::binary) << keys;
+  ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ +
+                           "/STOREDOC.TUR >/dev/null"));
+
+  PgLink holder;
+  PgResult held;
+  ASSERT_EQ(0, holder.open(cluster.url(), 1000)) << holder.last_error();
+  ASSERT_EQ(0, holder.exec("BEGIN", kEngineTableBusy));
+  ASSERT_EQ(0, holder.exec("SELECT 1 FROM \"DATA\".\"STORE\" WHERE \"f1\" = $1 FOR UPDATE", {PgParam::bytes("WJ0003")},
+                           &held, kEngineTableBusy));
+  const std::string program = bin_path("storedoc"), said = dir_.file("said.txt");
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+    execl(program.c_str(), program.c_str(), "--dir", install_.c_str(), "--headless", "--date", "2026-12-22",
+          "--stop-after-script", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // The note waits for the stock record: now the server stops, and comes back.
+  const double started = seconds_now();
+  bool waited = false;
+  while (!waited && seconds_now() - started < 60) {
+    waited = someone_waits(cluster.url());
+    if (!waited) usleep(10000);
+  }
+  EXPECT_TRUE(waited) << "the note never waited for the stock record";
+  EXPECT_TRUE(cluster.crash());
+  holder.close();
+  EXPECT_TRUE(cluster.restart());
+  // The program goes on and leaves; it never waits for ever.
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (seconds_now() - started > 180) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "the program did not end";
+      break;
+    }
+    usleep(50000);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << read_text(said);
+  // The cut note is absent, the next one stored whole.
+  EXPECT_TRUE(find("INCOSTOR", "A01").empty());
+  EXPECT_FALSE(find("INCOSTOR", "A02").empty());
+  EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
+                           " 2>&1"))
+      << read_text(dir_.file("check.txt"));
+}
+
+}  // namespace
