@@ -510,6 +510,7 @@ short pg_record_get(TableHandle table, RecordHandle record) {
       // The buffer takes the row's values, the row the buffer's old storage.
       AheadRow& row = ahead.rows[static_cast<size_t>(i)];
       r->values.swap(row.values);
+      r->missing = 0;  // a server table's rows come whole
       row.taken = true;
       ahead.got = true;
       return kEngineOk;
