@@ -1,7 +1,6 @@
 #include "query/text_condition.h"
 
 #include <cstring>
-#include <vector>
 
 #include "screen/draw.h"
 #include "tables/error_code.h"
@@ -49,12 +48,14 @@ bool text_contains(const char* value, const char* part) {
   if (plen == 0) return true;
   const size_t vlen = std::strlen(value);
   if (plen > vlen) return false;
-  // The offsets where a character starts, and the end.
-  std::vector<bool> boundary(vlen + 1, false);
-  for (size_t k = 0; k < vlen; k += is_double_byte(value + k) ? 2 : 1) boundary[k] = true;
-  boundary[vlen] = true;
-  for (size_t k = 0; k + plen <= vlen; ++k) {
-    if (boundary[k] && boundary[k + plen] && std::memcmp(value + k, part, plen) == 0) return true;
+  // The part matches from the start of a character to the start of another
+  // (or the end): k walks the character starts, and the end is found by
+  // walking on from k only where the bytes agree.
+  for (size_t k = 0; k + plen <= vlen; k += is_double_byte(value + k) ? 2 : 1) {
+    if (value[k] != part[0] || std::memcmp(value + k, part, plen) != 0) continue;
+    size_t end = k;
+    while (end < k + plen) end += is_double_byte(value + end) ? 2 : 1;
+    if (end == k + plen) return true;
   }
   return false;
 }

@@ -22,6 +22,9 @@ bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLIT
 
 // Starts a write (unless a bulk transaction is open) and brings the cursor up to date.
 short write_begin(Table& t) {
+  // A write of ours changes what a held snapshot shows: the buffers read
+  // their missing fields first, and the table's walks read whole records.
+  stop_lazy_reads(t);
   if (!t.bulk) {
     int rc = t.begin.step();
     if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
@@ -239,6 +242,9 @@ short sync_table(Table& t) {
   uint32_t header[12];
   bool watched = t.watch.read(header);
   if (watched && t.seen_valid && std::equal(header, header + 12, t.seen)) return kEngineOk;
+  // Somebody may have committed: the buffers read their missing fields in the
+  // snapshot they were got from before it goes.
+  release_snapshot(t);
   int rc = t.data_version.step();
   if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
   int64_t version = sqlite3_column_int64(t.data_version.get(), 0);
@@ -269,6 +275,8 @@ short record_first(TableHandle table) {
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
   end_walk(*t);
+  release_snapshot(*t);  // a move other than the next record ends the walk
+  t->whole_rows = false;  // a new walk learns again which fields it needs
   if (t->indexed) {
     place_rank(*t, 0);
     return kEngineOk;
@@ -297,7 +305,10 @@ short record_next(TableHandle table) {
     return kEngineOk;
   }
   if (t->indexed) {
-    if (t->pos >= t->keys.size()) return kEngineEndOfTable;
+    if (t->pos >= t->keys.size()) {
+      release_snapshot(*t);  // the walk is over
+      return kEngineEndOfTable;
+    }
     place_rank(*t, t->pos);
   } else {
     int64_t i = t->ahead.find(t->cur.rowid);
@@ -309,7 +320,10 @@ short record_next(TableHandle table) {
       KeyEntry from = t->cur;
       code = order_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
       if (code) return code;
-      if (!found) return kEngineEndOfTable;
+      if (!found) {
+        release_snapshot(*t);  // the walk is over
+        return kEngineEndOfTable;
+      }
       place_entry(*t, t->ahead.rows[0].entry);
     }
   }
@@ -324,6 +338,7 @@ short record_prev(TableHandle table) {
   if (code) return code;
   if (!t->has_cur) return kEngineStartOfTable;
   end_walk(*t);
+  release_snapshot(*t);  // a move other than the next record ends the walk
   t->before = false;
   if (t->indexed) {
     if (t->pos <= 1) return kEngineStartOfTable;
@@ -350,6 +365,7 @@ short record_goto(TableHandle table, RecordNumber number) {
   if (t->keys.size() == 0) return kEngineEmptyTable;
   if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
   end_walk(*t);
+  release_snapshot(*t);  // a move other than the next record ends the walk
   place_rank(*t, static_cast<size_t>(number) - 1);
   return kEngineOk;
 }
@@ -377,6 +393,7 @@ short record_get(TableHandle table, RecordHandle record) {
   if (!code) code = sync_table(*t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
+  ++t->gets;
   ReadAhead& ahead = t->ahead;
   int64_t i = ahead.find(t->cur.rowid);
   if (i < 0 && ahead.walking) {
@@ -392,6 +409,8 @@ short record_get(TableHandle table, RecordHandle record) {
     // a second get of the record reads it again.
     AheadRow& row = ahead.rows[static_cast<size_t>(i)];
     r->values.swap(row.values);
+    r->missing = row.missing;
+    r->rowid = row.entry.rowid;
     row.taken = true;
     ahead.got = true;
     return kEngineOk;
@@ -403,6 +422,7 @@ short record_get(TableHandle table, RecordHandle record) {
   if (rc == SQLITE_ROW) {
     for (size_t f = 0; f < t->schema.fields.size(); ++f)
       read_value(st, static_cast<int>(f), t->schema.fields[f], &r->values[f]);
+    r->missing = 0;
     s.reset();
     ahead.got = true;
     return kEngineOk;
@@ -493,6 +513,7 @@ short record_update(TableHandle table, RecordHandle record) {
     int64_t i = t->ahead.find(rowid);
     if (i >= 0) {
       t->ahead.rows[static_cast<size_t>(i)].values = r->values;
+      t->ahead.rows[static_cast<size_t>(i)].missing = 0;
       t->ahead.rows[static_cast<size_t>(i)].taken = false;
     }
     t->before = false;

@@ -56,23 +56,6 @@ void Connection::close() {
   owned_ = true;
 }
 
-EngineState& engine_state() {
-  static EngineState state;
-  return state;
-}
-
-Table* table_of(TableHandle handle) {
-  auto& s = engine_state();
-  if (handle < 1 || static_cast<size_t>(handle) > s.tables.size()) return nullptr;
-  return s.tables[static_cast<size_t>(handle) - 1].get();
-}
-
-Recbuf* recbuf_of(RecordHandle handle) {
-  auto& s = engine_state();
-  if (handle < 1 || static_cast<size_t>(handle) > s.recbufs.size()) return nullptr;
-  return s.recbufs[static_cast<size_t>(handle) - 1].get();
-}
-
 namespace {
 
 // A failed file operation of SQLite leaves the host's error number behind: a

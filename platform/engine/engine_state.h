@@ -113,6 +113,7 @@ class WalWatch {
 struct AheadRow {
   KeyEntry entry;
   std::vector<FieldValue> values;
+  uint64_t missing = 0;  // fields not read (bit i: field i + 1), see Table::asks
   bool taken = false;  // the values went to a record buffer
 };
 
@@ -137,6 +138,7 @@ struct ReadAhead {
     if (spare.empty()) return rows.emplace_back();
     rows.push_back(std::move(spare.back()));
     spare.pop_back();
+    rows.back().missing = 0;
     return rows.back();
   }
   // Index of the row of rowid, or -1.
@@ -193,11 +195,30 @@ struct Table {
   Statement select_first, select_last, select_after, select_nonblank, select_from, select_before, select_blank,
       select_exists, count_rows;
   std::vector<std::unique_ptr<FieldSearch>> searches;  // by field, made at the first search on it
+  // Lazy reads. Once a walk is under way, its rows are read with only the
+  // fields that record buffers of the table were asked for in at least one
+  // of every 32 records got (reading a missing field later costs a look-up) (asks by field, gets, counted from one read
+  // ahead to the next) and the key; the others are left missing in the rows
+  // and in the buffers that take them. Meanwhile the table holds the read
+  // snapshot of those rows (hold, a statement left on a row), so that a
+  // buffer's missing fields read later are the record as it was when it was
+  // got. Before the snapshot goes (another program's commit seen, a write of
+  // ours, the end of the walk) every buffer's missing fields are read.
+  std::array<uint32_t, 64> asks{};
+  uint32_t gets = 0;
+  bool whole_rows = false;  // written since the walk began (record_first): it reads whole records
+  bool holding = false;
+  Statement hold;
+  Statement lazy_ahead[4];     // as select_ahead, _all, _after, _nonblank with the fields of lazy_fields
+  uint64_t lazy_fields[4] = {};
+  bool lazy_ready[4] = {};
 };
 
 struct Recbuf {
   TableHandle table = 0;
   std::vector<FieldValue> values;
+  uint64_t missing = 0;  // fields still to be read from the record at rowid (see Table::asks)
+  int64_t rowid = 0;
 };
 
 struct Password {
@@ -224,9 +245,21 @@ constexpr size_t kMaxTables = 64;
 constexpr size_t kMaxRecbufs = 256;
 constexpr int kHashRounds = 4096;
 
-EngineState& engine_state();
-Table* table_of(TableHandle handle);
-Recbuf* recbuf_of(RecordHandle handle);
+// Inline: every field read goes through them.
+inline EngineState& engine_state() {
+  static EngineState state;
+  return state;
+}
+inline Table* table_of(TableHandle handle) {
+  auto& s = engine_state();
+  if (handle < 1 || static_cast<size_t>(handle) > s.tables.size()) return nullptr;
+  return s.tables[static_cast<size_t>(handle) - 1].get();
+}
+inline Recbuf* recbuf_of(RecordHandle handle) {
+  auto& s = engine_state();
+  if (handle < 1 || static_cast<size_t>(handle) > s.recbufs.size()) return nullptr;
+  return s.recbufs[static_cast<size_t>(handle) - 1].get();
+}
 
 // Maps an SQLite result to an engine code; busy is the code for a lock that
 // did not come free within the busy timeout.
@@ -272,6 +305,15 @@ short code_of_db(sqlite3* db, int sqlite_rc, short busy);
 void unit_crash_after(int step);
 // True when a program other than this one has the table file open.
 bool open_elsewhere(const std::string& path);
+
+// Lazy reads (see Table::asks): reads the missing fields of a buffer from
+// its table's snapshot; the engine code.
+short fill_missing(Recbuf& r);
+// Reads the missing fields of every buffer of the table and lets its read
+// snapshot go, with the rows read ahead that lack fields.
+void release_snapshot(Table& t);
+// Lets the snapshot go and reads every later walk whole (the table is written).
+void stop_lazy_reads(Table& t);
 
 // Cursor helpers shared by the record operations.
 // The open table and the buffer of one of its records, or the code why not.

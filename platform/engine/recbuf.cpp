@@ -7,8 +7,8 @@
 
 namespace {
 
-// Finds the buffer and the definition of one of its fields.
-short field_of(RecordHandle record, FieldHandle field, Recbuf** r, const FieldDef** f) {
+// Finds the buffer, its table and the definition of one of its fields.
+short field_of(RecordHandle record, FieldHandle field, Recbuf** r, const FieldDef** f, Table** table = nullptr) {
   if (!engine_state().initialised) return kEngineNotInitialised;
   *r = recbuf_of(record);
   if (!*r) return kEngineBadRecordHandle;
@@ -16,19 +16,47 @@ short field_of(RecordHandle record, FieldHandle field, Recbuf** r, const FieldDe
   if (!t) return kEngineBadRecordHandle;
   if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
   *f = &t->schema.fields[static_cast<size_t>(field) - 1];
+  if (table) *table = t;
   return kEngineOk;
 }
 
 FieldValue& value_of(Recbuf* r, FieldHandle field) { return r->values[static_cast<size_t>(field) - 1]; }
 
-// Finds a field of one of the given kinds ("N$": a number or money) and its value.
-short typed_value(RecordHandle record, FieldHandle field, const char* kinds, FieldValue** v,
-                  const FieldDef** def = nullptr) {
+// The bit of a field among a buffer's missing fields.
+uint64_t field_bit(FieldHandle field) { return field <= 64 ? 1ull << (field - 1) : 0; }
+
+// A field about to be read (or written, which may fail and keep the value):
+// a missing value is read now, and for a read its table learns that buffers
+// are asked for the field (see Table::asks).
+short reading(Table* t, Recbuf* r, FieldHandle field, bool write = false) {
+  const uint64_t bit = field_bit(field);
+  if (!write && bit) ++t->asks[static_cast<size_t>(field) - 1];
+  return r->missing & bit ? fill_missing(*r) : kEngineOk;
+}
+
+// The kinds of field a get or put takes.
+enum class Kinds { kAlpha, kShort, kNumber, kDate };
+
+bool kind_fits(char kind, Kinds kinds) {
+  switch (kinds) {
+    case Kinds::kAlpha: return kind == 'A';
+    case Kinds::kShort: return kind == 'S';
+    case Kinds::kNumber: return kind == 'N' || kind == '$';
+    default: return kind == 'D';
+  }
+}
+
+// Finds a field of one of the given kinds (a number or money) and its
+// value, to read it or (write) to put a new one.
+short typed_value(RecordHandle record, FieldHandle field, Kinds kinds, FieldValue** v,
+                  const FieldDef** def = nullptr, bool write = false) {
   Recbuf* r;
   const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  Table* t;
+  short code = field_of(record, field, &r, &f, &t);
   if (code) return code;
-  if (f->kind == '\0' || !std::strchr(kinds, f->kind)) return kEngineTypeMismatch;
+  if (!kind_fits(f->kind, kinds)) return kEngineTypeMismatch;
+  if ((code = reading(t, r, field, write)) != kEngineOk) return code;
   *v = &value_of(r, field);
   if (def) *def = f;
   return kEngineOk;
@@ -66,6 +94,7 @@ short recbuf_empty(RecordHandle record) {
   Recbuf* r = recbuf_of(record);
   if (!r) return kEngineBadRecordHandle;
   for (auto& v : r->values) v = FieldValue{};
+  r->missing = 0;
   return kEngineOk;
 }
 
@@ -81,13 +110,15 @@ short recbuf_copy(RecordHandle source, RecordHandle target) {
   if (a->schema.fields.size() != b->schema.fields.size()) return kEngineStructureDiffers;
   for (size_t i = 0; i < a->schema.fields.size(); ++i)
     if (a->schema.fields[i].type != b->schema.fields[i].type) return kEngineStructureDiffers;
+  if (short code = fill_missing(*from)) return code;
   to->values = from->values;
+  to->missing = 0;
   return kEngineOk;
 }
 
 short get_alpha(RecordHandle record, FieldHandle field, short size, char* out) {
   FieldValue* v;
-  short code = typed_value(record, field, "A", &v);
+  short code = typed_value(record, field, Kinds::kAlpha, &v);
   if (code) return code;
   if (!out) return kEngineInvalidArgument;
   if (size < 1) return kEngineOutOfRange;
@@ -99,7 +130,7 @@ short get_alpha(RecordHandle record, FieldHandle field, short size, char* out) {
 
 short get_short(RecordHandle record, FieldHandle field, short* out) {
   FieldValue* v;
-  short code = typed_value(record, field, "S", &v);
+  short code = typed_value(record, field, Kinds::kShort, &v);
   if (code) return code;
   if (!out) return kEngineInvalidArgument;
   *out = v->blank ? kEngineBlankShort : static_cast<short>(v->integer);
@@ -108,7 +139,7 @@ short get_short(RecordHandle record, FieldHandle field, short* out) {
 
 short get_double(RecordHandle record, FieldHandle field, double* out) {
   FieldValue* v;
-  short code = typed_value(record, field, "N$", &v);
+  short code = typed_value(record, field, Kinds::kNumber, &v);
   if (code) return code;
   if (!out) return kEngineInvalidArgument;
   *out = v->blank ? kEngineBlankDouble : v->real;
@@ -117,7 +148,7 @@ short get_double(RecordHandle record, FieldHandle field, double* out) {
 
 short get_date(RecordHandle record, FieldHandle field, DateValue* out) {
   FieldValue* v;
-  short code = typed_value(record, field, "D", &v);
+  short code = typed_value(record, field, Kinds::kDate, &v);
   if (code) return code;
   if (!out) return kEngineInvalidArgument;
   *out = v->blank ? kEngineBlankDate : static_cast<DateValue>(v->integer);
@@ -127,7 +158,7 @@ short get_date(RecordHandle record, FieldHandle field, DateValue* out) {
 short put_alpha(RecordHandle record, FieldHandle field, const char* value) {
   FieldValue* v;
   const FieldDef* f;
-  short code = typed_value(record, field, "A", &v, &f);
+  short code = typed_value(record, field, Kinds::kAlpha, &v, &f, true);
   if (code) return code;
   if (!value) return kEngineInvalidArgument;
   v->blank = false;
@@ -137,7 +168,7 @@ short put_alpha(RecordHandle record, FieldHandle field, const char* value) {
 
 short put_short(RecordHandle record, FieldHandle field, short value) {
   FieldValue* v;
-  short code = typed_value(record, field, "S", &v);
+  short code = typed_value(record, field, Kinds::kShort, &v, nullptr, true);
   if (code) return code;
   *v = FieldValue{};
   if (value != kEngineBlankShort) {
@@ -149,7 +180,7 @@ short put_short(RecordHandle record, FieldHandle field, short value) {
 
 short put_double(RecordHandle record, FieldHandle field, double value) {
   FieldValue* v;
-  short code = typed_value(record, field, "N$", &v);
+  short code = typed_value(record, field, Kinds::kNumber, &v, nullptr, true);
   if (code) return code;
   *v = FieldValue{};
   if (!std::isnan(value)) {
@@ -161,7 +192,7 @@ short put_double(RecordHandle record, FieldHandle field, double value) {
 
 short put_date(RecordHandle record, FieldHandle field, DateValue value) {
   FieldValue* v;
-  short code = typed_value(record, field, "D", &v);
+  short code = typed_value(record, field, Kinds::kDate, &v, nullptr, true);
   if (code) return code;
   if (value == kEngineBlankDate) {
     *v = FieldValue{};
@@ -180,15 +211,18 @@ short put_blank(RecordHandle record, FieldHandle field) {
   short code = field_of(record, field, &r, &f);
   if (code) return code;
   value_of(r, field) = FieldValue{};
+  r->missing &= ~field_bit(field);
   return kEngineOk;
 }
 
 short field_is_blank(RecordHandle record, FieldHandle field, short* blank) {
   Recbuf* r;
   const FieldDef* f;
-  short code = field_of(record, field, &r, &f);
+  Table* t;
+  short code = field_of(record, field, &r, &f, &t);
   if (code) return code;
   if (!blank) return kEngineInvalidArgument;
+  if ((code = reading(t, r, field)) != kEngineOk) return code;
   *blank = value_of(r, field).blank ? 1 : 0;
   return kEngineOk;
 }

@@ -123,6 +123,9 @@ short search_field(TableHandle table, RecordHandle record, FieldHandle field, sh
   if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
   code = sync_table(*t);
   if (code) return code;
+  // A search is a move of its own: the buffers read their missing fields (the
+  // value searched for among them) and the snapshot of a walk goes.
+  release_snapshot(*t);
   if (!t->has_cur) return kEngineNotFound;
   const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
   const FieldValue& value = r->values[static_cast<size_t>(field) - 1];

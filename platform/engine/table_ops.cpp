@@ -226,6 +226,9 @@ short prepare_table(Table& t) {
   t.count_rows.prepare_later(db, "SELECT count(*) FROM data");
   t.searches.clear();
   t.data_version.prepare_later(db, "PRAGMA data_version");
+  t.hold.prepare_later(db, "SELECT 1 FROM data LIMIT 1");
+  t.holding = false;
+  for (bool& ready : t.lazy_ready) ready = false;
   return kEngineOk;
 }
 
@@ -549,6 +552,7 @@ short engine_begin_bulk(TableHandle table) {
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (t->bulk) return kEngineInvalidArgument;  // also inside a unit, which holds the table already
+  stop_lazy_reads(*t);
   int rc = t->begin.step();
   if (rc != SQLITE_DONE) return code_of(rc, kEngineTableBusy);
   short code = sync_table(*t);

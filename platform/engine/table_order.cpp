@@ -1,5 +1,7 @@
 #include "platform/engine/table_order.h"
 
+#include <string>
+
 #include "platform/engine/engine_codes.h"
 
 namespace {
@@ -134,20 +136,95 @@ short order_blank_key(Table& t, KeyEntry* out, bool* found) {
   return step_entry(t, t.select_blank, nullptr, out, found);
 }
 
+namespace {
+
+uint64_t all_fields(const Table& t) {
+  const size_t n = t.schema.fields.size();
+  return n >= 64 ? ~0ull : (1ull << n) - 1;
+}
+
+// Whether a walk's next rows are read lazily, and with which fields: once
+// the walk is past its first rows, the fields buffers were asked for in one
+// of every 32 records got since the last read ahead, and the key. Only on
+// a connection of the table's own outside any transaction, with the WAL
+// header watched (so another program's commit is seen at every call), and
+// when that leaves out a field. The counts start again.
+bool lazy_fields(Table& t, size_t limit, uint64_t* out) {
+  const uint32_t gets = t.gets;
+  t.gets = 0;
+  uint64_t fields = t.schema.keyed ? 1 : 0;
+  for (size_t i = 0; i < t.asks.size(); ++i) {
+    if (t.asks[i] && t.asks[i] * 32ull >= gets) fields |= 1ull << i;
+    t.asks[i] = 0;
+  }
+  if (limit <= kReadAheadFirst || gets == 0 || t.whole_rows || t.bulk || t.unit_member >= 0 || !t.seen_valid ||
+      t.schema.fields.size() > 64 || !sqlite3_get_autocommit(t.db.get()))
+    return false;
+  fields &= all_fields(t);
+  *out = fields;
+  return fields != all_fields(t);
+}
+
+// The statement of variant (0 from a key, 1 the whole table, 2 after a key,
+// 3 after the blank key) reading only those fields, prepared when they changed.
+Statement* lazy_statement(Table& t, int variant, uint64_t fields) {
+  Statement& s = t.lazy_ahead[variant];
+  if (!t.lazy_ready[variant] || t.lazy_fields[variant] != fields) {
+    t.lazy_ready[variant] = false;
+    std::string cols;
+    for (size_t i = 0; i < t.schema.fields.size(); ++i)
+      if (fields >> i & 1) cols += ", " + quote_identifier(t.schema.fields[i].name);
+    const std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
+    static const char* const kWhere[4] = {" >= ?1", "", " > ?1", " IS NOT NULL"};
+    std::string sql = "SELECT __seq__" + cols + " FROM data";
+    if (variant != 1) sql += " WHERE " + ord + kWhere[variant];
+    sql += " ORDER BY " + ord + " LIMIT ?2";
+    if (s.prepare(t.db.get(), sql) != SQLITE_OK) return nullptr;
+    t.lazy_fields[variant] = fields;
+    t.lazy_ready[variant] = true;
+  }
+  return &s;
+}
+
+// Holds the read snapshot of the table: a statement left on a row.
+bool hold_snapshot(Table& t) {
+  if (t.holding) return true;
+  int rc = t.hold.step();
+  t.holding = rc == SQLITE_ROW;
+  if (!t.holding) t.hold.reset();
+  return t.holding;
+}
+
+}  // namespace
+
 short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
   t.ahead.clear();
   *any = false;
   bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
   // The blank key comes first: from it on is the whole table, after it every other key.
-  Statement& s = !e || (blank && !after) ? t.select_ahead_all
-                 : blank                 ? t.select_ahead_nonblank
-                 : after                 ? t.select_ahead_after
-                                         : t.select_ahead;
+  const int variant = !e || (blank && !after) ? 1 : blank ? 3 : after ? 2 : 0;
+  Statement* whole[4] = {&t.select_ahead, &t.select_ahead_all, &t.select_ahead_after, &t.select_ahead_nonblank};
+  Statement* chosen = whole[variant];
+  uint64_t fields = 0;
+  bool lazy = lazy_fields(t, limit, &fields);
+  if (lazy) {
+    Statement* st = hold_snapshot(t) ? lazy_statement(t, variant, fields) : nullptr;
+    if (st) chosen = st;
+    else lazy = false;
+  }
+  Statement& s = *chosen;
   sqlite3_stmt* st = s.get();
   if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
   if (e && !blank) bind_order(t, st, 1, *e);
   sqlite3_bind_int64(st, 2, static_cast<int64_t>(limit));
   size_t n = t.schema.fields.size();
+  // The fields read, by column; the others stay missing.
+  int columns[64];
+  int read = 0;
+  if (lazy)
+    for (size_t i = 0; i < n; ++i)
+      if (fields >> i & 1) columns[read++] = static_cast<int>(i);
+  const uint64_t missing = lazy ? all_fields(t) & ~fields : 0;
   size_t rank = first_rank;
   int rc;
   while ((rc = s.step()) == SQLITE_ROW) {
@@ -155,7 +232,13 @@ short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t f
     if (rank != SIZE_MAX && (rank >= t.keys.size() || t.keys.at(rank).rowid != rowid)) break;
     AheadRow& row = t.ahead.add();
     row.values.resize(n);
-    for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    if (lazy) {
+      for (int c = 0; c < read; ++c)
+        read_value(st, c + 1, t.schema.fields[static_cast<size_t>(columns[c])], &row.values[static_cast<size_t>(columns[c])]);
+    } else {
+      for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
+    }
+    row.missing = missing;
     row.entry.rowid = rowid;
     if (t.schema.keyed) row.entry.key = key_of(t.schema.fields[0], row.values[0]);
     row.taken = false;
@@ -164,6 +247,49 @@ short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t f
   s.reset();
   *any = !t.ahead.rows.empty();
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+}
+
+short fill_missing(Recbuf& r) {
+  if (!r.missing) return kEngineOk;
+  Table* t = table_of(r.table);
+  if (!t) return kEngineBadRecordHandle;
+  Statement& s = t->select_row;
+  sqlite3_stmt* st = s.get();
+  if (!st) return code_of(sqlite3_errcode(t->db.get()), kEngineTableBusy);
+  sqlite3_bind_int64(st, 1, r.rowid);
+  int rc = s.step();
+  if (rc == SQLITE_ROW) {
+    for (size_t f = 0; f < t->schema.fields.size(); ++f)
+      if (r.missing >> f & 1) read_value(st, static_cast<int>(f), t->schema.fields[f], &r.values[f]);
+    r.missing = 0;
+  }
+  s.reset();
+  if (rc == SQLITE_ROW) return kEngineOk;
+  return rc == SQLITE_DONE ? kEngineNotFound : code_of(rc, kEngineTableBusy);
+}
+
+void release_snapshot(Table& t) {
+  if (!t.holding) return;
+  for (auto& r : engine_state().recbufs) {
+    if (!r || !r->missing || table_of(r->table) != &t) continue;
+    // Inside the snapshot the record is there; should the read fail all the
+    // same, the fields read blank rather than as another record's.
+    if (fill_missing(*r) != kEngineOk) {
+      for (size_t f = 0; f < r->values.size(); ++f)
+        if (r->missing >> f & 1) r->values[f] = FieldValue{};
+      r->missing = 0;
+    }
+  }
+  bool partial = false;
+  for (const AheadRow& row : t.ahead.rows) partial |= row.missing != 0;
+  if (partial) t.ahead.clear();
+  t.hold.reset();
+  t.holding = false;
+}
+
+void stop_lazy_reads(Table& t) {
+  release_snapshot(t);
+  t.whole_rows = true;
 }
 
 void end_walk(Table& t) {

@@ -92,6 +92,7 @@ UnitState* unit() { return engine_state().unit.get(); }
 // Moves an open table onto the connection of its unit member, or back onto a
 // connection of its own; either way its keys are read again at the next call.
 short rebind(Table& t, int member) {
+  release_snapshot(t);  // read on the connection it was taken on
   if (member >= 0) {
     t.parked.swap(t.db);
     t.db.borrow(unit()->members[static_cast<size_t>(member)]->db.get());

@@ -54,34 +54,33 @@ void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell
   // follow each other, and bytes of a row do not meet, so a plane's row is
   // (old outside the cell, background inside) with the ink over it.
   const uint32_t cell_word = opaque ? memory_mask(cell, span) : 0;
-  const int end_shift = 8 * (span - 1);
   // Per plane: the background word and whether the ink sets the plane.
-  uint32_t background[4], ink_plane[4];
+  uint32_t background[4], ink_plane[4], before_ink[4] = {};
   for (int p = 0; p < 4; ++p) {
     background[p] = (bg >> p) & 1 ? cell_word : 0;
     ink_plane[p] = (fg >> p) & 1 ? ~0u : 0;
   }
-  uint8_t latch[4] = {};
-  uint64_t changes = 0;
-  for (int row = 0; row < rows; ++row) {
-    const uint32_t at = offset + static_cast<uint32_t>(row * pitch);
+  auto& planes = g_vga.planes;
+  uint32_t at = offset;
+  for (int row = 0; row < rows; ++row, at += static_cast<uint32_t>(pitch)) {
     const uint32_t ink_word = memory_mask(ink[row], span);
     for (int p = 0; p < 4; ++p) {
-      uint8_t* bytes = g_vga.planes[p] + at;
       uint32_t word;
-      std::memcpy(&word, bytes, 4);
+      std::memcpy(&word, planes[p] + at, 4);
       word = (word & ~cell_word) | background[p];
-      // The last write, the ink of the last byte, read the byte as the background left it.
-      latch[p] = static_cast<uint8_t>(word >> end_shift);
+      before_ink[p] = word;
       word = (word & ~ink_word) | (ink_word & ink_plane[p]);
-      std::memcpy(bytes, &word, 4);
+      std::memcpy(planes[p] + at, &word, 4);
     }
-    // Every write to a byte of the visible page counts as a change.
-    const uint32_t seen = at >= kVisibleBytes ? 0 : std::min<uint32_t>(static_cast<uint32_t>(span), kVisibleBytes - at);
-    changes += opaque ? 2 * seen : seen;
   }
-  g_vga.changes += changes;
-  std::memcpy(g_vga.latch, latch, 4);
+  // Every write to a byte of the visible page counts as a change.
+  uint64_t changes = 0;
+  at = offset;
+  for (int row = 0; row < rows; ++row, at += static_cast<uint32_t>(pitch))
+    changes += at >= kVisibleBytes ? 0 : std::min<uint32_t>(static_cast<uint32_t>(span), kVisibleBytes - at);
+  g_vga.changes += opaque ? 2 * changes : changes;
+  // The last write, the ink of the last byte, read the byte as the background left it.
+  for (int p = 0; p < 4; ++p) g_vga.latch[p] = static_cast<uint8_t>(before_ink[p] >> (8 * (span - 1)));
   g_vga.gc[kBitMask] = byte_mask(ink[rows - 1], span, span - 1);
   g_vga.gc_index = kBitMask;
 }
