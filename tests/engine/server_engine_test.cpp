@@ -151,6 +151,11 @@ TEST_F(ServerEngineTest, CopiesAcrossTheBackends) {
     std::string n = copy[0] == 'A' && copy[1] == ':' ? std::string(copy) : name(copy);
     EXPECT_EQ(table_open(n.c_str(), &t, 0, 0), kEngineNoAccess) << copy;
   }
+  // Nor is a protected backup replaced without its password.
+  make_table("PLAIN", false);
+  EXPECT_EQ(table_copy(name("PLAIN").c_str(), "A:\\OUT9703"), kEngineNoAccess);
+  ASSERT_EQ(password_add("pw-goods"), 0);
+  EXPECT_EQ(table_copy(name("PLAIN").c_str(), "A:\\OUT9703"), 0);
   // A server name and a file name are never the same table.
   short same = 1;
   ASSERT_EQ(table_same(name("GOODS").c_str(), "A:\\OUT9703", &same), 0);
