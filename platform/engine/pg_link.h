@@ -77,6 +77,10 @@ class PgLink {
   // binary: the results in the server's binary form (see pg_binary_value_of).
   short exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy,
                       bool binary = false);
+  // BEGIN and then sql (kept prepared, as exec_prepared) in one round trip
+  // (libpq's pipeline); the result of sql. On a failure no transaction is
+  // left open.
+  short begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
   // Several statements without parameters in one round trip (values only as
   // literals made by quote_literal); the result of the last one.
   short exec_script(const std::string& sql, PgResult* out, short busy);

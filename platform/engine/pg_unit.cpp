@@ -82,16 +82,19 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
   // The transaction and every lock in one round trip, in order; with each
   // table's settings (none: the table is not there) and its password's salt
   // and hash.
-  std::string sql = "BEGIN; SELECT ";
+  std::string sql = "SELECT ";
+  std::vector<PgParam> params;
   for (size_t i = 0; i < sorted.size(); ++i) {
-    std::string meta = quote_identifier(sorted[i].schema) + ".\"__meta__\" WHERE table_name = " +
-                       u->link->quote_literal(sorted[i].table);
-    sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended(") +
-           u->link->quote_literal(pg_lock_name(sorted[i])) + ", 0))::text, (SELECT keyed FROM " + meta +
-           "), (SELECT salt FROM " + meta + "), (SELECT hash FROM " + meta + ")";
+    std::string lock = "$" + std::to_string(params.size() + 1), table = "$" + std::to_string(params.size() + 2);
+    params.push_back(PgParam::text(pg_lock_name(sorted[i])));
+    params.push_back(PgParam::text(sorted[i].table));
+    std::string meta = quote_identifier(sorted[i].schema) + ".\"__meta__\" WHERE table_name = " + table + "::text";
+    sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended(") + lock +
+           "::text, 0))::text, (SELECT keyed FROM " + meta + "), (SELECT salt FROM " + meta + "), (SELECT hash FROM " +
+           meta + ")";
   }
   PgResult r;
-  code = u->link->exec_script(sql, &r, kEngineTableBusy);
+  code = u->link->begin_with(sql, params, &r, kEngineTableBusy);
   for (size_t i = 0; !code && i < sorted.size(); ++i) {
     int col = static_cast<int>(4 * i);
     Schema schema;
