@@ -25,3 +25,11 @@ bool WalWatch::read(uint32_t out[12]) const {
   for (int i = 0; i < 12; ++i) out[i] = __atomic_load_n(words + i, __ATOMIC_ACQUIRE);
   return true;
 }
+
+bool WalWatch::unchanged(const uint32_t seen[12]) const {
+  if (!map_) return false;
+  const uint32_t* words = static_cast<const uint32_t*>(map_);
+  for (int i = 0; i < 12; ++i)
+    if (__atomic_load_n(words + i, __ATOMIC_ACQUIRE) != seen[i]) return false;
+  return true;
+}
