@@ -225,6 +225,7 @@ struct Table {
 
 struct Recbuf {
   TableHandle table = 0;
+  Table* owner = nullptr;  // the table of that handle: closing a table closes its buffers
   std::vector<FieldValue> values;
   uint64_t missing = 0;  // fields still to be read from the record at rowid (see Table::asks)
   int64_t rowid = 0;

@@ -14,10 +14,7 @@ short field_of(RecordHandle record, FieldHandle field, Recbuf** r, const FieldDe
   if (record < 1 || static_cast<size_t>(record) > s.recbufs.size() || !s.recbufs[static_cast<size_t>(record) - 1])
     return kEngineBadRecordHandle;
   *r = s.recbufs[static_cast<size_t>(record) - 1].get();
-  const TableHandle handle = (*r)->table;
-  if (handle < 1 || static_cast<size_t>(handle) > s.tables.size() || !s.tables[static_cast<size_t>(handle) - 1])
-    return kEngineBadRecordHandle;
-  Table* t = s.tables[static_cast<size_t>(handle) - 1].get();
+  Table* t = (*r)->owner;
   if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
   *f = &t->schema.fields[static_cast<size_t>(field) - 1];
   if (table) *table = t;
@@ -83,6 +80,7 @@ short recbuf_open(TableHandle table, RecordHandle* out) {
   if (slot == s.recbufs.size()) s.recbufs.emplace_back();
   s.recbufs[slot] = std::make_unique<Recbuf>();
   s.recbufs[slot]->table = table;
+  s.recbufs[slot]->owner = t;
   s.recbufs[slot]->values.resize(t->schema.fields.size());
   *out = static_cast<RecordHandle>(slot + 1);
   return kEngineOk;
