@@ -88,16 +88,23 @@ int16_t Query::create_result_table() {
 int16_t Query::parse_conditions() {
   for (int i = 0; i < condition_count; ++i)
     if (conditions[i] && conditions[i]->is_set() && conditions[i]->parse()) return 1;
+  // The conditions follow the condition fields in field order; an
+  // unconfirmed condition accepts every record and is not tested.
+  tested_count_ = 0;
+  int16_t number = 0;
+  for (int i = 0; i < field_count && number < kSchemaMaxFields; ++i) {
+    if (condition_flags[i] != '1') continue;
+    QueryCondition* c = conditions[number++].get();
+    if (c && c->is_set()) tested_[tested_count_++] = {static_cast<int16_t>(i), c};
+  }
   return 0;
 }
 
 int16_t Query::record_passes(bool* passes) {
   *passes = true;
-  int16_t number = 0;
-  for (int i = 0; i < field_count; ++i) {
-    if (condition_flags[i] != '1') continue;
-    QueryCondition* c = conditions[number++].get();
-    if (!c || !c->is_set()) continue;  // an unconfirmed condition accepts every record
+  for (int n = 0; n < tested_count_; ++n) {
+    const int i = tested_[n].field;
+    QueryCondition* c = tested_[n].condition;
     const FieldHandle field = static_cast<FieldHandle>(i + 1);
     int16_t ok = 0;
     switch (fields[i].type[0]) {
