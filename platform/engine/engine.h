@@ -109,9 +109,11 @@
 //     desks a notice naming the table. Each call first takes in the notices
 //     that have arrived, without a round trip: a table named there is read
 //     again as after another program's commit. So another desk's change is
-//     seen at the next call once its notice has come, a fraction of a
-//     millisecond after that desk's commit on a local network; reads inside a
-//     unit of work always see the tables as they are.
+//     seen at the next call once its notice has come: the notices that came
+//     with a result are taken at once, the connection's socket is looked at
+//     when a few milliseconds have passed since it was last read (a walk
+//     makes hundreds of calls a millisecond). Reads inside a unit of work
+//     always see the tables as they are.
 //   - Holding a table open is a shared lock of the session; delete, copy onto
 //     and create over take it exclusively without waiting: 3 while another
 //     program holds the table open. Open waits (busy timeout) while another

@@ -39,12 +39,7 @@ PgParam order_param(const Table& t, const KeyEntry& e) {
   return pg_param_of(t.schema.fields[0], value_of_key(e.key));
 }
 
-bool read_seq(const PgResult& r, int row, int col, int64_t* out) {
-  if (r.is_null(row, col)) return false;
-  char* end = nullptr;
-  *out = std::strtoll(PQgetvalue(r.get(), row, col), &end, 10);
-  return end && *end == '\0';
-}
+bool read_seq(const PgResult& r, int row, int col, int64_t* out) { return pg_binary_int64_of(r.get(), row, col, out); }
 
 // The rank the first row of a statement from (or after) e has in the index.
 size_t first_rank_of(const Table& t, const KeyEntry* e, bool after) {
@@ -69,7 +64,7 @@ short pg_take_rows(Table& t, const PgResult& r, size_t rank) {
     AheadRow& a = t.ahead.add();
     a.values.resize(n);
     for (size_t i = 0; i < n; ++i)
-      if (!pg_value_of(t.schema.fields[i], r, row, static_cast<int>(i + 1), &a.values[i])) {
+      if (!pg_binary_value_of(t.schema.fields[i], r.get(), row, static_cast<int>(i + 1), &a.values[i])) {
         t.ahead.rows.pop_back();
         return kEngineTableCorrupt;
       }
@@ -99,9 +94,14 @@ short row_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   *found = false;
   if (t.schema.keyed && e.key.kind == KeyValue::kBlank) return kEngineOk;
   PgResult r;
-  short code = link_of(t).exec_prepared(t.server->sql_before, {order_param(t, e)}, &r, kEngineTableBusy);
+  short code = link_of(t).exec_prepared(t.server->sql_before, {order_param(t, e)}, &r, kEngineTableBusy, true);
   if (code) return code;
   t.ahead.clear();
+  if (r.rows() == 0 && t.schema.keyed) {
+    // "key < $1" leaves out the blank key, which comes before every other.
+    code = link_of(t).exec_prepared(t.server->sql_blank, {}, &r, kEngineTableBusy, true);
+    if (code) return code;
+  }
   size_t below = t.indexed ? t.keys.lower_bound(e) : 1;
   code = pg_take_rows(t, r, below ? below - 1 : SIZE_MAX);
   if (code) return code;
@@ -117,7 +117,7 @@ short row_last(Table& t, KeyEntry* out, bool* found) {
     return kEngineOk;
   }
   PgResult r;
-  short code = link_of(t).exec_prepared(t.server->sql_last, {}, &r, kEngineTableBusy);
+  short code = link_of(t).exec_prepared(t.server->sql_last, {}, &r, kEngineTableBusy, true);
   if (code) return code;
   t.ahead.clear();
   code = pg_take_rows(t, r, 0);
@@ -129,7 +129,7 @@ short row_last(Table& t, KeyEntry* out, bool* found) {
 short ensure_keys(Table& t) {
   if (t.indexed) return kEngineOk;
   PgResult r;
-  short code = link_of(t).exec_prepared(t.server->sql_keys, {}, &r, kEngineTableBusy);
+  short code = link_of(t).exec_prepared(t.server->sql_keys, {}, &r, kEngineTableBusy, true);
   if (code) return code;
   bool keyed = t.schema.keyed;
   const FieldDef& f = t.schema.fields[0];
@@ -141,7 +141,7 @@ short ensure_keys(Table& t) {
     e->key = KeyValue{};
     if (keyed) {
       FieldValue v;
-      if (!pg_value_of(f, r, row, 1, &v)) bad = true;
+      if (!pg_binary_value_of(f, r.get(), row, 1, &v)) bad = true;
       e->key = key_of(f, v);
     }
     ++row;
@@ -161,9 +161,14 @@ short ensure_keys(Table& t) {
       place_none(t);
     } else {
       size_t rank = t.keys.lower_bound(t.cur);
-      if (rank >= n) rank = n - 1;
+      bool went = rank >= n || compare_entries(t.keys.at(rank), t.cur) != 0;
+      if (rank >= n) {
+        rank = n - 1;
+        went = false;  // the last record, on which a next gives the end
+      }
       t.pos = rank + 1;
       t.cur = t.keys.at(rank);
+      if (went) t.before = true;  // the current record went: the cursor stands before the one after it
     }
   }
   return kEngineOk;
@@ -211,7 +216,7 @@ short key_taken(Table& t, const Recbuf& r, int64_t except, bool* taken) {
   PgResult res;
   short code = link_of(t).exec_prepared(t.server->sql_key_taken,
                                         {pg_param_of(t.schema.fields[0], r.values[0]), PgParam::text(std::to_string(except))},
-                                        &res, kEngineTableBusy);
+                                        &res, kEngineTableBusy, true);
   if (code) return write_failed(t, code);
   *taken = res.rows() > 0;
   return kEngineOk;
@@ -238,11 +243,15 @@ void pg_prepare_sql(Table& t) {
   const std::string asc = " ORDER BY " + s.order + " NULLS FIRST";
   const std::string o = s.order, p1 = "$1::" + s.order_type;
   s.sql_row = "SELECT \"__seq__\", " + cols + " FROM " + q + " WHERE \"__seq__\" = $1::bigint";
-  s.sql_all = sel + asc + " LIMIT $1::bigint";
-  s.sql_from = sel + " WHERE " + o + " >= " + p1 + asc + " LIMIT $2::bigint";
-  s.sql_after = sel + " WHERE " + o + " > " + p1 + asc + " LIMIT $2::bigint";
-  s.sql_nonblank = sel + " WHERE " + o + " IS NOT NULL" + asc + " LIMIT $1::bigint";
-  s.sql_before = sel + " WHERE " + o + " < " + p1 + " OR " + o + " IS NULL ORDER BY " + o + " DESC NULLS LAST LIMIT 1";
+  // A batch's size is written into the statement, so that the server plans
+  // it for that many rows (a walk uses a few sizes only).
+  s.sql_all = sel + asc + " LIMIT ";
+  s.sql_from = sel + " WHERE " + o + " >= " + p1 + asc + " LIMIT ";
+  s.sql_after = sel + " WHERE " + o + " > " + p1 + asc + " LIMIT ";
+  s.sql_nonblank = sel + " WHERE " + o + " IS NOT NULL" + asc + " LIMIT ";
+  s.sql_equal = sel + " WHERE " + o + " = " + p1;
+  s.sql_before = sel + " WHERE " + o + " < " + p1 + " ORDER BY " + o + " DESC NULLS LAST LIMIT 1";
+  s.sql_blank = sel + " WHERE " + o + " IS NULL LIMIT 1";
   s.sql_last = sel + " ORDER BY " + o + " DESC NULLS LAST LIMIT 1";
   s.sql_count = "SELECT count(*) FROM " + q;
   s.sql_keys = "SELECT \"__seq__\"" + std::string(t.schema.keyed ? ", \"f1\"" : "") + " FROM " + q + asc;
@@ -261,12 +270,14 @@ short pg_rows(Table& t, const KeyEntry* e, bool after, size_t limit, bool* any) 
   *any = false;
   bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
   PgTable& s = *t.server;
-  PgParam lim = PgParam::text(std::to_string(limit));
+  std::string lim = std::to_string(limit);
   PgResult r;
   short code;
-  if (!e || (blank && !after)) code = link_of(t).exec_prepared(s.sql_all, {lim}, &r, kEngineTableBusy);
-  else if (blank) code = link_of(t).exec_prepared(s.sql_nonblank, {lim}, &r, kEngineTableBusy);
-  else code = link_of(t).exec_prepared(after ? s.sql_after : s.sql_from, {order_param(t, *e), lim}, &r, kEngineTableBusy);
+  if (!e || (blank && !after)) code = link_of(t).exec_prepared(s.sql_all + lim, {}, &r, kEngineTableBusy, true);
+  else if (blank) code = link_of(t).exec_prepared(s.sql_nonblank + lim, {}, &r, kEngineTableBusy, true);
+  else
+    code = link_of(t).exec_prepared((after ? s.sql_after : s.sql_from) + lim, {order_param(t, *e)}, &r,
+                                    kEngineTableBusy, true);
   if (code) return code;
   code = pg_take_rows(t, r, t.indexed ? first_rank_of(t, e, after) : 0);
   *any = !t.ahead.rows.empty();
@@ -321,7 +332,19 @@ short pg_sync(Table& t) {
   if (t.server->link == main && t.server->session != main->session()) t.server->stale = true;
   t.server->session = main->session();
   if (!t.server->stale) return kEngineOk;
-  return pg_reload(t);
+  if (!t.has_cur) return pg_reload(t);
+  // What was read of the table goes; the current record stays where it was,
+  // without a round trip. Whatever acts on it next reads it from the server:
+  // a record that went shows there, and the cursor then stands before the
+  // record that took its place, as after a look at the table right now
+  // (a move from it lands where it would have from there).
+  t.keys.clear();
+  t.indexed = false;
+  t.pending.clear();
+  t.ahead.clear();
+  t.count = -1;
+  t.server->stale = false;
+  return kEngineOk;
 }
 
 short pg_record_count(TableHandle table, RecordNumber* count) {
@@ -335,7 +358,7 @@ short pg_record_count(TableHandle table, RecordNumber* count) {
   }
   if (t->count < 0) {
     PgResult r;
-    code = link_of(*t).exec_prepared(t->server->sql_count, {}, &r, kEngineTableBusy);
+    code = link_of(*t).exec_prepared(t->server->sql_count, {}, &r, kEngineTableBusy, true);
     if (code) return code;
     if (!read_seq(r, 0, 0, &t->count)) return kEngineTableCorrupt;
   }
@@ -455,7 +478,7 @@ short pg_record_get(TableHandle table, RecordHandle record) {
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
   if (code) return code;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
     if (!t->has_cur) return kEngineEmptyTable;
     ReadAhead& ahead = t->ahead;
     int64_t i = ahead.find(t->cur.rowid);
@@ -468,7 +491,7 @@ short pg_record_get(TableHandle table, RecordHandle record) {
       } else {
         PgResult res;
         code = link_of(*t).exec_prepared(t->server->sql_row, {PgParam::text(std::to_string(from.rowid))}, &res,
-                                         kEngineTableBusy);
+                                         kEngineTableBusy, true);
         if (!code) {
           ahead.clear();
           size_t rank = t->indexed ? t->pos - 1 : 0;
@@ -478,8 +501,17 @@ short pg_record_get(TableHandle table, RecordHandle record) {
       if (code) return code;
       i = !ahead.rows.empty() && compare_entries(ahead.rows[0].entry, t->cur) == 0 ? 0 : -1;
     }
+    if (i >= 0 && ahead.rows[static_cast<size_t>(i)].taken) {
+      // A second get of the record reads it again.
+      ahead.erase(static_cast<size_t>(i));
+      continue;
+    }
     if (i >= 0) {
-      r->values = ahead.rows[static_cast<size_t>(i)].values;
+      // The buffer takes the row's values, the row the buffer's old storage.
+      AheadRow& row = ahead.rows[static_cast<size_t>(i)];
+      r->values.swap(row.values);
+      r->missing = 0;  // a server table's rows come whole
+      row.taken = true;
       ahead.got = true;
       return kEngineOk;
     }
@@ -498,7 +530,7 @@ short pg_record_append(TableHandle table, RecordHandle record) {
   if (code) return code;
   if (t->bulk_error) return t->bulk_error;
   PgResult res;
-  code = link_of(*t).exec_prepared(t->server->sql_insert, record_params(*t, *r), &res, kEngineTableBusy);
+  code = link_of(*t).exec_prepared(t->server->sql_insert, record_params(*t, *r), &res, kEngineTableBusy, true);
   if (code) return write_failed(*t, code);
   if (res.rows() == 0) return kEngineKeyViolation;
   KeyEntry e;
@@ -535,7 +567,7 @@ short pg_record_update(TableHandle table, RecordHandle record) {
     std::vector<PgParam> params = record_params(*t, *r);
     params.push_back(PgParam::text(std::to_string(rowid)));
     PgResult res;
-    code = link_of(*t).exec_prepared(t->server->sql_update, params, &res, kEngineTableBusy);
+    code = link_of(*t).exec_prepared(t->server->sql_update, params, &res, kEngineTableBusy, true);
     if (code) return write_failed(*t, code);
     if (res.changed() == 0) {
       // The record went meanwhile: its place is found again and the update
@@ -576,7 +608,7 @@ short pg_record_delete(TableHandle table) {
     if (!t->has_cur) return kEngineEmptyTable;
     PgResult res;
     code = link_of(*t).exec_prepared(t->server->sql_delete, {PgParam::text(std::to_string(t->cur.rowid))}, &res,
-                                     kEngineTableBusy);
+                                     kEngineTableBusy, true);
     if (code) return write_failed(*t, code);
     if (res.changed() == 0) {
       code = pg_reload(*t);

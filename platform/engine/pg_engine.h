@@ -24,7 +24,7 @@ struct PgTable {
   // Statements, by their text (each prepared on the server at its first use).
   std::string cols, order, order_type;
   std::string sql_row, sql_all, sql_from, sql_after, sql_nonblank, sql_before, sql_last, sql_count, sql_keys,
-      sql_insert, sql_update, sql_delete, sql_key_taken;
+      sql_insert, sql_update, sql_delete, sql_key_taken, sql_blank, sql_equal;
 };
 
 // The identity of a server table among the open tables ("pg:SCHEMA.TABLE":
@@ -39,6 +39,9 @@ inline bool pg_handle(TableHandle handle) {
   return t && t->server;
 }
 
+// In a forked child: forgets the parent's connections (without closing them:
+// they are the parent's sessions) before anything would use them.
+void pg_check_fork();
 // The program's connection to the server, opened at the first use; null with
 // *code when the server cannot be reached.
 PgLink* pg_main_link(short* code);

@@ -2,6 +2,8 @@
 // server's error states mapped onto the engine's codes.
 #include "platform/engine/pg_link.h"
 
+#include <time.h>
+
 #include <cstring>
 
 #include "platform/engine/engine_codes.h"
@@ -54,7 +56,16 @@ short PgLink::setup(int lock_ms) {
 
 void PgLink::drain(const std::vector<int>& own_pids, std::vector<std::string>* names) {
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) return;
-  PQconsumeInput(conn_);
+  // What came with the last result is queued already; the socket is looked
+  // at when a millisecond has passed since it was last read (a walk makes
+  // hundreds of calls a millisecond, each of which would cost a system call).
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  int64_t ms = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms - read_ms_ >= 1) {
+    PQconsumeInput(conn_);
+    read_ms_ = ms;
+  }
   while (PGnotify* n = PQnotifies(conn_)) {
     bool own = false;
     for (int pid : own_pids) own = own || pid == n->be_pid;
@@ -82,19 +93,103 @@ short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, P
   return run(sql, nullptr, params, out, busy);
 }
 
-short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
+short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy,
+                            bool binary) {
   auto it = prepared_.find(sql);
-  if (it != prepared_.end()) return run(sql, &it->second, params, out, busy);
-  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK) return run(sql, nullptr, params, out, busy);
+  if (it != prepared_.end()) return run(sql, &it->second, params, out, busy, false, binary);
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK)
+    return run(sql, nullptr, params, out, busy, false, binary);
   std::string name = "s" + std::to_string(prepared_.size() + 1);
   PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
-  if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return run(sql, nullptr, params, out, busy);
+  if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
+    return run(sql, nullptr, params, out, busy, false, binary);
   prepared_.emplace(sql, name);
-  return run(sql, &name, params, out, busy);
+  return run(sql, &name, params, out, busy, false, binary);
+}
+
+short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
+  auto two_steps = [&]() -> short {
+    short rc = exec("BEGIN", busy);
+    if (rc == kEngineOk) rc = exec_prepared(sql, params, out, busy);
+    if (rc != kEngineOk) exec("ROLLBACK", busy);
+    return rc;
+  };
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK ||
+      PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    return two_steps();
+  auto it = prepared_.find(sql);
+  if (it == prepared_.end()) {
+    // Prepared once (a round trip of its own), then pipelined.
+    std::string name = "s" + std::to_string(prepared_.size() + 1);
+    PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
+    if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return two_steps();
+    it = prepared_.emplace(sql, name).first;
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const PgParam& p : params) {
+    values.push_back(p.null ? nullptr : p.value.c_str());
+    lengths.push_back(static_cast<int>(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+  if (!PQenterPipelineMode(conn_)) return two_steps();
+  bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+              PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(),
+                                  lengths.data(), formats.data(), 0) &&
+              PQpipelineSync(conn_);
+  // The results: BEGIN's, sql's (each followed by a null), then the sync.
+  short code = sent ? kEngineOk : kEngineHardwareError;
+  int statement = 0;
+  for (int nulls = 0; sent && nulls < 3;) {
+    PGresult* got = PQgetResult(conn_);
+    if (!got) {
+      if (PQstatus(conn_) != CONNECTION_OK) break;
+      ++nulls;
+      continue;
+    }
+    PgResult res(got);
+    ExecStatusType st = PQresultStatus(got);
+    if (st == PGRES_PIPELINE_SYNC) break;
+    nulls = 0;
+    ++statement;
+    if (st == PGRES_PIPELINE_ABORTED) continue;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      if (code == kEngineOk) {
+        const char* msg = PQresultErrorMessage(got);
+        error_ = msg ? msg : "";
+        code = PQstatus(conn_) != CONNECTION_OK ? kEngineHardwareError
+                                                : pg_code_of_state(PQresultErrorField(got, PG_DIAG_SQLSTATE), busy);
+      }
+      continue;
+    }
+    if (statement == 2 && out) *out = std::move(res);
+  }
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    error_ = PQerrorMessage(conn_);
+    PQexitPipelineMode(conn_);
+    return kEngineHardwareError;  // the next call logs in again
+  }
+  PQexitPipelineMode(conn_);
+  if (code == kEngineOk && statement < 2) code = kEngineHardwareError;
+  if (code != kEngineOk && PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK", busy);
+  return code;
+}
+
+short PgLink::exec_script(const std::string& sql, PgResult* out, short busy) {
+  return run(sql, nullptr, {}, out, busy, true);
+}
+
+std::string PgLink::quote_literal(const std::string& value) const {
+  std::string q = "'";
+  for (char c : value) {
+    if (c == '\'') q += '\'';
+    q += c;
+  }
+  return q + "'";
 }
 
 short PgLink::run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
-                  short busy) {
+                  short busy, bool script, bool binary) {
   if (!conn_) return kEngineHardwareError;
   if (lost_transaction_) {
     bool ends = sql == "ROLLBACK" || sql == "COMMIT";
@@ -120,12 +215,13 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     lengths.push_back(static_cast<int>(p.value.size()));
     formats.push_back(p.binary ? 1 : 0);
   }
-  PgResult r(name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
-                                   lengths.data(), formats.data(), 0)
+  PgResult r(script ? PQexec(conn_, sql.c_str())
+             : name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
+                                   lengths.data(), formats.data(), binary ? 1 : 0)
                   : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                 lengths.data(), formats.data(), 0));
+                                 lengths.data(), formats.data(), binary ? 1 : 0));
   bool in_transaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR || sql == "BEGIN" ||
-                        sql.rfind("BEGIN ", 0) == 0;
+                        sql.rfind("BEGIN ", 0) == 0 || sql.rfind("BEGIN;", 0) == 0;
   if (!r.get()) {
     error_ = PQerrorMessage(conn_);
     if (PQstatus(conn_) == CONNECTION_OK) return kEngineNoMemory;

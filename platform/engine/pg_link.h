@@ -74,7 +74,18 @@ class PgLink {
   // As exec, through a statement the server keeps prepared for this session
   // (prepared at its first use): the same one round trip, without parsing
   // and planning it again.
-  short exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
+  // binary: the results in the server's binary form (see pg_binary_value_of).
+  short exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy,
+                      bool binary = false);
+  // BEGIN and then sql (kept prepared, as exec_prepared) in one round trip
+  // (libpq's pipeline); the result of sql. On a failure no transaction is
+  // left open.
+  short begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
+  // Several statements without parameters in one round trip (values only as
+  // literals made by quote_literal); the result of the last one.
+  short exec_script(const std::string& sql, PgResult* out, short busy);
+  // A value as a literal of the server's text: quoted, quotes doubled.
+  std::string quote_literal(const std::string& value) const;
   // With listen set before open, the session listens for the change notices
   // of the tables ("storedoc"), also after it logged in again.
   void set_listen(bool listen) { listen_ = listen; }
@@ -107,9 +118,10 @@ class PgLink {
  private:
   short setup(int lock_ms);
   short run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
-            short busy);
+            short busy, bool script = false, bool binary = false);
   PGconn* conn_ = nullptr;
   bool listen_ = false;
+  int64_t read_ms_ = 0;  // when drain last read the socket (coarse monotonic clock)
   uint64_t session_ = 0;
   std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name
   std::string url_;

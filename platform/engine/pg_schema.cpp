@@ -39,8 +39,8 @@ short pg_ensure_schema(PgLink& link, const std::string& schema) {
           "PRIMARY KEY (table_name, pos))",
       "CREATE OR REPLACE FUNCTION " + meta_of(schema, "__touch__") +
           "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-          "PERFORM pg_advisory_xact_lock(hashtextextended(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 0)); "
-          "PERFORM pg_notify('storedoc', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; END $$",
+          "PERFORM pg_advisory_xact_lock(hashtextextended(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 0)), "
+          "pg_notify('storedoc', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; END $$",
   };
   short rc = link.exec("BEGIN", kEngineFileBusy);
   for (const std::string& sql : statements) {
@@ -71,17 +71,19 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
     if (fields[i].kind == 'A')
       cols += " CHECK (octet_length(\"f" + std::to_string(i + 1) + "\") <= " + std::to_string(fields[i].width) + ")";
   }
-  if (keyed) cols += ", UNIQUE NULLS NOT DISTINCT (\"f1\")";
   short rc = pg_claim_table(link, t);
   if (rc != kEngineOk) return rc;
   std::vector<std::string> steps = {
       "DROP TABLE IF EXISTS " + pg_table_name(t),
       "CREATE TABLE " + pg_table_name(t) + " (" + cols + ")",
+      // The key's index in the table's order (a blank key first), so that a
+      // walk or a search from a key reads the index from there.
+      keyed ? "CREATE UNIQUE INDEX ON " + pg_table_name(t) + " (\"f1\" NULLS FIRST) NULLS NOT DISTINCT" : "",
       "CREATE TRIGGER \"__touch__\" BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + pg_table_name(t) +
           " FOR EACH STATEMENT EXECUTE FUNCTION " + meta_of(t.schema, "__touch__") + "()",
   };
   for (const std::string& sql : steps)
-    if ((rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) return rc;
+    if (!sql.empty() && (rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) return rc;
   rc = link.exec("DELETE FROM " + meta_of(t.schema, "__fields__") + " WHERE table_name = $1", {PgParam::text(t.table)},
                  nullptr, kEngineFileBusy);
   if (rc == kEngineOk)

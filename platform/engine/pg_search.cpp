@@ -53,7 +53,7 @@ short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind
   std::string sql = "SELECT \"__seq__\", " + s.cols + " FROM " + s.quoted + " WHERE " + cond + " ORDER BY " + s.order +
                     " NULLS FIRST LIMIT 1";
   PgResult r;
-  short code = s.link->exec_prepared(sql, params, &r, kEngineTableBusy);
+  short code = s.link->exec_prepared(sql, params, &r, kEngineTableBusy, true);
   if (code) return code;
   t.ahead.clear();
   code = pg_take_rows(t, r, kPgFindRank);
@@ -67,7 +67,7 @@ short place_last(Table& t) {
     return kEngineNotFound;
   }
   PgResult r;
-  short code = t.server->link->exec_prepared(t.server->sql_last, {}, &r, kEngineTableBusy);
+  short code = t.server->link->exec_prepared(t.server->sql_last, {}, &r, kEngineTableBusy, true);
   if (code) return code;
   if (r.rows() == 0) return kEngineNotFound;
   t.ahead.clear();
@@ -87,6 +87,17 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
     size_t rank = std::max(t.keys.lower_bound(probe), start);
     found = rank < t.keys.size();
     if (found) e = t.keys.at(rank);
+  } else if (!after_current && !closest) {
+    // Just that key: through the key's index, as a program on the server would.
+    PgResult r;
+    code = key.kind == KeyValue::kBlank
+               ? t.server->link->exec_prepared(t.server->sql_blank, {}, &r, kEngineTableBusy, true)
+               : t.server->link->exec_prepared(t.server->sql_equal, {order_param(t, probe)}, &r, kEngineTableBusy, true);
+    if (code) return code;
+    t.ahead.clear();
+    code = pg_take_rows(t, r, kPgFindRank);
+    found = !code && !t.ahead.rows.empty();
+    if (found) e = t.ahead.rows[0].entry;
   } else if (after_current && compare_entries(probe, t.cur) <= 0) {
     if (t.before) {
       e = t.cur;

@@ -1,5 +1,6 @@
 // The program's connections to the server and the change notices that reach
 // them.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +10,11 @@
 
 namespace {
 
+// Set in a forked child (pthread_atfork), so that no call asks for its process id.
+bool g_forked = false;
+
 struct PgEngine {
-  pid_t owner = 0;
+  bool started = false;
   std::unique_ptr<PgLink> main;
   uint64_t main_session = 0;  // the session whose open-table locks are held
   std::vector<std::unique_ptr<PgLink>> spare;
@@ -30,10 +34,13 @@ void note_pid(const PgLink& link) {
 
 // A forked child has the parent's connections: it lets them be (closing them
 // would end the parent's sessions) and opens its own.
-void check_fork() {
+}  // namespace
+
+void pg_check_fork() {
   PgEngine& e = pg();
-  if (e.owner == ::getpid()) return;
-  if (e.owner != 0) {
+  if (e.started && !g_forked) return;
+  if (!e.started) pthread_atfork(nullptr, nullptr, [] { g_forked = true; });
+  if (g_forked) {
     if (e.main) e.main->forget();
     for (auto& l : e.spare) l->forget();
     e.spare.clear();
@@ -50,8 +57,13 @@ void check_fork() {
   e.main.reset();
   e.own_pids.clear();
   e.main_session = 0;
-  e.owner = ::getpid();
+  e.started = true;
+  g_forked = false;
 }
+
+namespace {
+
+void check_fork() { pg_check_fork(); }
 
 }  // namespace
 
@@ -115,7 +127,7 @@ void pg_give_back(std::unique_ptr<PgLink> link) {
 
 void pg_drain() {
   PgEngine& e = pg();
-  if (!e.main || e.owner != ::getpid()) return;
+  if (!e.main || g_forked) return;
   note_pid(*e.main);
   std::vector<std::string> names;
   e.main->drain(e.own_pids, &names);
@@ -149,6 +161,6 @@ void pg_engine_exit() {
 
 void pg_set_busy_timeout(int ms) {
   PgEngine& e = pg();
-  if (e.owner != ::getpid()) return;
+  if (g_forked) return;
   if (e.main && e.main->is_open()) e.main->set_lock_timeout(ms);
 }

@@ -57,6 +57,19 @@ short set_protection(PgLink& link, const ServerTable& t, const Schema& schema) {
                    kEngineFileBusy);
 }
 
+// A protected table file that exists may only be replaced with its password.
+short may_replace_file(const char* name) {
+  std::string path, identity;
+  short code = table_path(name, &path, &identity);
+  if (code || !file_exists(path)) return code;
+  Connection db;
+  if (db.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) return kEngineOk;  // a damaged file may be replaced
+  sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
+  Schema schema;
+  if (read_schema(db.get(), &schema) != kEngineOk) return kEngineOk;
+  return check_password(schema);
+}
+
 }  // namespace
 
 short pg_table_open(const ServerTable& name, TableHandle* out) {
@@ -124,6 +137,7 @@ short pg_table_open(const ServerTable& name, TableHandle* out) {
 
 short pg_table_close(TableHandle table) {
   auto& s = engine_state();
+  pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   PgTable& p = *t->server;
@@ -208,6 +222,7 @@ short pg_table_copy(const char* source, const char* target) {
     // Onto a file (a backup to a floppy): the server table's records of one moment.
     Schema schema;
     code = existing(*main, src, &schema);
+    if (!code) code = may_replace_file(target);
     if (code) return code;
     size_t records = 0;
     return pg_copy_to_file(*main, src, target, &records);
@@ -247,6 +262,7 @@ short pg_table_copy(const char* source, const char* target) {
 }
 
 short pg_begin_bulk(TableHandle table) {
+  pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   if (t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
@@ -280,6 +296,7 @@ short pg_begin_bulk(TableHandle table) {
 }
 
 short pg_end_bulk(TableHandle table) {
+  pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   if (!t->bulk || !t->server->bulk_link) return kEngineInvalidArgument;

@@ -39,7 +39,10 @@ void end_unit(bool changed_back) {
 
 }  // namespace
 
-bool pg_unit_active() { return unit() != nullptr; }
+bool pg_unit_active() {
+  pg_check_fork();
+  return unit() != nullptr;
+}
 
 PgLink* pg_unit_link_of(const std::string& identity) {
   PgUnit* u = unit().get();
@@ -76,21 +79,31 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
   short code = kEngineOk;
   u->link = pg_take_link(&code);
   if (!u->link) return code;
-  // Every lock in one statement, in order; with each whether its table is there.
+  // The transaction and every lock in one round trip, in order; with each
+  // table's settings (none: the table is not there) and its password's salt
+  // and hash.
   std::string sql = "SELECT ";
   std::vector<PgParam> params;
   for (size_t i = 0; i < sorted.size(); ++i) {
-    std::string n = std::to_string(params.size() + 1), q = std::to_string(params.size() + 2);
-    sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended($") + n + ", 0))::text, to_regclass($" +
-           q + ") IS NOT NULL";
+    std::string lock = "$" + std::to_string(params.size() + 1), table = "$" + std::to_string(params.size() + 2);
     params.push_back(PgParam::text(pg_lock_name(sorted[i])));
-    params.push_back(PgParam::text(pg_table_name(sorted[i])));
+    params.push_back(PgParam::text(sorted[i].table));
+    std::string meta = quote_identifier(sorted[i].schema) + ".\"__meta__\" WHERE table_name = " + table + "::text";
+    sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended(") + lock +
+           "::text, 0))::text, (SELECT keyed FROM " + meta + "), (SELECT salt FROM " + meta + "), (SELECT hash FROM " +
+           meta + ")";
   }
   PgResult r;
-  code = u->link->exec("BEGIN", kEngineTableBusy);
-  if (!code) code = u->link->exec_prepared(sql, params, &r, kEngineTableBusy);
-  for (size_t i = 0; !code && i < sorted.size(); ++i)
-    if (r.text(0, static_cast<int>(2 * i + 1)) != "t") code = kEngineTableNotFound;
+  code = u->link->begin_with(sql, params, &r, kEngineTableBusy);
+  for (size_t i = 0; !code && i < sorted.size(); ++i) {
+    int col = static_cast<int>(4 * i);
+    Schema schema;
+    if (r.is_null(0, col + 1)) code = kEngineTableNotFound;
+    else if (!r.is_null(0, col + 3) &&
+             (!pg_bytes_of(r.text(0, col + 2), &schema.salt) || !pg_bytes_of(r.text(0, col + 3), &schema.hash)))
+      code = kEngineTableCorrupt;
+    else code = check_password(schema);
+  }
   if (code) {
     u->link->exec("ROLLBACK", kEngineTableBusy);
     pg_give_back(std::move(u->link));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "platform/engine/engine_codes.h"
@@ -63,6 +64,52 @@ bool pg_value_of(const FieldDef& f, const PgResult& r, int row, int col, FieldVa
       return end && *end == '\0' && !text.empty();
     }
   }
+}
+
+namespace {
+
+uint64_t big_endian(const char* p, int n) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+}  // namespace
+
+bool pg_binary_value_of(const FieldDef& f, const PGresult* r, int row, int col, FieldValue* v) {
+  if (PQgetisnull(r, row, col)) {
+    v->blank = true;
+    v->bytes.clear();
+    v->integer = 0;
+    v->real = 0;
+    return true;
+  }
+  v->blank = false;
+  const char* p = PQgetvalue(r, row, col);
+  int n = PQgetlength(r, row, col);
+  switch (f.kind) {
+    case 'A': v->bytes.assign(p, static_cast<size_t>(n)); return true;
+    case 'S':
+      if (n != 2) return false;
+      v->integer = static_cast<int16_t>(big_endian(p, 2));
+      return true;
+    case 'D':
+      if (n != 4) return false;
+      v->integer = static_cast<int32_t>(big_endian(p, 4));
+      return true;
+    default: {
+      if (n != 8) return false;
+      uint64_t bits = big_endian(p, 8);
+      std::memcpy(&v->real, &bits, sizeof bits);
+      return true;
+    }
+  }
+}
+
+bool pg_binary_int64_of(const PGresult* r, int row, int col, int64_t* out) {
+  if (row >= PQntuples(r) || PQgetisnull(r, row, col) || PQgetlength(r, row, col) != 8) return false;
+  *out = static_cast<int64_t>(big_endian(PQgetvalue(r, row, col), 8));
+  return true;
 }
 
 std::string pg_order_of(const Schema& schema) {

@@ -14,6 +14,12 @@ PgParam pg_param_of(const FieldDef& f, const FieldValue& v);
 // The value of field f in row, column of a result; false when the server's
 // text does not read as a value of that type.
 bool pg_value_of(const FieldDef& f, const PgResult& r, int row, int col, FieldValue* v);
+// As pg_value_of for a result in the server's binary form: bytea as its bytes,
+// double precision, smallint and integer in network byte order. The value's
+// storage is kept for the next.
+bool pg_binary_value_of(const FieldDef& f, const PGresult* r, int row, int col, FieldValue* v);
+// A bigint of a binary result; false for NULL or another size.
+bool pg_binary_int64_of(const PGresult* r, int row, int col, int64_t* out);
 // "ORDER BY ..." of the table's record order.
 std::string pg_order_of(const Schema& schema);
 // Appends one record (one value per field); 97 for a key that is there already.

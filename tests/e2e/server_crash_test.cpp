@@ -157,7 +157,11 @@ TEST_F(ServerCrash, NoteCutByTheServerStoppingIsAbsentAndTheProgramGoesOn) {
     if (!waited) usleep(10000);
   }
   EXPECT_TRUE(waited) << "the note never waited for the stock record";
+  const double seen = seconds_now();
   EXPECT_TRUE(cluster.crash());
+  // Well inside the program's busy timeout (3 s): the server went down while
+  // the note still waited, so what it met was the lost server, not the lock.
+  EXPECT_LT(seconds_now() - seen, 2.0);
   holder.close();
   EXPECT_TRUE(cluster.restart());
   // The program goes on and leaves; it never waits for ever.

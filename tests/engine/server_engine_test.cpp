@@ -78,6 +78,43 @@ TEST_F(ServerEngineTest, AnotherDesksChangeIsSeenAtTheNextCall) {
   EXPECT_EQ(codes(t, r), (std::vector<std::string>{"0", "A", "B", "D"}));
 }
 
+// A forked program (another desk started from this one) has its own
+// sessions: what it ends on its way leaves this program's bulk work and unit
+// alone.
+TEST_F(ServerEngineTest, ForkedProgramLeavesTheParentsWorkAlone) {
+  TableHandle t;
+  RecordHandle r;
+  ASSERT_NO_FATAL_FAILURE(make_filled("BULK", false, {"A"}, &t, &r));
+  make_table("UNIT", false);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  ASSERT_EQ(append_code(t, r, "B"), 0);
+  const std::string bulk = name("BULK"), unit = name("UNIT");
+  const char* list[1] = {unit.c_str()};
+  ASSERT_EQ(engine_begin_unit(list, 1), 0);
+  TableHandle u;
+  RecordHandle ur;
+  ASSERT_EQ(table_open(unit.c_str(), &u, 0, 0), 0);
+  ASSERT_EQ(recbuf_open(u, &ur), 0);
+  ASSERT_EQ(append_code(u, ur, "U"), 0);
+  OtherProgram other;
+  RecordNumber seen = -1;
+  ASSERT_TRUE(other.start([&] {
+    // The other desk sees neither piece of work before it is committed.
+    TableHandle o;
+    return table_open(bulk.c_str(), &o, 0, 0) == 0 && table_record_count(o, &seen) == 0 && seen == 1 &&
+           table_close(o) == 0;
+  }));
+  ASSERT_TRUE(other.release());
+  ASSERT_EQ(append_code(t, r, "C"), 0);
+  ASSERT_EQ(engine_end_bulk(t), 0);
+  ASSERT_EQ(table_close(u), 0);
+  ASSERT_EQ(engine_commit_unit(), 0);
+  EXPECT_EQ(codes(t, r), (std::vector<std::string>{"A", "B", "C"}));
+  ASSERT_EQ(table_open(unit.c_str(), &u, 0, 0), 0);
+  ASSERT_EQ(recbuf_open(u, &ur), 0);
+  EXPECT_EQ(codes(u, ur), std::vector<std::string>{"U"});
+}
+
 // Copies between the backends keep the records, their order and the
 // protection; a backup to a floppy stays a file.
 TEST_F(ServerEngineTest, CopiesAcrossTheBackends) {
@@ -114,6 +151,11 @@ TEST_F(ServerEngineTest, CopiesAcrossTheBackends) {
     std::string n = copy[0] == 'A' && copy[1] == ':' ? std::string(copy) : name(copy);
     EXPECT_EQ(table_open(n.c_str(), &t, 0, 0), kEngineNoAccess) << copy;
   }
+  // Nor is a protected backup replaced without its password.
+  make_table("PLAIN", false);
+  EXPECT_EQ(table_copy(name("PLAIN").c_str(), "A:\\OUT9703"), kEngineNoAccess);
+  ASSERT_EQ(password_add("pw-goods"), 0);
+  EXPECT_EQ(table_copy(name("PLAIN").c_str(), "A:\\OUT9703"), 0);
   // A server name and a file name are never the same table.
   short same = 1;
   ASSERT_EQ(table_same(name("GOODS").c_str(), "A:\\OUT9703", &same), 0);

@@ -149,6 +149,15 @@ TEST_P(UnitTest, OneUnitAtATimeAndItsTablesAreNotReplaced) {
   EXPECT_EQ(engine_begin_unit(missing, 1), kEngineTableNotFound);
 }
 
+// A unit over a protected table begins only with its password.
+TEST_P(UnitTest, ProtectedTableJoinsAUnitOnlyWithItsPassword) {
+  ASSERT_EQ(table_protect(name("LOG").c_str(), "log-word"), 0);
+  EXPECT_EQ(move("N1"), kEngineNoAccess);
+  ASSERT_EQ(password_add("log-word"), 0);
+  EXPECT_EQ(move("N1"), 0);
+  expect_whole(ledger(), 1);
+}
+
 // The commit ended at each of its steps: every table as before, or every table as after.
 TEST_P(UnitTest, EndAtEveryStepOfTheCommitLeavesTheUnitWholeOrAbsent) {
   if (server()) GTEST_SKIP() << "the steps of a commit of table files; on the server a unit is one transaction";
