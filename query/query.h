@@ -92,8 +92,15 @@ class Query : public TableSchema {
   bool move_current(int steps);
   // F5 while a value is being typed takes it as Enter would.
   void confirm_typed_condition();
-  // The conditions that are set read their typed texts; 0 or 1.
+  // The conditions that are set read their typed texts and are listed with
+  // their fields for the run (tested); 0 or 1.
   int16_t parse_conditions();
+  struct Tested {
+    int16_t field;  // index into fields
+    QueryCondition* condition;
+  };
+  Tested tested_[kSchemaMaxFields] = {};
+  int16_t tested_count_ = 0;
   // Whether the current record of the table passes every set condition; 1 on an engine error.
   int16_t record_passes(bool* passes);
   int16_t copy_record(RecordHandle into);

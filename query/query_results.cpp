@@ -53,6 +53,10 @@ ErrorCode copy_value(char type, RecordHandle from, FieldHandle from_field, Recor
   }
 }
 
+// Shows the error box of a failed engine call of the run's inner loop; false
+// without a call for a call that went well.
+bool failed(ErrorCode code) { return code != 0 && show_error(code) != 0; }
+
 // The result menu's list with its caption, the cursor on the first item.
 std::unique_ptr<ListPicker> make_result_list(Window* menu) {
   auto list = std::make_unique<ListPicker>(menu, 16, 18, 8, 3, 0, kLightGrey, kYellow, 2, 2);
@@ -84,41 +88,48 @@ int16_t Query::create_result_table() {
 int16_t Query::parse_conditions() {
   for (int i = 0; i < condition_count; ++i)
     if (conditions[i] && conditions[i]->is_set() && conditions[i]->parse()) return 1;
+  // The conditions follow the condition fields in field order; an
+  // unconfirmed condition accepts every record and is not tested.
+  tested_count_ = 0;
+  int16_t number = 0;
+  for (int i = 0; i < field_count && number < kSchemaMaxFields; ++i) {
+    if (condition_flags[i] != '1') continue;
+    QueryCondition* c = conditions[number++].get();
+    if (c && c->is_set()) tested_[tested_count_++] = {static_cast<int16_t>(i), c};
+  }
   return 0;
 }
 
 int16_t Query::record_passes(bool* passes) {
   *passes = true;
-  int16_t number = 0;
-  for (int i = 0; i < field_count; ++i) {
-    if (condition_flags[i] != '1') continue;
-    QueryCondition* c = conditions[number++].get();
-    if (!c || !c->is_set()) continue;  // an unconfirmed condition accepts every record
+  for (int n = 0; n < tested_count_; ++n) {
+    const int i = tested_[n].field;
+    QueryCondition* c = tested_[n].condition;
     const FieldHandle field = static_cast<FieldHandle>(i + 1);
     int16_t ok = 0;
     switch (fields[i].type[0]) {
       case 'A': {
         char text[128];
-        if (show_error(get_alpha(record(), field, sizeof text, text))) return 1;
+        if (failed(get_alpha(record(), field, sizeof text, text))) return 1;
         ok = c->test_text(text);
         break;
       }
       case 'S': {
         short v = 0;
-        if (show_error(get_short(record(), field, &v))) return 1;
+        if (failed(get_short(record(), field, &v))) return 1;
         const double d = v;
         ok = c->test_number(&d);
         break;
       }
       case 'D': {
         DateValue v = 0;
-        if (show_error(get_date(record(), field, &v))) return 1;
+        if (failed(get_date(record(), field, &v))) return 1;
         ok = c->test_date(&v);
         break;
       }
       default: {
         double v = 0;
-        if (show_error(get_double(record(), field, &v))) return 1;
+        if (failed(get_double(record(), field, &v))) return 1;
         ok = c->test_number(&v);
         break;
       }
@@ -135,7 +146,7 @@ int16_t Query::copy_record(RecordHandle into) {
   FieldHandle to = 1;
   for (int i = 0; i < field_count; ++i) {
     if (display_flags[i] != '1') continue;
-    if (show_error(copy_value(fields[i].type[0], record(), static_cast<FieldHandle>(i + 1), into, to))) return 1;
+    if (failed(copy_value(fields[i].type[0], record(), static_cast<FieldHandle>(i + 1), into, to))) return 1;
     ++to;
   }
   return 0;

@@ -239,6 +239,7 @@ short count_records(Table& t, size_t* count) {
 
 short sync_table(Table& t) {
   settle_keys(t);
+  if (t.seen_valid && t.watch.unchanged(t.seen)) return kEngineOk;
   uint32_t header[12];
   bool watched = t.watch.read(header);
   if (watched && t.seen_valid && std::equal(header, header + 12, t.seen)) return kEngineOk;
@@ -277,6 +278,7 @@ short record_first(TableHandle table) {
   end_walk(*t);
   release_snapshot(*t);  // a move other than the next record ends the walk
   t->whole_rows = false;  // a new walk learns again which fields it needs
+  t->wanted = 0;
   if (t->indexed) {
     place_rank(*t, 0);
     return kEngineOk;

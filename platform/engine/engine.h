@@ -124,7 +124,7 @@
 //   - A unit of work is one server transaction on the unit's connection. Its
 //     begin takes the tables' write locks in the order of their names, all or
 //     none (118 after the busy timeout, nothing locked; 120 for a missing
-//     table); until its end no other desk writes them, so every read inside it
+//     table, 12 for a protected one without its password); until its end no other desk writes them, so every read inside it
 //     stays true. Commit is the transaction's COMMIT (its failure gives its
 //     code and keeps nothing), abandon, engine_exit and a kill its ROLLBACK; a
 //     connection lost inside the unit gives 126 for the unit's calls up to its

@@ -102,6 +102,9 @@ class WalWatch {
   void attach(sqlite3* db);
   // Copies the header; false when there is nothing to watch.
   bool read(uint32_t out[12]) const;
+  // Whether the header is still the one seen (false when nothing is watched),
+  // compared where it lies.
+  bool unchanged(const uint32_t seen[12]) const;
 
  private:
   void* map_ = nullptr;
@@ -197,7 +200,7 @@ struct Table {
   std::vector<std::unique_ptr<FieldSearch>> searches;  // by field, made at the first search on it
   // Lazy reads. Once a walk is under way, its rows are read with only the
   // fields that record buffers of the table were asked for in at least one
-  // of every 32 records got (reading a missing field later costs a look-up) (asks by field, gets, counted from one read
+  // of every 8 records got (reading a missing field later costs a look-up) (asks by field, gets, counted from one read
   // ahead to the next) and the key; the others are left missing in the rows
   // and in the buffers that take them. Meanwhile the table holds the read
   // snapshot of those rows (hold, a statement left on a row), so that a
@@ -206,6 +209,12 @@ struct Table {
   // ours, the end of the walk) every buffer's missing fields are read.
   std::array<uint32_t, 64> asks{};
   uint32_t gets = 0;
+  // Fields asked for since the walk began: a buffer's missing ones among them
+  // are read together, by one look-up (fill_row, for the fields of fill_fields).
+  uint64_t wanted = 0;
+  Statement fill_row;
+  uint64_t fill_fields = 0;
+  bool fill_ready = false;
   bool whole_rows = false;  // written since the walk began (record_first): it reads whole records
   bool holding = false;
   Statement hold;
@@ -216,6 +225,7 @@ struct Table {
 
 struct Recbuf {
   TableHandle table = 0;
+  Table* owner = nullptr;  // the table of that handle: closing a table closes its buffers
   std::vector<FieldValue> values;
   uint64_t missing = 0;  // fields still to be read from the record at rowid (see Table::asks)
   int64_t rowid = 0;
@@ -306,9 +316,9 @@ void unit_crash_after(int step);
 // True when a program other than this one has the table file open.
 bool open_elsewhere(const std::string& path);
 
-// Lazy reads (see Table::asks): reads the missing fields of a buffer from
-// its table's snapshot; the engine code.
-short fill_missing(Recbuf& r);
+// Lazy reads (see Table::asks): reads missing fields of a buffer (those of
+// fields, every one by default) from its table's snapshot; the engine code.
+short fill_missing(Recbuf& r, uint64_t fields = ~0ull);
 // Reads the missing fields of every buffer of the table and lets its read
 // snapshot go, with the rows read ahead that lack fields.
 void release_snapshot(Table& t);

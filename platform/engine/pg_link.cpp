@@ -74,7 +74,31 @@ void PgLink::drain(const std::vector<int>& own_pids, std::vector<std::string>* n
   }
 }
 
+void PgLink::settle() {
+  if (!pending_) return;
+  pending_ = false;
+  while (PGresult* r = PQgetResult(conn_)) PQclear(r);
+}
+
+void PgLink::send_only(const std::string& sql, const std::vector<PgParam>& params) {
+  settle();
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK) {
+    exec(sql, params, nullptr, kEngineFileBusy);
+    return;
+  }
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const PgParam& p : params) {
+    values.push_back(p.null ? nullptr : p.value.c_str());
+    lengths.push_back(static_cast<int>(p.value.size()));
+    formats.push_back(p.binary ? 1 : 0);
+  }
+  pending_ = PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), 0) != 0;
+}
+
 void PgLink::close() {
+  pending_ = false;
   if (conn_) PQfinish(conn_);
   conn_ = nullptr;
   prepared_.clear();
@@ -95,6 +119,7 @@ short PgLink::exec(const std::string& sql, const std::vector<PgParam>& params, P
 
 short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy,
                             bool binary) {
+  settle();
   auto it = prepared_.find(sql);
   if (it != prepared_.end()) return run(sql, &it->second, params, out, busy, false, binary);
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK)
@@ -114,6 +139,7 @@ short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& par
     if (rc != kEngineOk) exec("ROLLBACK", busy);
     return rc;
   };
+  settle();
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK ||
       PQtransactionStatus(conn_) != PQTRANS_IDLE)
     return two_steps();
@@ -190,6 +216,7 @@ std::string PgLink::quote_literal(const std::string& value) const {
 
 short PgLink::run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
                   short busy, bool script, bool binary) {
+  settle();
   if (!conn_) return kEngineHardwareError;
   if (lost_transaction_) {
     bool ends = sql == "ROLLBACK" || sql == "COMMIT";

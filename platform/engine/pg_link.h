@@ -77,6 +77,10 @@ class PgLink {
   // binary: the results in the server's binary form (see pg_binary_value_of).
   short exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy,
                       bool binary = false);
+  // Sends sql without waiting for its answer, which is taken (and dropped)
+  // before the next statement: for a statement whose result does not matter
+  // (letting a lock go), so that it costs no wait of its own.
+  void send_only(const std::string& sql, const std::vector<PgParam>& params);
   // BEGIN and then sql (kept prepared, as exec_prepared) in one round trip
   // (libpq's pipeline); the result of sql. On a failure no transaction is
   // left open.
@@ -103,6 +107,7 @@ class PgLink {
   // After fork: the child lets the parent's connection be, without closing it.
   void forget() {
     conn_ = nullptr;
+    pending_ = false;
     prepared_.clear();
   }
   short set_lock_timeout(int lock_ms);
@@ -120,7 +125,10 @@ class PgLink {
   short run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
             short busy, bool script = false, bool binary = false);
   PGconn* conn_ = nullptr;
+  // Takes the answer of a statement sent by send_only.
+  void settle();
   bool listen_ = false;
+  bool pending_ = false;  // send_only's answer is still to be taken
   int64_t read_ms_ = 0;  // when drain last read the socket (coarse monotonic clock)
   uint64_t session_ = 0;
   std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name

@@ -9,9 +9,9 @@
 
 namespace {
 
+// Lets the table go; its answer is taken with the next statement's.
 void unlock_open(PgLink& link, const ServerTable& name) {
-  link.exec("SELECT pg_advisory_unlock_shared(hashtextextended($1, 1))", {PgParam::text(pg_lock_name(name))}, nullptr,
-            kEngineFileBusy);
+  link.send_only("SELECT pg_advisory_unlock_shared(hashtextextended($1, 1))", {PgParam::text(pg_lock_name(name))});
 }
 
 // Whether this program has the table open or in its unit (83 for the

@@ -9,11 +9,12 @@ namespace {
 
 // Finds the buffer, its table and the definition of one of its fields.
 short field_of(RecordHandle record, FieldHandle field, Recbuf** r, const FieldDef** f, Table** table = nullptr) {
-  if (!engine_state().initialised) return kEngineNotInitialised;
-  *r = recbuf_of(record);
-  if (!*r) return kEngineBadRecordHandle;
-  Table* t = table_of((*r)->table);
-  if (!t) return kEngineBadRecordHandle;
+  const EngineState& s = engine_state();
+  if (!s.initialised) return kEngineNotInitialised;
+  if (record < 1 || static_cast<size_t>(record) > s.recbufs.size() || !s.recbufs[static_cast<size_t>(record) - 1])
+    return kEngineBadRecordHandle;
+  *r = s.recbufs[static_cast<size_t>(record) - 1].get();
+  Table* t = (*r)->owner;
   if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
   *f = &t->schema.fields[static_cast<size_t>(field) - 1];
   if (table) *table = t;
@@ -30,8 +31,11 @@ uint64_t field_bit(FieldHandle field) { return field <= 64 ? 1ull << (field - 1)
 // are asked for the field (see Table::asks).
 short reading(Table* t, Recbuf* r, FieldHandle field, bool write = false) {
   const uint64_t bit = field_bit(field);
-  if (!write && bit) ++t->asks[static_cast<size_t>(field) - 1];
-  return r->missing & bit ? fill_missing(*r) : kEngineOk;
+  if (!write && bit) {
+    ++t->asks[static_cast<size_t>(field) - 1];
+    t->wanted |= bit;
+  }
+  return r->missing & bit ? fill_missing(*r, write ? bit : t->wanted) : kEngineOk;
 }
 
 // The kinds of field a get or put takes.
@@ -76,6 +80,7 @@ short recbuf_open(TableHandle table, RecordHandle* out) {
   if (slot == s.recbufs.size()) s.recbufs.emplace_back();
   s.recbufs[slot] = std::make_unique<Recbuf>();
   s.recbufs[slot]->table = table;
+  s.recbufs[slot]->owner = t;
   s.recbufs[slot]->values.resize(t->schema.fields.size());
   *out = static_cast<RecordHandle>(slot + 1);
   return kEngineOk;

@@ -229,6 +229,7 @@ short prepare_table(Table& t) {
   t.hold.prepare_later(db, "SELECT 1 FROM data LIMIT 1");
   t.holding = false;
   for (bool& ready : t.lazy_ready) ready = false;
+  t.fill_ready = false;
   return kEngineOk;
 }
 

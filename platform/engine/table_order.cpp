@@ -145,7 +145,7 @@ uint64_t all_fields(const Table& t) {
 
 // Whether a walk's next rows are read lazily, and with which fields: once
 // the walk is past its first rows, the fields buffers were asked for in one
-// of every 32 records got since the last read ahead, and the key. Only on
+// of every 8 records got since the last read ahead, and the key. Only on
 // a connection of the table's own outside any transaction, with the WAL
 // header watched (so another program's commit is seen at every call), and
 // when that leaves out a field. The counts start again.
@@ -154,7 +154,7 @@ bool lazy_fields(Table& t, size_t limit, uint64_t* out) {
   t.gets = 0;
   uint64_t fields = t.schema.keyed ? 1 : 0;
   for (size_t i = 0; i < t.asks.size(); ++i) {
-    if (t.asks[i] && t.asks[i] * 32ull >= gets) fields |= 1ull << i;
+    if (t.asks[i] && t.asks[i] * 8ull >= gets) fields |= 1ull << i;
     t.asks[i] = 0;
   }
   if (limit <= kReadAheadFirst || gets == 0 || t.whole_rows || t.bulk || t.unit_member >= 0 || !t.seen_valid ||
@@ -249,19 +249,36 @@ short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t f
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
 }
 
-short fill_missing(Recbuf& r) {
-  if (!r.missing) return kEngineOk;
+short fill_missing(Recbuf& r, uint64_t fields) {
+  fields &= r.missing;
+  if (!fields) return kEngineOk;
   Table* t = table_of(r.table);
   if (!t) return kEngineBadRecordHandle;
-  Statement& s = t->select_row;
+  // Every field by the whole row; some by a statement of their own, the
+  // fields asked for in the walk read together.
+  const bool whole = fields == r.missing;
+  Statement& s = whole ? t->select_row : t->fill_row;
+  if (!whole && (!t->fill_ready || t->fill_fields != fields)) {
+    t->fill_ready = false;
+    std::string cols;
+    for (size_t i = 0; i < t->schema.fields.size(); ++i)
+      if (fields >> i & 1) cols += (cols.empty() ? "" : ", ") + quote_identifier(t->schema.fields[i].name);
+    int prc = s.prepare(t->db.get(), "SELECT " + cols + " FROM data WHERE __seq__ = ?1");
+    if (prc != SQLITE_OK) return code_of(prc, kEngineTableBusy);
+    t->fill_fields = fields;
+    t->fill_ready = true;
+  }
   sqlite3_stmt* st = s.get();
   if (!st) return code_of(sqlite3_errcode(t->db.get()), kEngineTableBusy);
   sqlite3_bind_int64(st, 1, r.rowid);
   int rc = s.step();
   if (rc == SQLITE_ROW) {
-    for (size_t f = 0; f < t->schema.fields.size(); ++f)
-      if (r.missing >> f & 1) read_value(st, static_cast<int>(f), t->schema.fields[f], &r.values[f]);
-    r.missing = 0;
+    int column = 0;
+    for (size_t f = 0; f < t->schema.fields.size(); ++f) {
+      if (!(fields >> f & 1)) continue;
+      read_value(st, whole ? static_cast<int>(f) : column++, t->schema.fields[f], &r.values[f]);
+    }
+    r.missing &= ~fields;
   }
   s.reset();
   if (rc == SQLITE_ROW) return kEngineOk;

@@ -25,3 +25,13 @@ bool WalWatch::read(uint32_t out[12]) const {
   for (int i = 0; i < 12; ++i) out[i] = __atomic_load_n(words + i, __ATOMIC_ACQUIRE);
   return true;
 }
+
+bool WalWatch::unchanged(const uint32_t seen[12]) const {
+  if (!map_) return false;
+  // Every write of the header counts its change counter (word 2) up and
+  // checksums the header anew (words 10 and 11).
+  const uint32_t* words = static_cast<const uint32_t*>(map_);
+  return __atomic_load_n(words + 2, __ATOMIC_ACQUIRE) == seen[2] &&
+         __atomic_load_n(words + 10, __ATOMIC_ACQUIRE) == seen[10] &&
+         __atomic_load_n(words + 11, __ATOMIC_ACQUIRE) == seen[11];
+}

@@ -74,10 +74,13 @@ void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell
     }
   }
   // Every write to a byte of the visible page counts as a change.
-  uint64_t changes = 0;
-  at = offset;
-  for (int row = 0; row < rows; ++row, at += static_cast<uint32_t>(pitch))
-    changes += at >= kVisibleBytes ? 0 : std::min<uint32_t>(static_cast<uint32_t>(span), kVisibleBytes - at);
+  uint64_t changes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(span);
+  if (last + static_cast<uint32_t>(span) > kVisibleBytes) {
+    changes = 0;
+    at = offset;
+    for (int row = 0; row < rows; ++row, at += static_cast<uint32_t>(pitch))
+      changes += at >= kVisibleBytes ? 0 : std::min<uint32_t>(static_cast<uint32_t>(span), kVisibleBytes - at);
+  }
   g_vga.changes += opaque ? 2 * changes : changes;
   // The last write, the ink of the last byte, read the byte as the background left it.
   for (int p = 0; p < 4; ++p) g_vga.latch[p] = static_cast<uint8_t>(before_ink[p] >> (8 * (span - 1)));

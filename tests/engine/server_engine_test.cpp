@@ -115,6 +115,24 @@ TEST_F(ServerEngineTest, ForkedProgramLeavesTheParentsWorkAlone) {
   EXPECT_EQ(codes(u, ur), std::vector<std::string>{"U"});
 }
 
+// Closing lets the table go at once (its answer is taken later): another
+// desk may delete it then, while a table still open here is refused to it.
+TEST_F(ServerEngineTest, ATableClosedHereMayBeDeletedElsewhere) {
+  TableHandle t, kept;
+  RecordHandle r, kr;
+  ASSERT_NO_FATAL_FAILURE(make_filled("GONE", false, {"A"}, &t, &r));
+  ASSERT_NO_FATAL_FAILURE(make_filled("KEPT", false, {"A"}, &kept, &kr));
+  ASSERT_EQ(table_close(t), 0);
+  const std::string gone = name("GONE"), still = name("KEPT");
+  OtherProgram other;
+  ASSERT_TRUE(other.start([&] { return table_delete(still.c_str()) == kEngineFileBusy && table_delete(gone.c_str()) == 0; }));
+  ASSERT_TRUE(other.release());
+  short exists = 1;
+  ASSERT_EQ(table_exists(gone.c_str(), &exists), 0);
+  EXPECT_EQ(exists, 0);
+  EXPECT_EQ(codes(kept, kr), std::vector<std::string>{"A"});
+}
+
 // Copies between the backends keep the records, their order and the
 // protection; a backup to a floppy stays a file.
 TEST_F(ServerEngineTest, CopiesAcrossTheBackends) {
