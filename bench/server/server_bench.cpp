@@ -32,6 +32,9 @@ namespace {
 
 void check(bool ok, const char* what) { check_or_exit(ok, "storedoc-server-bench", what); }
 
+// The chunks a measure's operations are split into, the two sides taking turns.
+constexpr int kChunks = 20;
+
 const char* kNames[] = {"Code", "Name", "Price", "Count", "Day"};
 const char* kTypes[] = {"A10", "A20", "N", "S", "D"};
 const char* kNoteNames[] = {"NoteNo", "Code", "Count", "Day"};
@@ -153,19 +156,28 @@ struct Bench {
   int next_number = 0;       // the next number to append
   int next_note = 0;
 
-  void measure(const char* label, int count, const std::function<void(Sum*)>& engine,
-               const std::function<void(Sum*)>& raw) {
+  // Each run does the count of operations in chunks, the two sides taking
+  // turns chunk by chunk (and starting in turn), so that a busy moment of a
+  // shared machine falls on both; a side's time in a run is the sum of its
+  // chunks. The work of a chunk is the operations begin..end-1.
+  using Work = std::function<void(int begin, int end, Sum*)>;
+  void measure(const char* label, int count, int chunks, const Work& engine, const Work& raw) {
     std::vector<double> e, r;
     for (int run = 0; run < runs; ++run) {
       Sum es, rs;
-      for (int side = 0; side < 2; ++side) {
-        bool engine_side = (side == 0) == (run % 2 == 0);
-        double t0 = now();
-        if (engine_side) engine(&es);
-        else raw(&rs);
-        double us = (now() - t0) * 1e6 / count;
-        (engine_side ? e : r).push_back(us);
+      double et = 0, rt = 0;
+      for (int c = 0; c < chunks; ++c) {
+        const int begin = count * c / chunks, end = count * (c + 1) / chunks;
+        for (int side = 0; side < 2; ++side) {
+          bool engine_side = (side == 0) == ((run + c) % 2 == 0);
+          double t0 = now();
+          if (engine_side) engine(begin, end, &es);
+          else raw(begin, end, &rs);
+          (engine_side ? et : rt) += now() - t0;
+        }
       }
+      e.push_back(et * 1e6 / count);
+      r.push_back(rt * 1e6 / count);
       check(es.value == rs.value, label);
     }
     double me = median(e), mr = median(r);
@@ -214,23 +226,23 @@ struct Bench {
     const int appends = std::max(1, records / runs);
     {
       int engine_next = next_number, raw_next = next_number;
-      measure("append, one commit each", appends,
-              [&](Sum*) {
-                for (int i = 0; i < appends; ++i) {
+      measure("append, one commit each", appends, kChunks,
+              [&](int begin, int end, Sum*) {
+                for (int i = begin; i < end; ++i) {
                   engine_fill(gr, order[static_cast<size_t>(engine_next++)]);
                   check(record_append(gt, gr) == 0, "engine append");
                 }
               },
-              [&](Sum*) {
-                for (int i = 0; i < appends; ++i) raw_append(order[static_cast<size_t>(raw_next++)]);
+              [&](int begin, int end, Sum*) {
+                for (int i = begin; i < end; ++i) raw_append(order[static_cast<size_t>(raw_next++)]);
               });
       next_number = engine_next;
     }
     RecordNumber total = 0;
     check(table_record_count(gt, &total) == 0, "count");
     const int n = static_cast<int>(total);
-    measure("full scan: first/next + get, per record", n,
-            [&](Sum* s) {
+    measure("full scan: first/next + get, per record", n, 1,
+            [&](int, int, Sum* s) {
               short rc = record_first(gt);
               for (; rc == 0; rc = record_next(gt)) {
                 check(record_get(gt, gr) == 0, "engine get");
@@ -238,7 +250,7 @@ struct Bench {
               }
               check(rc == 101, "engine scan end");
             },
-            [&](Sum* s) {
+            [&](int, int, Sum* s) {
               PGresult* r = raw.run("scan", {});
               for (int row = 0; row < PQntuples(r); ++row) raw_add(r, row, s);
               PQclear(r);
@@ -251,17 +263,18 @@ struct Bench {
       keys.push_back(present[random() % present.size()]);
       positions.push_back(static_cast<int>(random() % static_cast<unsigned>(n)) + 1);
     }
-    measure("key search + get", lookups,
-            [&](Sum* s) {
-              for (int k : keys) {
+    measure("key search + get", lookups, kChunks,
+            [&](int begin, int end, Sum* s) {
+              for (int i = begin; i < end; ++i) {
+                const int k = keys[static_cast<size_t>(i)];
                 check(recbuf_empty(gr) == 0 && put_alpha(gr, 1, code_of(k).c_str()) == 0, "engine key");
                 check(search_field(gt, gr, 1, 0) == 0 && record_get(gt, gr) == 0, "engine search");
                 engine_add(gr, s);
               }
             },
-            [&](Sum* s) {
-              for (int k : keys) {
-                PGresult* r = raw.run("by_key", {{code_of(k), true}});
+            [&](int begin, int end, Sum* s) {
+              for (int i = begin; i < end; ++i) {
+                PGresult* r = raw.run("by_key", {{code_of(keys[static_cast<size_t>(i)]), true}});
                 check(PQntuples(r) == 1, "raw search");
                 raw_add(r, 0, s);
                 PQclear(r);
@@ -273,15 +286,16 @@ struct Bench {
       for (int row = 0; row < PQntuples(r); ++row) seqs.push_back(PQgetvalue(r, row, 0));
       PQclear(r);
     }
-    measure("goto + get (raw: by its sequence number)", lookups,
-            [&](Sum* s) {
-              for (int p : positions) {
-                check(record_goto(gt, p) == 0 && record_get(gt, gr) == 0, "engine goto");
+    measure("goto + get (raw: by its sequence number)", lookups, kChunks,
+            [&](int begin, int end, Sum* s) {
+              for (int i = begin; i < end; ++i) {
+                check(record_goto(gt, positions[static_cast<size_t>(i)]) == 0 && record_get(gt, gr) == 0, "engine goto");
                 engine_add(gr, s);
               }
             },
-            [&](Sum* s) {
-              for (int p : positions) {
+            [&](int begin, int end, Sum* s) {
+              for (int i = begin; i < end; ++i) {
+                const int p = positions[static_cast<size_t>(i)];
                 PGresult* r = raw.run("by_seq", {{seqs[static_cast<size_t>(p - 1)], false}});
                 check(PQntuples(r) == 1, "raw fetch");
                 raw_add(r, 0, s);
@@ -292,10 +306,11 @@ struct Bench {
     std::vector<int> goods_of_note;
     for (int i = 0; i < notes_each; ++i) goods_of_note.push_back(present[random() % 50]);
     int engine_note = 0, raw_note = 0;
-    measure("stock note: unit, get under lock, update, append", notes_each,
-            [&](Sum* s) {
+    measure("stock note: unit, get under lock, update, append", notes_each, kChunks,
+            [&](int begin, int end, Sum* s) {
               const char* names[2] = {goods.c_str(), notes.c_str()};
-              for (int g : goods_of_note) {
+              for (int i = begin; i < end; ++i) {
+                const int g = goods_of_note[static_cast<size_t>(i)];
                 check(engine_begin_unit(names, 2) == 0, "engine begin unit");
                 check(recbuf_empty(gr) == 0 && put_alpha(gr, 1, code_of(g).c_str()) == 0, "engine key");
                 check(search_field(gt, gr, 1, 0) == 0 && record_get(gt, gr) == 0, "engine locked read");
@@ -311,8 +326,9 @@ struct Bench {
                 s->value += count;
               }
             },
-            [&](Sum* s) {
-              for (int g : goods_of_note) {
+            [&](int begin, int end, Sum* s) {
+              for (int i = begin; i < end; ++i) {
+                const int g = goods_of_note[static_cast<size_t>(i)];
                 raw.exec("BEGIN");
                 PGresult* r = raw.run("lock", {{code_of(g), true}});
                 check(PQntuples(r) == 1, "raw locked read");
