@@ -80,8 +80,8 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
   u->link = pg_take_link(&code);
   if (!u->link) return code;
   // The transaction and every lock in one round trip, in order; with each
-  // table's settings (none: the table is not there) and its password's salt
-  // and hash.
+  // table's password (salt and 32-byte hash together, empty when it has none;
+  // null when the table is not there).
   std::string sql = "SELECT ";
   std::vector<PgParam> params;
   for (size_t i = 0; i < sorted.size(); ++i) {
@@ -90,19 +90,25 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
     params.push_back(PgParam::text(sorted[i].table));
     std::string meta = quote_identifier(sorted[i].schema) + ".\"__meta__\" WHERE table_name = " + table + "::text";
     sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended(") + lock +
-           "::text, 0))::text, (SELECT keyed FROM " + meta + "), (SELECT salt FROM " + meta + "), (SELECT hash FROM " +
-           meta + ")";
+           "::text, 0))::text, (SELECT coalesce(salt || hash, '\\x'::bytea) FROM " + meta + ")";
   }
   PgResult r;
   code = u->link->begin_with(sql, params, &r, kEngineTableBusy);
   for (size_t i = 0; !code && i < sorted.size(); ++i) {
-    int col = static_cast<int>(4 * i);
+    int col = static_cast<int>(2 * i);
     Schema schema;
-    if (r.is_null(0, col + 1)) code = kEngineTableNotFound;
-    else if (!r.is_null(0, col + 3) &&
-             (!pg_bytes_of(r.text(0, col + 2), &schema.salt) || !pg_bytes_of(r.text(0, col + 3), &schema.hash)))
+    std::string both;
+    if (r.is_null(0, col + 1)) {
+      code = kEngineTableNotFound;
+    } else if (!pg_bytes_of(r.text(0, col + 1), &both) || (!both.empty() && both.size() <= 32)) {
       code = kEngineTableCorrupt;
-    else code = check_password(schema);
+    } else {
+      if (!both.empty()) {
+        schema.salt = both.substr(0, both.size() - 32);
+        schema.hash = both.substr(both.size() - 32);
+      }
+      code = check_password(schema);
+    }
   }
   if (code) {
     u->link->exec("ROLLBACK", kEngineTableBusy);
