@@ -133,72 +133,98 @@ short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& 
 }
 
 short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
-  auto two_steps = [&]() -> short {
+  settle();
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK ||
+      PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     short rc = exec("BEGIN", busy);
     if (rc == kEngineOk) rc = exec_prepared(sql, params, out, busy);
     if (rc != kEngineOk) exec("ROLLBACK", busy);
     return rc;
-  };
+  }
+  const std::vector<PgParam> none;
+  const std::string begin = "BEGIN";
+  short codes[2] = {};
+  PgStep steps[2] = {{&begin, &none, nullptr, false, false, &codes[0]}, {&sql, &params, out, true, false, &codes[1]}};
+  short code = pipeline(steps, 2, busy);
+  if (code == kEngineOk) code = codes[0] ? codes[0] : codes[1];
+  if (code != kEngineOk && conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    exec("ROLLBACK", busy);
+  return code;
+}
+
+short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   settle();
-  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK ||
-      PQtransactionStatus(conn_) != PQTRANS_IDLE)
-    return two_steps();
-  auto it = prepared_.find(sql);
-  if (it == prepared_.end()) {
-    // Prepared once (a round trip of its own), then pipelined.
-    std::string name = "s" + std::to_string(prepared_.size() + 1);
-    PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
-    if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return two_steps();
-    it = prepared_.emplace(sql, name).first;
+  for (size_t i = 0; i < count; ++i) *steps[i].code = kEngineHardwareError;
+  auto one_by_one = [&]() -> short {
+    for (size_t i = 0; i < count; ++i) {
+      PgStep& s = steps[i];
+      *s.code = s.prepared ? exec_prepared(*s.sql, *s.params, s.out, busy, s.binary) : exec(*s.sql, *s.params, s.out, busy);
+    }
+    return kEngineOk;
+  };
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK) return one_by_one();
+  // Statements not yet prepared are prepared first (once, a round trip each).
+  std::vector<const std::string*> names(count, nullptr);
+  for (size_t i = 0; i < count; ++i) {
+    if (!steps[i].prepared) continue;
+    auto it = prepared_.find(*steps[i].sql);
+    if (it == prepared_.end()) {
+      std::string name = "s" + std::to_string(prepared_.size() + 1);
+      PgResult prep(PQprepare(conn_, name.c_str(), steps[i].sql->c_str(), static_cast<int>(steps[i].params->size()),
+                              nullptr));
+      if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return one_by_one();
+      it = prepared_.emplace(*steps[i].sql, name).first;
+    }
+    names[i] = &it->second;
   }
-  std::vector<const char*> values;
-  std::vector<int> lengths, formats;
-  for (const PgParam& p : params) {
-    values.push_back(p.null ? nullptr : p.value.c_str());
-    lengths.push_back(static_cast<int>(p.value.size()));
-    formats.push_back(p.binary ? 1 : 0);
+  if (!PQenterPipelineMode(conn_)) return one_by_one();
+  bool sent = true;
+  for (size_t i = 0; sent && i < count; ++i) {
+    const std::vector<PgParam>& params = *steps[i].params;
+    std::vector<const char*> values;
+    std::vector<int> lengths, formats;
+    for (const PgParam& p : params) {
+      values.push_back(p.null ? nullptr : p.value.c_str());
+      lengths.push_back(static_cast<int>(p.value.size()));
+      formats.push_back(p.binary ? 1 : 0);
+    }
+    int n = static_cast<int>(params.size()), result = steps[i].binary ? 1 : 0;
+    sent = names[i] ? PQsendQueryPrepared(conn_, names[i]->c_str(), n, values.data(), lengths.data(), formats.data(),
+                                          result) != 0
+                    : PQsendQueryParams(conn_, steps[i].sql->c_str(), n, nullptr, values.data(), lengths.data(),
+                                        formats.data(), result) != 0;
   }
-  if (!PQenterPipelineMode(conn_)) return two_steps();
-  bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-              PQsendQueryPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), values.data(),
-                                  lengths.data(), formats.data(), 0) &&
-              PQpipelineSync(conn_);
-  // The results: BEGIN's, sql's (each followed by a null), then the sync.
-  short code = sent ? kEngineOk : kEngineHardwareError;
-  int statement = 0;
-  for (int nulls = 0; sent && nulls < 3;) {
+  sent = sent && PQpipelineSync(conn_);
+  // Each statement's result is followed by a null; the sync ends them.
+  size_t at = 0;
+  while (sent) {
     PGresult* got = PQgetResult(conn_);
     if (!got) {
       if (PQstatus(conn_) != CONNECTION_OK) break;
-      ++nulls;
       continue;
     }
     PgResult res(got);
     ExecStatusType st = PQresultStatus(got);
     if (st == PGRES_PIPELINE_SYNC) break;
-    nulls = 0;
-    ++statement;
-    if (st == PGRES_PIPELINE_ABORTED) continue;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      if (code == kEngineOk) {
-        const char* msg = PQresultErrorMessage(got);
-        error_ = msg ? msg : "";
-        code = PQstatus(conn_) != CONNECTION_OK ? kEngineHardwareError
-                                                : pg_code_of_state(PQresultErrorField(got, PG_DIAG_SQLSTATE), busy);
-      }
-      continue;
+    if (at >= count) continue;
+    PgStep& s = steps[at++];
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+      *s.code = kEngineOk;
+      if (s.out) *s.out = std::move(res);
+    } else if (st != PGRES_PIPELINE_ABORTED) {
+      const char* msg = PQresultErrorMessage(got);
+      error_ = msg ? msg : "";
+      *s.code = PQstatus(conn_) != CONNECTION_OK ? kEngineHardwareError
+                                                 : pg_code_of_state(PQresultErrorField(got, PG_DIAG_SQLSTATE), busy);
     }
-    if (statement == 2 && out) *out = std::move(res);
-  }
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    error_ = PQerrorMessage(conn_);
-    PQexitPipelineMode(conn_);
-    return kEngineHardwareError;  // the next call logs in again
+    // An aborted statement keeps the hardware code: it did not run.
   }
   PQexitPipelineMode(conn_);
-  if (code == kEngineOk && statement < 2) code = kEngineHardwareError;
-  if (code != kEngineOk && PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK", busy);
-  return code;
+  if (!sent || PQstatus(conn_) != CONNECTION_OK) {
+    error_ = PQerrorMessage(conn_);
+    return kEngineHardwareError;  // the next call logs in again
+  }
+  return kEngineOk;
 }
 
 short PgLink::exec_script(const std::string& sql, PgResult* out, short busy) {

@@ -53,6 +53,20 @@ struct PgParam {
   static PgParam bytes(std::string v) { return {false, true, std::move(v)}; }
 };
 
+struct PgParam;
+
+// One statement of a pipeline (PgLink::pipeline): its SQL, parameters, where
+// its result goes, whether it is kept prepared and its result binary, and
+// its code (0, the engine code of its failure, or 126 when it did not run).
+struct PgStep {
+  const std::string* sql;
+  const std::vector<PgParam>* params;
+  PgResult* out;
+  bool prepared;
+  bool binary;
+  short* code;
+};
+
 class PgLink {
  public:
   PgLink() = default;
@@ -77,6 +91,11 @@ class PgLink {
   // binary: the results in the server's binary form (see pg_binary_value_of).
   short exec_prepared(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy,
                       bool binary = false);
+  // Sends the statements at once and takes their results: one round trip.
+  // Gives 126 when the connection was lost (every step's code tells what
+  // ran), else 0 with each step's code set. Outside a transaction the
+  // statements run in one implicit transaction: a failed one skips the rest.
+  short pipeline(PgStep* steps, size_t count, short busy);
   // Sends sql without waiting for its answer, which is taken (and dropped)
   // before the next statement: for a statement whose result does not matter
   // (letting a lock go), so that it costs no wait of its own.

@@ -6,6 +6,7 @@
 #include "platform/engine/pg_migrate.h"
 #include "platform/engine/pg_schema.h"
 #include "platform/engine/pg_values.h"
+#include "platform/engine/table_order.h"
 
 namespace {
 
@@ -72,6 +73,64 @@ short may_replace_file(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The tables' layouts as last opened, by identity: a table opened again sends
+// its first rows' statement together with the statement that reads (and
+// checks) its layout.
+std::vector<std::pair<std::string, Schema>>& known_layouts() {
+  static std::vector<std::pair<std::string, Schema>> known;
+  return known;
+}
+
+const Schema* known_layout(const std::string& identity) {
+  for (auto& k : known_layouts())
+    if (k.first == identity) return &k.second;
+  return nullptr;
+}
+
+void remember_layout(const std::string& identity, const Schema& schema) {
+  for (auto& k : known_layouts())
+    if (k.first == identity) {
+      k.second = schema;
+      return;
+    }
+  if (known_layouts().size() >= kMaxTables) known_layouts().erase(known_layouts().begin());
+  known_layouts().emplace_back(identity, schema);
+}
+
+bool same_layout(const Schema& a, const Schema& b) {
+  if (a.keyed != b.keyed || a.salt != b.salt || a.hash != b.hash || a.fields.size() != b.fields.size()) return false;
+  for (size_t i = 0; i < a.fields.size(); ++i)
+    if (a.fields[i].name != b.fields[i].name || a.fields[i].type != b.fields[i].type) return false;
+  return true;
+}
+
+// The layout from the open statement's result; 120 when the table is not there.
+short layout_of(const PgResult& r, Schema* schema) {
+  *schema = Schema{};
+  bool has_meta = false;
+  for (int row = 0; row < r.rows(); ++row) {
+    std::string part = r.text(row, 0);
+    if (part == "1") {
+      has_meta = true;
+      schema->keyed = r.text(row, 4) == "t";
+      if ((!r.is_null(row, 5) && !pg_bytes_of(r.text(row, 5), &schema->salt)) ||
+          (!r.is_null(row, 6) && !pg_bytes_of(r.text(row, 6), &schema->hash)))
+        return kEngineTableCorrupt;
+    } else if (part == "2") {
+      FieldDef f;
+      if (!pg_bytes_of(r.text(row, 2), &f.name) || !field_type_valid(r.text(row, 3).c_str(), &f))
+        return kEngineTableCorrupt;
+      schema->fields.push_back(std::move(f));
+    }
+  }
+  if (!has_meta) return kEngineTableNotFound;
+  return schema->fields.empty() ? kEngineTableCorrupt : kEngineOk;
+}
+
+}  // namespace
+
 short pg_table_open(const ServerTable& name, TableHandle* out) {
   auto& s = engine_state();
   short code = kEngineOk;
@@ -92,37 +151,48 @@ short pg_table_open(const ServerTable& name, TableHandle* out) {
   PgLink* unit = pg_unit_link_of(t->identity);
   p.link = unit ? unit : main;
   if (unit) t->unit_member = 0;
-  // The shared lock, the fields and the table's settings in one statement.
+  // The shared lock, the fields and the table's settings in one statement;
+  // for a table opened before on the same connection, its first rows too.
   const std::string meta = quote_identifier(name.schema);
-  PgResult r;
-  code = main->exec_prepared(
+  const std::string open_sql =
       "SELECT 0, 0, NULL::bytea, pg_advisory_lock_shared(hashtextextended($2, 1))::text, NULL::boolean, NULL::bytea, "
       "NULL::bytea UNION ALL SELECT 1, 0, NULL, NULL, keyed, salt, hash FROM " +
-          meta + ".\"__meta__\" WHERE table_name = $1 UNION ALL SELECT 2, pos, name, type, NULL, NULL, NULL FROM " +
-          meta + ".\"__fields__\" WHERE table_name = $1 ORDER BY 1, 2",
-      {PgParam::text(name.table), PgParam::text(p.notice)}, &r, kEngineFileBusy);
-  if (code) return code;
-  bool has_meta = false;
-  for (int row = 0; row < r.rows() && !code; ++row) {
-    std::string part = r.text(row, 0);
-    if (part == "1") {
-      has_meta = true;
-      t->schema.keyed = r.text(row, 4) == "t";
-      if ((!r.is_null(row, 5) && !pg_bytes_of(r.text(row, 5), &t->schema.salt)) ||
-          (!r.is_null(row, 6) && !pg_bytes_of(r.text(row, 6), &t->schema.hash)))
-        code = kEngineTableCorrupt;
-    } else if (part == "2") {
-      FieldDef f;
-      if (!pg_bytes_of(r.text(row, 2), &f.name) || !field_type_valid(r.text(row, 3).c_str(), &f)) code = kEngineTableCorrupt;
-      t->schema.fields.push_back(std::move(f));
-    }
-  }
-  if (!code && !has_meta) code = kEngineTableNotFound;
-  if (!code && t->schema.fields.empty()) code = kEngineTableCorrupt;
-  if (!code) code = check_password(t->schema);
-  if (!code) {
+      meta + ".\"__meta__\" WHERE table_name = $1 UNION ALL SELECT 2, pos, name, type, NULL, NULL, NULL FROM " + meta +
+      ".\"__fields__\" WHERE table_name = $1 ORDER BY 1, 2";
+  const std::vector<PgParam> open_params = {PgParam::text(name.table), PgParam::text(p.notice)};
+  const Schema* known = p.link == main ? known_layout(t->identity) : nullptr;
+  PgResult r, rows;
+  short rows_code = kEngineHardwareError;
+  if (known) {
+    t->schema = *known;
     pg_prepare_sql(*t);
-    code = pg_cursor_open(*t);
+    const std::string rows_sql = p.sql_all + std::to_string(kReadAheadFirst);
+    const std::vector<PgParam> none;
+    short open_code = kEngineOk;
+    PgStep steps[2] = {{&open_sql, &open_params, &r, true, false, &open_code},
+                       {&rows_sql, &none, &rows, true, true, &rows_code}};
+    code = main->pipeline(steps, 2, kEngineFileBusy);
+    if (!code) code = open_code;
+  } else {
+    code = main->exec_prepared(open_sql, open_params, &r, kEngineFileBusy);
+  }
+  if (code) return code;  // the lock was not taken (the statement failed whole)
+  Schema schema;
+  code = layout_of(r, &schema);
+  if (!code) code = check_password(schema);
+  if (!code) {
+    remember_layout(t->identity, schema);
+    if (known && rows_code == kEngineOk && same_layout(*known, schema)) {
+      // The first rows came with the layout: the cursor on the first record.
+      place_none(*t);
+      end_walk(*t);
+      code = pg_take_rows(*t, rows, 0);
+      if (!code && !t->ahead.rows.empty()) place_entry(*t, t->ahead.rows[0].entry);
+    } else {
+      t->schema = std::move(schema);
+      pg_prepare_sql(*t);
+      code = pg_cursor_open(*t);
+    }
     if (code == kEngineTableBusy) code = kEngineFileBusy;
   }
   if (code) {
