@@ -120,6 +120,19 @@ short copy_into(sqlite3* src, const std::string& path) {
   return code_of_db(dst.get(), rc, kEngineFileBusy);
 }
 
+// The fresh file is built without a log and without syncs (nobody sees it
+// before it is in place, and a failed build is removed); once closed, its
+// content reaches the disk in one sync, before the rename makes it the table.
+short sync_fresh(const std::string& fresh) {
+  int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return kEngineHardwareError;
+  int rc = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (rc == 0) return kEngineOk;
+  return error == ENOSPC || error == EDQUOT ? kEngineDiskFull : kEngineHardwareError;
+}
+
 // Finishes a freshly built file: WAL mode recorded in its header, then either
 // copied into the table it replaces or, for a new table, moved into place.
 // A table that another program holds open is not replaced (file busy): its
@@ -140,6 +153,11 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
     }
   }
   db->close();
+  short code = sync_fresh(fresh);
+  if (code) {
+    remove_fresh(fresh);
+    return code;
+  }
   if (!replace_table_file(fresh, path)) {
     remove_fresh(fresh);
     return kEngineHardwareError;
@@ -160,13 +178,15 @@ void owner_only(const std::string& fresh) {
 }
 
 // Starts the fresh file that is built beside path: what a failed build left
-// removed, the file created for its owner and written with synchronous FULL.
+// removed, the file created for its owner, written without a log and without
+// syncs until sync_fresh.
 int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
   *fresh = fresh_name(path);
   remove_fresh(*fresh);
   int rc = db->open(*fresh, kOpenNew);
   if (rc == SQLITE_OK) owner_only(*fresh);
-  if (rc == SQLITE_OK) rc = db->exec("PRAGMA synchronous=FULL");
+  if (rc == SQLITE_OK) rc = db->exec("PRAGMA journal_mode=OFF");
+  if (rc == SQLITE_OK) rc = db->exec("PRAGMA synchronous=OFF");
   return rc;
 }
 
