@@ -238,7 +238,10 @@ void pg_prepare_sql(Table& t) {
   s.cols = cols;
   s.order = t.schema.keyed ? "\"f1\"" : "\"__seq__\"";
   s.order_type = t.schema.keyed ? pg_column_type(fields[0]) : "bigint";
-  const std::string& q = s.quoted;
+  std::string layout = t.schema.keyed ? "keyed" : "unkeyed";
+  for (const FieldDef& f : fields) layout += " " + f.type;
+  s.from = s.quoted + " /* " + layout + " */";
+  const std::string& q = s.from;
   const std::string sel = "SELECT \"__seq__\", " + cols + " FROM " + q;
   const std::string asc = " ORDER BY " + s.order + " NULLS FIRST";
   const std::string o = s.order, p1 = "$1::" + s.order_type;

@@ -16,6 +16,10 @@
 struct PgTable {
   ServerTable name;
   std::string quoted;  // "SCHEMA"."TABLE"
+  // The name as the statements on the table write it: with the table's layout
+  // in a comment, so that a table made again with other fields has statements
+  // of its own on the server (a kept statement's result types never change).
+  std::string from;
   std::string notice;  // SCHEMA.TABLE
   PgLink* link = nullptr;  // the program's, the unit's, or the table's bulk work's
   std::unique_ptr<PgLink> bulk_link;

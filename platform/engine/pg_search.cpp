@@ -50,7 +50,7 @@ short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind
       params.push_back(order_param(t, t.cur));
     }
   }
-  std::string sql = "SELECT \"__seq__\", " + s.cols + " FROM " + s.quoted + " WHERE " + cond + " ORDER BY " + s.order +
+  std::string sql = "SELECT \"__seq__\", " + s.cols + " FROM " + s.from + " WHERE " + cond + " ORDER BY " + s.order +
                     " NULLS FIRST LIMIT 1";
   PgResult r;
   short code = s.link->exec_prepared(sql, params, &r, kEngineTableBusy, true);

@@ -181,8 +181,10 @@ short pg_table_open(const ServerTable& name, TableHandle* out) {
   code = layout_of(r, &schema);
   if (!code) code = check_password(schema);
   if (!code) {
+    // t->schema holds the layout the first rows were read with.
+    bool as_known = known && rows_code == kEngineOk && same_layout(t->schema, schema);
     remember_layout(t->identity, schema);
-    if (known && rows_code == kEngineOk && same_layout(*known, schema)) {
+    if (as_known) {
       // The first rows came with the layout: the cursor on the first record.
       place_none(*t);
       end_walk(*t);

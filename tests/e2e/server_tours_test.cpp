@@ -124,10 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Tours, ServerTours,
                                            TourCase{"query", "2026-12-22"}, TourCase{"statistics", "2026-12-24"},
                                            TourCase{"maintenance", "2026-12-22"}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.tour); });
-// The year-end tour makes its query's result table again with other fields,
-// which the server backend does not read yet (see the engine's disabled case
-// TableMadeAgainWithOtherFieldsReadsItsNewRecords).
-INSTANTIATE_TEST_SUITE_P(DISABLED_YearEnd, ServerTours, ::testing::Values(TourCase{"yearend", "2026-12-22"}),
+// The year-end tour makes its query's result table again with other fields.
+INSTANTIATE_TEST_SUITE_P(YearEnd, ServerTours, ::testing::Values(TourCase{"yearend", "2026-12-22"}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.tour); });
 
 }  // namespace
