@@ -122,10 +122,7 @@ TEST_P(ServerTours, EveryTableExportsTheSameOnBothBackends) {
 INSTANTIATE_TEST_SUITE_P(Tours, ServerTours,
                          ::testing::Values(TourCase{"menus", "2026-12-22"}, TourCase{"stock", "2026-12-22"},
                                            TourCase{"query", "2026-12-22"}, TourCase{"statistics", "2026-12-24"},
-                                           TourCase{"maintenance", "2026-12-22"}),
-                         [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.tour); });
-// The year-end tour makes its query's result table again with other fields.
-INSTANTIATE_TEST_SUITE_P(YearEnd, ServerTours, ::testing::Values(TourCase{"yearend", "2026-12-22"}),
+                                           TourCase{"maintenance", "2026-12-22"}, TourCase{"yearend", "2026-12-22"}),
                          [](const ::testing::TestParamInfo<TourCase>& info) { return std::string(info.param.tour); });
 
 }  // namespace
