@@ -92,7 +92,8 @@
 //   With a server set (engine_set_server, server_route.h), the tables inside
 //   the installation live on a PostgreSQL server instead: one schema per
 //   folder ("SYSTEM", "CODE", "DATA", "ROOT" for the installation's own), one
-//   server table per table (pg_schema.h). Every statement of this header holds
+//   server table per table (pg_schema.h); other folders (FLOPPY/, the drive
+//   of the backups) stay files. Every statement of this header holds
 //   for them, except what is about files, the WAL and the unit journals, which
 //   the server's transactions replace. Names outside the installation (a
 //   backup to A:\OUT9703) stay table files; table_copy works across the two
@@ -124,8 +125,8 @@
 //   - A unit of work is one server transaction on the unit's connection. Its
 //     begin takes the tables' write locks in the order of their names, all or
 //     none (118 after the busy timeout, nothing locked; 120 for a missing
-//     table, 12 for a protected one without its password); until its end no other desk writes them, so every read inside it
-//     stays true. Commit is the transaction's COMMIT (its failure gives its
+//     table, 12 for a protected one without its password); until its end no
+//     other desk writes them, so every read inside it stays true. Commit is the transaction's COMMIT (its failure gives its
 //     code and keeps nothing), abandon, engine_exit and a kill its ROLLBACK; a
 //     connection lost inside the unit gives 126 for the unit's calls up to its
 //     end, and nothing of it is stored. A unit holds either server tables or
@@ -141,6 +142,12 @@
 //     records ahead in growing batches; a get after a goto reads one row.
 //     Table passwords are the same salted hashes, kept in the schema's
 //     "__meta__" table.
+//   - Round trips to the server: an append, update, delete, key search (with
+//     its record) or get after a goto one each; a walk one per batch; an open
+//     one (two the first time in a program), a close none of its own (its
+//     answer comes with the next statement's); a unit's begin one (BEGIN, the
+//     locks and the passwords together) and its commit one. Nothing else is
+//     asked of the server while nothing changed.
 //
 // Order and record numbers
 //   Keyed tables (key = field 1) are in key order: alpha keys by their bytes,
