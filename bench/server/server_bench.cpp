@@ -5,13 +5,19 @@
 // several times, the two sides alternating, first one and then the other
 // first; the medians in microseconds per operation and their ratio.
 //
-//   storedoc-server-bench [--server URL] [--records N] [--runs R]
+//   storedoc-server-bench [--server URL] [--records N] [--runs R] [--no-pin]
+// The benchmark and every server process of its database share one CPU
+// (unless --no-pin, or when the system refuses): on a machine with many
+// cores a round trip takes about 20 or about 70 microseconds depending on
+// where the scheduler happens to put a connection's server process, which
+// decides a ratio more than the work on either side does.
 // The server: --server, else STOREDOC_TEST_SERVER (scripts/test-server.sh);
 // without either the benchmark says so and ends with 0. It works in a database
 // of its own, made from the server's maintenance database and dropped at the
 // end. The engine's results are compared with libpq's; a difference ends the
 // run with status 1.
 #include <libpq-fe.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -140,6 +146,46 @@ void engine_fill(RecordHandle r, int n) {
         "engine put");
 }
 
+// One CPU for the benchmark and the server processes of its database.
+struct Pinning {
+  bool wanted = true;
+  bool refused = false;
+  int cpu = -1;
+  size_t backends = 0;
+  // Pins this process (the first time) and every server process of dbname
+  // seen through conn; processes that came since the last call included.
+  void apply(PGconn* conn, const std::string& dbname) {
+    if (!wanted || refused) return;
+    cpu_set_t set;
+    if (cpu < 0) {
+      cpu = sched_getcpu();
+      CPU_ZERO(&set);
+      CPU_SET(cpu, &set);
+      if (cpu < 0 || sched_setaffinity(0, sizeof set, &set) != 0) {
+        refused = true;
+        return;
+      }
+    }
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    const char* values[1] = {dbname.c_str()};
+    PGresult* r = PQexecParams(conn, "SELECT pid FROM pg_stat_activity WHERE datname = $1", 1, nullptr, values, nullptr,
+                               nullptr, 0);
+    size_t seen = 0;
+    for (int row = 0; PQresultStatus(r) == PGRES_TUPLES_OK && row < PQntuples(r); ++row) {
+      if (sched_setaffinity(static_cast<pid_t>(std::atoi(PQgetvalue(r, row, 0))), sizeof set, &set) != 0) refused = true;
+      ++seen;
+    }
+    backends = std::max(backends, seen);
+    PQclear(r);
+  }
+  void describe() const {
+    if (!wanted) std::printf("processes not pinned (--no-pin)\n\n");
+    else if (refused) std::printf("processes not pinned (the system refused)\n\n");
+    else std::printf("the benchmark and the %zu server processes of its database on CPU %d\n\n", backends, cpu);
+  }
+};
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -155,6 +201,9 @@ struct Bench {
   std::vector<int> order;    // the appended numbers in the order they went in
   int next_number = 0;       // the next number to append
   int next_note = 0;
+  Pinning pinning;
+  PGconn* pin_conn = nullptr;  // the connection that finds the server processes
+  std::string dbname;
 
   // Each run does the count of operations in chunks, the two sides taking
   // turns chunk by chunk (and starting in turn), so that a busy moment of a
@@ -164,6 +213,7 @@ struct Bench {
   void measure(const char* label, int count, int chunks, const Work& engine, const Work& raw) {
     std::vector<double> e, r;
     for (int run = 0; run < runs; ++run) {
+      if (pin_conn) pinning.apply(pin_conn, dbname);
       Sum es, rs;
       double et = 0, rt = 0;
       for (int c = 0; c < chunks; ++c) {
@@ -306,6 +356,11 @@ struct Bench {
     std::vector<int> goods_of_note;
     for (int i = 0; i < notes_each; ++i) goods_of_note.push_back(present[random() % 50]);
     int engine_note = 0, raw_note = 0;
+    {
+      // The unit's connection is made here, untimed, so that it is pinned too.
+      const char* names[2] = {goods.c_str(), notes.c_str()};
+      check(engine_begin_unit(names, 2) == 0 && engine_abandon_unit() == 0, "engine unit");
+    }
     measure("stock note: unit, get under lock, update, append", notes_each, kChunks,
             [&](int begin, int end, Sum* s) {
               const char* names[2] = {goods.c_str(), notes.c_str()};
@@ -359,8 +414,9 @@ int main(int argc, char** argv) {
     if (a == "--server" && i + 1 < argc) server = argv[++i];
     else if (a == "--records" && i + 1 < argc) b.records = std::atoi(argv[++i]);
     else if (a == "--runs" && i + 1 < argc) b.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--no-pin") b.pinning.wanted = false;
     else {
-      std::fprintf(stderr, "usage: storedoc-server-bench [--server URL] [--records N] [--runs R]\n");
+      std::fprintf(stderr, "usage: storedoc-server-bench [--server URL] [--records N] [--runs R] [--no-pin]\n");
       return 2;
     }
   }
@@ -386,10 +442,16 @@ int main(int argc, char** argv) {
   std::printf("storedoc-server-bench: keyed table of %d records (A10 key appended in random order, A20, N, S, D),\n"
               "%d runs each; microseconds per operation (medians), ratio of the medians\n\n",
               b.records + b.records / b.runs * b.runs, b.runs);
-  std::printf("%-44s %10s %10s %6s\n", "measure", "engine", "libpq", "ratio");
   {
     Raw raw(b.url);
+    b.dbname = dbname;
+    b.pin_conn = raw.conn;
+    b.pinning.apply(raw.conn, dbname);
+    std::printf("%-44s %10s %10s %6s\n", "measure", "engine", "libpq", "ratio");
     b.run_all(raw);
+    b.pin_conn = nullptr;
+    std::printf("\n");
+    b.pinning.describe();
   }
   check(engine_exit() == 0, "engine_exit");
   engine_set_server("", "");
