@@ -538,43 +538,13 @@ short record_delete(TableHandle table) {
   t->delete_row.reset();
   code = write_end(*t, rc);
   if (code) return code;
-  int64_t i = t->ahead.find(t->cur.rowid);
-  if (t->indexed) {
-    if (i >= 0) t->ahead.erase(static_cast<size_t>(i));
-    size_t rank = t->pos - 1;
-    t->keys.erase(rank);
-    size_t n = t->keys.size();
-    if (n == 0) {
-      place_none(*t);
-    } else if (rank < n) {
-      place_rank(*t, rank);  // the following record now has the deleted one's number
-      t->before = true;
-    } else {
-      place_rank(*t, n - 1);
-    }
-    return kEngineOk;
-  }
-  if (t->count > 0) --t->count;
-  // The following record: among the rows read ahead, else from SQLite (with
-  // its fields, and in a walk with the records behind it).
-  if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
-    KeyEntry next = t->ahead.rows[static_cast<size_t>(i) + 1].entry;
-    t->ahead.erase(static_cast<size_t>(i));
-    place_entry(*t, next, true);
-    return kEngineOk;
-  }
-  bool found = false;
-  KeyEntry gone = t->cur;
-  code = order_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, &found);
-  if (code) return code;
-  if (found) {
-    place_entry(*t, t->ahead.rows[0].entry, true);
-    return kEngineOk;
-  }
-  KeyEntry e;
-  code = order_before(*t, gone, &e, &found);
-  if (code) return code;
-  found ? place_entry(*t, e) : place_none(*t);
-  return kEngineOk;
+  // The following record comes from SQLite with its fields, and in a walk
+  // with the records behind it.
+  return place_after_delete(
+      *t,
+      [&](const KeyEntry& gone, bool* found) {
+        return order_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, found);
+      },
+      [&](const KeyEntry& gone, KeyEntry* e, bool* found) { return order_before(*t, gone, e, found); });
 }
 

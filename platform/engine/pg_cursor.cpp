@@ -619,42 +619,12 @@ short pg_record_delete(TableHandle table) {
       continue;
     }
     pg_touch_others(*t);
-    int64_t i = t->ahead.find(t->cur.rowid);
-    if (t->indexed) {
-      if (i >= 0) t->ahead.erase(static_cast<size_t>(i));
-      size_t rank = t->pos - 1;
-      t->keys.erase(rank);
-      size_t n = t->keys.size();
-      if (n == 0) {
-        place_none(*t);
-      } else if (rank < n) {
-        place_rank(*t, rank);
-        t->before = true;
-      } else {
-        place_rank(*t, n - 1);
-      }
-      return kEngineOk;
-    }
-    if (t->count > 0) --t->count;
-    if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
-      KeyEntry next = t->ahead.rows[static_cast<size_t>(i) + 1].entry;
-      t->ahead.erase(static_cast<size_t>(i));
-      place_entry(*t, next, true);
-      return kEngineOk;
-    }
-    bool found = false;
-    KeyEntry gone = t->cur;
-    code = pg_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : kReadAheadFirst, &found);
-    if (code) return code;
-    if (found) {
-      place_entry(*t, t->ahead.rows[0].entry, true);
-      return kEngineOk;
-    }
-    KeyEntry e;
-    code = row_before(*t, gone, &e, &found);
-    if (code) return code;
-    found ? place_entry(*t, e) : place_none(*t);
-    return kEngineOk;
+    return place_after_delete(
+        *t,
+        [&](const KeyEntry& gone, bool* found) {
+          return pg_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : kReadAheadFirst, found);
+        },
+        [&](const KeyEntry& gone, KeyEntry* e, bool* found) { return row_before(*t, gone, e, found); });
   }
   return kEngineNotFound;
 }

@@ -112,12 +112,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
     if (found) e = t.ahead.rows[0].entry;
   }
   if (code) return code;
-  bool equal = found && compare_keys(e.key, key) == 0;
-  if (!equal && !closest) return kEngineNotFound;
-  end_walk(t);
-  if (!found) return place_last(t);
-  place_entry(t, e);
-  return equal ? kEngineOk : kEngineNotFound;
+  return place_key_found(t, e, found, key, closest, [&] { return place_last(t); });
 }
 
 }  // namespace
@@ -137,19 +132,7 @@ short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field,
   const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
   bool after_current = mode & 1, closest = mode & 2;
   if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
-  bool found = false;
-  code = search_rows(*t, field, value, 0, after_current, &found);
-  if (code) return code;
-  if (found) {
-    end_walk(*t);
-    place_entry(*t, t->ahead.rows[0].entry);
-    return kEngineOk;
-  }
-  if (!closest) return kEngineNotFound;
-  code = search_rows(*t, field, value, 1, after_current, &found);
-  if (code) return code;
-  end_walk(*t);
-  if (!found) return place_last(*t);
-  place_entry(*t, t->ahead.rows[0].entry);
-  return kEngineNotFound;
+  return search_in_order(
+      *t, closest, [&](int kind, bool* found) { return search_rows(*t, field, value, kind, after_current, found); },
+      [&] { return place_last(*t); });
 }

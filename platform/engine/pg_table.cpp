@@ -59,6 +59,15 @@ short set_protection(PgLink& link, const ServerTable& t, const Schema& schema) {
 }
 
 // A protected table file that exists may only be replaced with its password.
+// The connection for a whole-table change (create over, delete, empty,
+// protect) of a table this program does not hold open: 83 when it does.
+short link_for_change(const ServerTable& name, PgLink** main) {
+  if (open_here(name)) return kEngineTableOpen;
+  short code = kEngineOk;
+  *main = pg_main_link(&code);
+  return *main ? kEngineOk : code;
+}
+
 short may_replace_file(const char* name) {
   std::string path, identity;
   short code = table_path(name, &path, &identity);
@@ -239,20 +248,18 @@ short pg_table_exists(const ServerTable& name, short* flag) {
 }
 
 short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fields, bool keyed) {
-  if (open_here(name)) return kEngineTableOpen;
-  short code = kEngineOk;
-  PgLink* main = pg_main_link(&code);
-  if (!main) return code;
+  PgLink* main = nullptr;
+  short code = link_for_change(name, &main);
+  if (code) return code;
   code = may_replace(*main, name);
   if (code) return code;
   return pg_create_table(*main, name, fields, keyed);
 }
 
 short pg_table_delete(const ServerTable& name) {
-  if (open_here(name)) return kEngineTableOpen;
-  short code = kEngineOk;
-  PgLink* main = pg_main_link(&code);
-  if (!main) return code;
+  PgLink* main = nullptr;
+  short code = link_for_change(name, &main);
+  if (code) return code;
   Schema schema;
   code = existing(*main, name, &schema);
   if (code) return code;
@@ -260,10 +267,9 @@ short pg_table_delete(const ServerTable& name) {
 }
 
 short pg_table_empty(const ServerTable& name) {
-  if (open_here(name)) return kEngineTableOpen;
-  short code = kEngineOk;
-  PgLink* main = pg_main_link(&code);
-  if (!main) return code;
+  PgLink* main = nullptr;
+  short code = link_for_change(name, &main);
+  if (code) return code;
   Schema schema;
   code = existing(*main, name, &schema);
   if (code) return code;
@@ -271,10 +277,9 @@ short pg_table_empty(const ServerTable& name) {
 }
 
 short pg_table_protect(const ServerTable& name, const char* password) {
-  if (open_here(name)) return kEngineTableOpen;
-  short code = kEngineOk;
-  PgLink* main = pg_main_link(&code);
-  if (!main) return code;
+  PgLink* main = nullptr;
+  short code = link_for_change(name, &main);
+  if (code) return code;
   Schema schema;
   code = pg_read_schema(*main, name, &schema);
   if (code) return code;

@@ -103,12 +103,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
     if (found) e = t.ahead.rows[0].entry;
   }
   if (code) return code;
-  bool equal = found && compare_keys(e.key, key) == 0;
-  if (!equal && !closest) return kEngineNotFound;
-  end_walk(t);
-  if (!found) return place_last(t);
-  place_entry(t, e);
-  return equal ? kEngineOk : kEngineNotFound;
+  return place_key_found(t, e, found, key, closest, [&] { return place_last(t); });
 }
 
 }  // namespace
@@ -136,19 +131,7 @@ short search_field(TableHandle table, RecordHandle record, FieldHandle field, sh
 
   // Any other field: the first matching record in table order, one ordered,
   // limited statement.
-  bool found = false;
-  code = search_rows(*t, field, value, 0, after_current, &found);
-  if (code) return code;
-  if (found) {
-    end_walk(*t);
-    place_entry(*t, t->ahead.rows[0].entry);
-    return kEngineOk;
-  }
-  if (!closest) return kEngineNotFound;
-  code = search_rows(*t, field, value, 1, after_current, &found);
-  if (code) return code;
-  end_walk(*t);
-  if (!found) return place_last(*t);
-  place_entry(*t, t->ahead.rows[0].entry);
-  return kEngineNotFound;
+  return search_in_order(
+      *t, closest, [&](int kind, bool* found) { return search_rows(*t, field, value, kind, after_current, found); },
+      [&] { return place_last(*t); });
 }

@@ -3,6 +3,7 @@
 // ordered, limited statement of SQLite each, so that a table can be walked,
 // searched and written without reading all its keys first.
 #pragma once
+#include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 
 // Each sets *found and gives 0, or gives the engine code of a failure.
@@ -41,3 +42,88 @@ KeyEntry entry_of_row(const Table& t, sqlite3_stmt* st, int seq_column, int key_
 void place_rank(Table& t, size_t rank);
 void place_entry(Table& t, const KeyEntry& e, bool before = false);
 void place_none(Table& t);
+
+// The moves below are the same for both backends; what reads the table is
+// given to them.
+
+// After the current record was deleted: the record that followed it becomes
+// current, the cursor standing before it; when it was the last, the new last
+// record; on an emptied table nowhere. following(gone, &found) reads the
+// records after gone into the rows read ahead; before(gone, &e, &found) finds
+// the last record before gone.
+template <class Following, class Before>
+short place_after_delete(Table& t, Following following, Before before) {
+  int64_t i = t.ahead.find(t.cur.rowid);
+  if (t.indexed) {
+    if (i >= 0) t.ahead.erase(static_cast<size_t>(i));
+    size_t rank = t.pos - 1;
+    t.keys.erase(rank);
+    size_t n = t.keys.size();
+    if (n == 0) {
+      place_none(t);
+    } else if (rank < n) {
+      place_rank(t, rank);  // the following record now has the deleted one's number
+      t.before = true;
+    } else {
+      place_rank(t, n - 1);
+    }
+    return kEngineOk;
+  }
+  if (t.count > 0) --t.count;
+  // The following record: among the rows read ahead, else from the table.
+  if (i >= 0 && static_cast<size_t>(i) + 1 < t.ahead.rows.size()) {
+    KeyEntry next = t.ahead.rows[static_cast<size_t>(i) + 1].entry;
+    t.ahead.erase(static_cast<size_t>(i));
+    place_entry(t, next, true);
+    return kEngineOk;
+  }
+  bool found = false;
+  KeyEntry gone = t.cur;
+  short code = following(gone, &found);
+  if (code) return code;
+  if (found) {
+    place_entry(t, t.ahead.rows[0].entry, true);
+    return kEngineOk;
+  }
+  KeyEntry e;
+  code = before(gone, &e, &found);
+  if (code) return code;
+  found ? place_entry(t, e) : place_none(t);
+  return kEngineOk;
+}
+
+// A search on a field other than a keyed table's key: the first record in
+// table order with the value (rows(kind 0)), else for a closest match the
+// first with a greater value (rows(kind 1)), else the last record (last()).
+// rows(kind, &found) leaves the record found first among the rows read ahead.
+template <class Rows, class Last>
+short search_in_order(Table& t, bool closest, Rows rows, Last last) {
+  bool found = false;
+  short code = rows(0, &found);
+  if (code) return code;
+  if (found) {
+    end_walk(t);
+    place_entry(t, t.ahead.rows[0].entry);
+    return kEngineOk;
+  }
+  if (!closest) return kEngineNotFound;
+  code = rows(1, &found);
+  if (code) return code;
+  end_walk(t);
+  if (!found) return last();
+  place_entry(t, t.ahead.rows[0].entry);
+  return kEngineNotFound;
+}
+
+// The end of a search on the key: e (found) is the first record whose key is
+// not below key. An equal key gives 0; else 89, and for a closest match the
+// cursor on e, or on the last record (last()) when there is no such record.
+template <class Last>
+short place_key_found(Table& t, const KeyEntry& e, bool found, const KeyValue& key, bool closest, Last last) {
+  bool equal = found && compare_keys(e.key, key) == 0;
+  if (!equal && !closest) return kEngineNotFound;
+  end_walk(t);
+  if (!found) return last();
+  place_entry(t, e);
+  return equal ? kEngineOk : kEngineNotFound;
+}
