@@ -317,16 +317,18 @@ short record_next(TableHandle table) {
     if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
       place_entry(*t, t->ahead.rows[static_cast<size_t>(i) + 1].entry);
     } else {
-      // The next record comes with its fields, and a walk reads the records behind it too.
-      bool found = false;
+      // The next record comes with its fields, and a walk reads the records
+      // behind it too, or steps along them live.
+      bool found = false, live = false;
       KeyEntry from = t->cur;
-      code = order_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
+      code = walking ? live_next(*t, from, &live, &found) : kEngineOk;
+      if (!code && !live) code = order_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
       if (code) return code;
       if (!found) {
         release_snapshot(*t);  // the walk is over
         return kEngineEndOfTable;
       }
-      place_entry(*t, t->ahead.rows[0].entry);
+      if (!live) place_entry(*t, t->ahead.rows[0].entry);
     }
   }
   t->ahead.walking = walking;
@@ -397,6 +399,10 @@ short record_get(TableHandle table, RecordHandle record) {
   if (!t->has_cur) return kEngineEmptyTable;
   ++t->gets;
   ReadAhead& ahead = t->ahead;
+  if (live_get(*t, *r)) {
+    ahead.got = true;
+    return kEngineOk;
+  }
   int64_t i = ahead.find(t->cur.rowid);
   if (i < 0 && ahead.walking) {
     // A walk: the records from the current one on, in one statement.

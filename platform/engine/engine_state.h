@@ -221,6 +221,18 @@ struct Table {
   Statement lazy_ahead[4];     // as select_ahead, _all, _after, _nonblank with the fields of lazy_fields
   uint64_t lazy_fields[4] = {};
   bool lazy_ready[4] = {};
+  // A live walk. Where a walk along the table's order would read its rows
+  // lazily, it steps one statement instead (live_after from a key,
+  // live_nonblank after the blank key), one row per record_next, and nothing
+  // is copied ahead: a buffer got on the row it stands on reads its fields
+  // from the statement's row while the walk is there (Recbuf::live_row), and
+  // later from the snapshot the walk holds like any lazy read. The walk ends
+  // with the snapshot.
+  Statement live_after, live_nonblank;
+  Statement* live = nullptr;  // the statement of the live walk under way
+  int64_t live_rowid = 0;     // the row it stands on
+  uint64_t live_fields = 0;   // the fields its statement reads
+  uint64_t live_row = 0;      // counts the rows live walks stood on, to tell a buffer's row
 };
 
 struct Recbuf {
@@ -229,7 +241,11 @@ struct Recbuf {
   std::vector<FieldValue> values;
   uint64_t missing = 0;  // fields still to be read from the record at rowid (see Table::asks)
   int64_t rowid = 0;
+  uint64_t live_row = 0;  // the row of a live walk it was got on (Table::live_row), 0 for none
 };
+
+// Whether a buffer's missing fields can be read from the row its table's live walk stands on.
+inline bool on_live_row(const Table& t, const Recbuf& r) { return t.live && r.live_row == t.live_row; }
 
 struct Password {
   std::string text;
@@ -324,6 +340,13 @@ short fill_missing(Recbuf& r, uint64_t fields = ~0ull);
 void release_snapshot(Table& t);
 // Lets the snapshot go and reads every later walk whole (the table is written).
 void stop_lazy_reads(Table& t);
+// The record after from along the table's order by its live walk, begun
+// there when the walk may read lazily (*used false when it may not, and
+// nothing was done); at the end the snapshot goes.
+short live_next(Table& t, const KeyEntry& from, bool* used, bool* found);
+// Gets the current record into a buffer from the row the live walk stands
+// on; false when the walk is not there.
+bool live_get(Table& t, Recbuf& r);
 
 // Cursor helpers shared by the record operations.
 // The open table and the buffer of one of its records, or the code why not.

@@ -35,7 +35,9 @@ short reading(Table* t, Recbuf* r, FieldHandle field, bool write = false) {
     ++t->asks[static_cast<size_t>(field) - 1];
     t->wanted |= bit;
   }
-  return r->missing & bit ? fill_missing(*r, write ? bit : t->wanted) : kEngineOk;
+  // From a live walk's row each field is read when it is asked for; from
+  // the snapshot, with the fields the walk asks for.
+  return r->missing & bit ? fill_missing(*r, write || on_live_row(*t, *r) ? bit : t->wanted) : kEngineOk;
 }
 
 // The kinds of field a get or put takes.

@@ -149,6 +149,11 @@ uint64_t all_fields(const Table& t) {
 // a connection of the table's own outside any transaction, with the WAL
 // header watched (so another program's commit is seen at every call), and
 // when that leaves out a field. The counts start again.
+bool may_read_lazily(Table& t, size_t limit) {
+  return limit > kReadAheadFirst && !t.whole_rows && !t.bulk && t.unit_member < 0 && t.seen_valid &&
+         t.schema.fields.size() <= 64 && sqlite3_get_autocommit(t.db.get());
+}
+
 bool lazy_fields(Table& t, size_t limit, uint64_t* out) {
   const uint32_t gets = t.gets;
   t.gets = 0;
@@ -157,9 +162,7 @@ bool lazy_fields(Table& t, size_t limit, uint64_t* out) {
     if (t.asks[i] && t.asks[i] * 8ull >= gets) fields |= 1ull << i;
     t.asks[i] = 0;
   }
-  if (limit <= kReadAheadFirst || gets == 0 || t.whole_rows || t.bulk || t.unit_member >= 0 || !t.seen_valid ||
-      t.schema.fields.size() > 64 || !sqlite3_get_autocommit(t.db.get()))
-    return false;
+  if (gets == 0 || !may_read_lazily(t, limit)) return false;
   fields &= all_fields(t);
   *out = fields;
   return fields != all_fields(t);
@@ -195,7 +198,70 @@ bool hold_snapshot(Table& t) {
   return t.holding;
 }
 
+// Ends the live walk; the buffers got on its row keep their missing fields
+// for the snapshot (which the walk's caller lets go or keeps).
+void end_live(Table& t) {
+  if (!t.live) return;
+  t.live->reset();
+  t.live = nullptr;
+}
+
+// Reads missing fields of a buffer from the live walk's row.
+void read_live(Table& t, Recbuf& r, uint64_t fields) {
+  sqlite3_stmt* st = t.live->get();
+  fields &= t.live_fields;
+  r.missing &= ~fields;
+  // Field f is the statement's column 1 + the number of its fields before f.
+  for (; fields; fields &= fields - 1) {
+    const int f = __builtin_ctzll(fields);
+    const int column = 1 + __builtin_popcountll(t.live_fields & ((1ull << f) - 1));
+    read_value(st, column, t.schema.fields[static_cast<size_t>(f)], &r.values[static_cast<size_t>(f)]);
+  }
+}
+
 }  // namespace
+
+short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) {
+  *used = *found = false;
+  if (t.live && t.live_rowid != from.rowid) end_live(t);
+  if (!t.live) {
+    if (t.indexed || !may_read_lazily(t, t.ahead.batch) || !hold_snapshot(t)) return kEngineOk;
+    const bool blank = t.schema.keyed && from.key.kind == KeyValue::kBlank;
+    const uint64_t fields = (t.wanted | (t.schema.keyed ? 1 : 0)) & all_fields(t);
+    Statement* ls = lazy_statement(t, blank ? 3 : 2, fields);
+    if (!ls) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
+    Statement& s = *ls;
+    sqlite3_stmt* st = s.get();
+    if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
+    if (!blank) bind_order(t, st, 1, from);
+    sqlite3_bind_int64(st, 2, -1);
+    t.live_fields = fields;
+    t.ahead.clear();
+    t.live = &s;
+  }
+  *used = true;
+  sqlite3_stmt* st = t.live->get();
+  const int rc = t.live->step();
+  if (rc != SQLITE_ROW) {
+    t.live = nullptr;  // done, or failed: either way the statement was reset
+    release_snapshot(t);
+    return rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+  }
+  KeyEntry e = entry_of_row(t, st, 0, 1);
+  t.live_rowid = e.rowid;
+  ++t.live_row;
+  place_entry(t, e);
+  *found = true;
+  return kEngineOk;
+}
+
+bool live_get(Table& t, Recbuf& r) {
+  if (!t.live || t.live_rowid != t.cur.rowid) return false;
+  r.missing = all_fields(t);
+  r.rowid = t.live_rowid;
+  r.live_row = t.live_row;
+  return true;
+}
 
 short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
   t.ahead.clear();
@@ -254,6 +320,11 @@ short fill_missing(Recbuf& r, uint64_t fields) {
   if (!fields) return kEngineOk;
   Table* t = table_of(r.table);
   if (!t) return kEngineBadRecordHandle;
+  if (on_live_row(*t, r)) {
+    read_live(*t, r, fields);
+    fields &= r.missing;
+    if (!fields) return kEngineOk;
+  }
   // Every field by the whole row; some by a statement of their own, the
   // fields asked for in the walk read together.
   const bool whole = fields == r.missing;
@@ -300,6 +371,7 @@ void release_snapshot(Table& t) {
   bool partial = false;
   for (const AheadRow& row : t.ahead.rows) partial |= row.missing != 0;
   if (partial) t.ahead.clear();
+  end_live(t);
   t.hold.reset();
   t.holding = false;
 }

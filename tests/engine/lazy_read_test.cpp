@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine_state.h"
 #include "tests/engine/engine_fixture.h"
@@ -166,6 +167,64 @@ TEST_F(LazyReadTest, BufferKeepsItsRecordWhenAnotherProgramChangesIt) {
     ASSERT_EQ(recbuf_close(now), 0);
     n += 200;
   }
+}
+
+TEST_F(LazyReadTest, AWalkMeetsEveryRecordOnceThroughWritesHereAndElsewhere) {
+  // Asking only for the code, the walk soon steps along the table's order
+  // without reading ahead. Along the way another program changes a record
+  // further on, and we change the record we stand on and append one: the
+  // walk meets each record once, in order, as it is when it gets there.
+  RecordHandle spare;
+  ASSERT_EQ(recbuf_open(t_, &spare), 0);
+  std::vector<std::string> met;
+  double price_900 = 0;
+  for (short rc = record_first(t_); rc == 0; rc = record_next(t_)) {
+    char code[16];
+    ASSERT_EQ(record_get(t_, r_), 0);
+    ASSERT_EQ(get_alpha(r_, 1, sizeof code, code), 0);
+    met.push_back(code);
+    if (met.size() == 300 || met.size() == 600) {
+      ASSERT_NE(table_of(t_)->live, nullptr) << "the walk reads ahead";
+    }
+    if (met.size() == 300) {
+      ASSERT_TRUE(change_elsewhere(name("LAZY"), 900, false));
+    } else if (met.size() == 901) {
+      ASSERT_EQ(get_double(r_, 2, &price_900), 0);
+    } else if (met.size() == 951) {
+      ASSERT_EQ(put_double(r_, 2, -2), 0);
+      ASSERT_EQ(record_update(t_, r_), 0);
+    } else if (met.size() == 1000) {
+      ASSERT_EQ(append_code(t_, spare, "NEW"), 0);
+      // The cursor is on the new record; back to where the walk was.
+      ASSERT_EQ(put_alpha(spare, 1, code_of(999).c_str()), 0);
+      ASSERT_EQ(search_field(t_, spare, 1, 0), 0);
+    }
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < kRecords; ++i) expected.push_back(code_of(i));
+  expected.push_back("NEW");
+  EXPECT_EQ(met, expected);
+  EXPECT_EQ(price_900, -1);
+  ASSERT_EQ(put_alpha(spare, 1, code_of(950).c_str()), 0);
+  ASSERT_EQ(search_field(t_, spare, 1, 0), 0);
+  ASSERT_EQ(record_get(t_, spare), 0);
+  double price_950 = 0;
+  ASSERT_EQ(get_double(spare, 2, &price_950), 0);
+  EXPECT_EQ(price_950, -2);
+}
+
+TEST_F(LazyReadTest, AKeyedWalkGoesByTheKeyWithTheBlankKeyFirst) {
+  // Appended in reverse, with one blank key among them.
+  TableHandle t;
+  RecordHandle r;
+  make_open("KEYED", true, &t, &r);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  for (int i = kRecords - 1; i >= 0; --i) ASSERT_EQ(append_code(t, r, i == 600 ? "" : code_of(i).c_str()), 0);
+  ASSERT_EQ(engine_end_bulk(t), 0);
+  std::vector<std::string> expected{""};
+  for (int i = 0; i < kRecords; ++i)
+    if (i != 600) expected.push_back(code_of(i));
+  EXPECT_EQ(codes(t, r), expected);
 }
 
 }  // namespace
