@@ -222,16 +222,17 @@ struct Table {
   uint64_t lazy_fields[4] = {};
   bool lazy_ready[4] = {};
   // A live walk. Where a walk along the table's order would read its rows
-  // lazily, it steps one statement instead (live_after from a key,
-  // live_nonblank after the blank key), one row per record_next, and nothing
-  // is copied ahead: a buffer got on the row it stands on reads its fields
-  // from the statement's row while the walk is there (Recbuf::live_row), and
-  // later from the snapshot the walk holds like any lazy read. The walk ends
-  // with the snapshot.
-  Statement live_after, live_nonblank;
+  // lazily, it steps one statement instead (a lazy_ahead one without a
+  // limit, with the fields asked for since the walk began), one row per
+  // record_next, and nothing is copied ahead: a buffer got on the row it
+  // stands on reads those fields from the statement's row while the walk is
+  // there (Recbuf::live_row), and the others, and later every one, from the
+  // snapshot the walk holds like any lazy read. The walk ends with the
+  // snapshot.
   Statement* live = nullptr;  // the statement of the live walk under way
   int64_t live_rowid = 0;     // the row it stands on
   uint64_t live_fields = 0;   // the fields its statement reads
+  std::array<uint8_t, 64> live_columns{};  // by field, the statement's column of each
   uint64_t live_row = 0;      // counts the rows live walks stood on, to tell a buffer's row
 };
 

@@ -251,8 +251,6 @@ short prepare_table(Table& t) {
   for (bool& ready : t.lazy_ready) ready = false;
   t.fill_ready = false;
   t.live = nullptr;
-  t.live_after.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " > ?1 ORDER BY " + ord);
-  t.live_nonblank.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " IS NOT NULL ORDER BY " + ord);
   return kEngineOk;
 }
 

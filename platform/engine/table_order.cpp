@@ -211,11 +211,9 @@ void read_live(Table& t, Recbuf& r, uint64_t fields) {
   sqlite3_stmt* st = t.live->get();
   fields &= t.live_fields;
   r.missing &= ~fields;
-  // Field f is the statement's column 1 + the number of its fields before f.
   for (; fields; fields &= fields - 1) {
-    const int f = __builtin_ctzll(fields);
-    const int column = 1 + __builtin_popcountll(t.live_fields & ((1ull << f) - 1));
-    read_value(st, column, t.schema.fields[static_cast<size_t>(f)], &r.values[static_cast<size_t>(f)]);
+    const size_t f = static_cast<size_t>(__builtin_ctzll(fields));
+    read_value(st, t.live_columns[f], t.schema.fields[f], &r.values[f]);
   }
 }
 
@@ -223,7 +221,9 @@ void read_live(Table& t, Recbuf& r, uint64_t fields) {
 
 short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) {
   *used = *found = false;
-  if (t.live && t.live_rowid != from.rowid) end_live(t);
+  // A walk asking for a field its statement does not read begins again
+  // from here with it.
+  if (t.live && (t.live_rowid != from.rowid || (t.wanted & ~t.live_fields & all_fields(t)))) end_live(t);
   if (!t.live) {
     if (t.indexed || !may_read_lazily(t, t.ahead.batch) || !hold_snapshot(t)) return kEngineOk;
     const bool blank = t.schema.keyed && from.key.kind == KeyValue::kBlank;
@@ -236,6 +236,9 @@ short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) {
     if (!blank) bind_order(t, st, 1, from);
     sqlite3_bind_int64(st, 2, -1);
     t.live_fields = fields;
+    int column = 1;  // field f is column 1 + the number of the statement's fields before it
+    for (size_t f = 0; f < t.schema.fields.size(); ++f)
+      if (fields >> f & 1) t.live_columns[f] = static_cast<uint8_t>(column++);
     t.ahead.clear();
     t.live = &s;
   }
@@ -264,6 +267,7 @@ bool live_get(Table& t, Recbuf& r) {
 }
 
 short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
+  end_live(t);  // its statement may be the one needed here
   t.ahead.clear();
   *any = false;
   bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
@@ -324,6 +328,8 @@ short fill_missing(Recbuf& r, uint64_t fields) {
     read_live(*t, r, fields);
     fields &= r.missing;
     if (!fields) return kEngineOk;
+    // Fields the statement does not read: with the others asked for in the walk.
+    fields |= t->wanted & r.missing & ~t->live_fields;
   }
   // Every field by the whole row; some by a statement of their own, the
   // fields asked for in the walk read together.
