@@ -5,6 +5,7 @@
 // engine's own writes keep what was read ahead true.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
@@ -91,7 +92,66 @@ void bind_record(Table& t, const Recbuf& r, sqlite3_stmt* st) {
     bind_value(st, static_cast<int>(i + 1), t.schema.fields[i], r.values[i]);
 }
 
+// Binds a waiting append at params from first on: its rowid, then its fields.
+void bind_waiting(Table& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st, int first) {
+  sqlite3_bind_int64(st, first, rowid);
+  for (size_t i = 0; i < t.schema.fields.size(); ++i)
+    bind_value(st, first + 1 + static_cast<int>(i), t.schema.fields[i], values[i]);
+}
+
+// An append of bulk work on a table without a key, put to wait with its
+// rowid; *waits false when it must be written now (the largest rowid is
+// near the end of the range, where SQLite picks rowids of its own).
+short wait_append(Table& t, const Recbuf& r, int64_t* rowid, bool* waits) {
+  *waits = false;
+  if (!t.next_rowid) {
+    Statement& s = t.largest_seq;
+    int rc = s.step();
+    if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
+    const int64_t largest = sqlite3_column_int64(s.get(), 0);  // 0 for an empty table
+    s.reset();
+    if (largest >= std::numeric_limits<int64_t>::max() - static_cast<int64_t>(kAppendBatch)) return kEngineOk;
+    t.next_rowid = largest + 1;
+  }
+  *waits = true;
+  if (t.waiting.size() <= t.waiting_count) t.waiting.emplace_back();
+  t.waiting[t.waiting_count++] = r.values;
+  *rowid = t.next_rowid++;
+  return t.waiting_count == kAppendBatch ? write_waiting(t) : kEngineOk;
+}
+
 }  // namespace
+
+short write_waiting(Table& t) {
+  const size_t n = t.waiting_count;
+  if (n == 0) return kEngineOk;
+  t.waiting_count = 0;
+  const int64_t first = t.next_rowid - static_cast<int64_t>(n);
+  const int per_row = static_cast<int>(t.schema.fields.size()) + 1;
+  int rc = SQLITE_DONE;
+  if (n == kAppendBatch) {
+    sqlite3_stmt* st = t.insert_batch.get();
+    if (st)
+      for (size_t j = 0; j < n; ++j)
+        bind_waiting(t, t.waiting[j], first + static_cast<int64_t>(j), st, 1 + static_cast<int>(j) * per_row);
+    rc = t.insert_batch.step();
+    t.insert_batch.reset();
+  } else {
+    for (size_t j = 0; j < n && rc == SQLITE_DONE; ++j) {
+      sqlite3_stmt* st = t.insert_seq.get();
+      if (st) bind_waiting(t, t.waiting[j], first + static_cast<int64_t>(j), st, 1);
+      rc = t.insert_seq.step();
+      t.insert_seq.reset();
+    }
+  }
+  if (rc == SQLITE_DONE) return kEngineOk;
+  // The appends were told done: none of the bulk work may stay.
+  const short code = is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
+  if (!sqlite3_get_autocommit(t.db.get())) t.rollback.step();
+  t.next_rowid = 0;
+  mark_bulk_lost(t, code);
+  return code;
+}
 
 short check_table_record(TableHandle table, RecordHandle record, Table** t, Recbuf** r) {
   short code = check_table(table, t);
@@ -238,6 +298,13 @@ short count_records(Table& t, size_t* count) {
 }
 
 short sync_table(Table& t) {
+  if (t.waiting_count) {
+    // Whatever the call does next, the appends come first; a delete may
+    // change the largest rowid, so it is looked up again.
+    short code = write_waiting(t);
+    t.next_rowid = 0;
+    if (code) return code;
+  }
   settle_keys(t);
   if (t.seen_valid && t.watch.unchanged(t.seen)) return kEngineOk;
   uint32_t header[12];
@@ -449,18 +516,26 @@ short record_append(TableHandle table, RecordHandle record) {
   // table: the new key waits with the pending ones until the cursor is needed.
   code = t->bulk ? bulk_lost(*t) : write_begin(*t);
   if (code) return code;
-  bool taken = false;
-  code = blank_key_taken(*t, *r, -1, &taken);
-  if (code || taken) {
-    write_end(*t, SQLITE_CONSTRAINT);
-    return code ? code : kEngineKeyViolation;
+  int64_t rowid = 0;
+  bool waits = false;
+  if (t->bulk && t->unit_member < 0 && !t->schema.keyed) {
+    code = wait_append(*t, *r, &rowid, &waits);
+    if (code) return code;
   }
-  bind_record(*t, *r, t->insert_row.get());
-  int rc = t->insert_row.step();
-  t->insert_row.reset();
-  int64_t rowid = sqlite3_last_insert_rowid(t->db.get());
-  code = write_end(*t, rc);
-  if (code) return code;
+  if (!waits) {
+    bool taken = false;
+    code = blank_key_taken(*t, *r, -1, &taken);
+    if (code || taken) {
+      write_end(*t, SQLITE_CONSTRAINT);
+      return code ? code : kEngineKeyViolation;
+    }
+    bind_record(*t, *r, t->insert_row.get());
+    int rc = t->insert_row.step();
+    t->insert_row.reset();
+    rowid = sqlite3_last_insert_rowid(t->db.get());
+    code = write_end(*t, rc);
+    if (code) return code;
+  }
   KeyEntry e = entry_of(*t, *r, rowid);
   // Rows read ahead stay true unless the new record falls among them.
   auto& rows = t->ahead.rows;

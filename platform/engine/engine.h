@@ -223,7 +223,11 @@
 //   I/O error) loses the whole bulk work: every later write of it and
 //   engine_end_bulk give that failure's code, and nothing is written on its own.
 //   Keys appended meanwhile are sorted into the cursor's order together, at the
-//   next call that needs the cursor (or at engine_end_bulk).
+//   next call that needs the cursor (or at engine_end_bulk). Records appended
+//   to a table without a key are written a few at a time: every other call on
+//   the table sees them all, and a failure in writing them is given by the
+//   append that writes them, by the next call on the table or by
+//   engine_end_bulk, and loses the whole bulk work like any other.
 #pragma once
 #include <cstdint>
 #include <limits>

@@ -234,7 +234,19 @@ struct Table {
   uint64_t live_fields = 0;   // the fields its statement reads
   std::array<uint8_t, 64> live_columns{};  // by field, the statement's column of each
   uint64_t live_row = 0;      // counts the rows live walks stood on, to tell a buffer's row
+  // Appends waiting. During bulk work (not a unit's) a table without a key takes its
+  // appended records in batches of kAppendBatch, each with the rowid SQLite
+  // would give it (one above the largest: nobody else writes the table
+  // meanwhile), written by one statement (insert_batch; insert_seq one by
+  // one for fewer). Every other call on the table writes them first; a batch
+  // that fails loses the whole bulk work.
+  std::vector<std::vector<FieldValue>> waiting;
+  size_t waiting_count = 0;
+  int64_t next_rowid = 0;  // the rowid of the next append waiting, 0 until looked up
+  Statement insert_batch, insert_seq, largest_seq;
 };
+
+constexpr size_t kAppendBatch = 8;
 
 struct Recbuf {
   TableHandle table = 0;
@@ -348,6 +360,9 @@ short live_next(Table& t, const KeyEntry& from, bool* used, bool* found);
 // Gets the current record into a buffer from the row the live walk stands
 // on; false when the walk is not there.
 bool live_get(Table& t, Recbuf& r);
+// Writes the appends waiting in bulk work (see Table::waiting); the engine
+// code, after which on failure the bulk work is lost.
+short write_waiting(Table& t);
 
 // Cursor helpers shared by the record operations.
 // The open table and the buffer of one of its records, or the code why not.

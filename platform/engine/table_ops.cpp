@@ -227,6 +227,16 @@ short prepare_table(Table& t) {
   t.select_ahead_nonblank.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord +
                                                 " IS NOT NULL ORDER BY " + ord + " LIMIT ?2");
   t.insert_row.prepare_later(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
+  std::string row = "(?";
+  for (size_t i = 0; i < fields.size(); ++i) row += ", ?";
+  row += ")";
+  std::string rows = row;
+  for (size_t i = 1; i < kAppendBatch; ++i) rows += ", " + row;
+  t.insert_seq.prepare_later(db, "INSERT INTO data (__seq__, " + cols + ") VALUES " + row);
+  t.insert_batch.prepare_later(db, "INSERT INTO data (__seq__, " + cols + ") VALUES " + rows);
+  t.largest_seq.prepare_later(db, "SELECT max(__seq__) FROM data");
+  t.waiting_count = 0;
+  t.next_rowid = 0;
   t.update_row.prepare_later(db, "UPDATE data SET " + sets + " WHERE __seq__ = " + seq);
   // An update that keeps the key leaves the key's index alone.
   if (t.schema.keyed && fields.size() > 1)
@@ -584,6 +594,7 @@ short engine_begin_bulk(TableHandle table) {
   }
   t->bulk = true;
   t->bulk_error = 0;
+  t->next_rowid = 0;
   return kEngineOk;
 }
 
@@ -593,6 +604,7 @@ short engine_end_bulk(TableHandle table) {
   Table* t = table_of(table);
   if (!t) return kEngineBadTableHandle;
   if (!t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
+  (void)write_waiting(*t);  // a failure loses the bulk work, told below
   short lost = bulk_lost(*t);
   t->bulk = false;
   t->bulk_error = 0;

@@ -183,6 +183,55 @@ TEST_P(EngineTest, BulkWorkIsKeptOnlyWhenEnded) {
   EXPECT_EQ(codes(t, r), (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_P(EngineTest, BulkAppendsWithoutAKeyAreSeenByEveryCallBeforeTheCommit) {
+  // Appends of bulk work may be written in batches; whatever is asked of the
+  // table between them sees every one, in order.
+  TableHandle t;
+  RecordHandle r, probe;
+  ASSERT_NO_FATAL_FAILURE(make_open("BULKSEQ", false, &t, &r));
+  ASSERT_EQ(recbuf_open(t, &probe), 0);
+  ASSERT_EQ(append_code(t, r, "OLD"), 0);
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  std::vector<std::string> expected{"OLD"};
+  auto append_to = [&](size_t count) {
+    while (expected.size() < count) {
+      const std::string code = "C" + std::to_string(expected.size());
+      ASSERT_EQ(append_code(t, r, code.c_str()), 0);
+      expected.push_back(code);
+    }
+  };
+  for (size_t count : {4u, 9u, 17u, 30u}) {
+    SCOPED_TRACE(count);
+    append_to(count);
+    EXPECT_EQ(current_code(t, r), expected.back());
+    RecordNumber n = 0;
+    ASSERT_EQ(table_record_count(t, &n), 0);
+    EXPECT_EQ(n, static_cast<RecordNumber>(count));
+    append_to(count + 1);
+    ASSERT_EQ(record_number(t, &n), 0);
+    EXPECT_EQ(n, static_cast<RecordNumber>(count + 1));
+    append_to(count + 2);
+    ASSERT_EQ(put_alpha(probe, 1, expected[count].c_str()), 0);
+    ASSERT_EQ(search_field(t, probe, 1, 0), 0);
+    ASSERT_EQ(record_number(t, &n), 0);
+    EXPECT_EQ(n, static_cast<RecordNumber>(count + 1));
+    append_to(count + 3);
+    EXPECT_EQ(codes(t, r), expected);
+  }
+  // The last record deleted and another appended in its place.
+  ASSERT_EQ(record_goto(t, static_cast<RecordNumber>(expected.size())), 0);
+  ASSERT_EQ(record_delete(t), 0);
+  expected.pop_back();
+  ASSERT_EQ(append_code(t, r, "LAST"), 0);
+  expected.push_back("LAST");
+  ASSERT_EQ(engine_end_bulk(t), 0);
+  EXPECT_EQ(current_code(t, r), "LAST");
+  EXPECT_EQ(codes(t, r), expected);
+  ASSERT_EQ(table_close(t), 0);
+  open("BULKSEQ", &t, &r);
+  EXPECT_EQ(codes(t, r), expected);
+}
+
 TEST_P(EngineTest, BulkAppendsKeepKeyOrderAndTheCurrentRecord) {
   TableHandle t;
   RecordHandle r;
