@@ -99,22 +99,28 @@
 //   backup to A:\OUT9703) stay table files; table_copy works across the two
 //   (file to server, server to file, server to server), and a server name and
 //   a file name are never the same table. What differs, and how:
-//   - A program has one connection for its server tables, opened at the first
-//     call on one and closed by engine_exit; a unit of work, and each table in
-//     bulk work, have a connection of their own. A server that cannot be
+//   - A program has two connections for its server tables, opened at the
+//     first call on one and closed by engine_exit: one reads and holds the
+//     open tables, the other (the writer) listens for the notices below and
+//     makes the changes of records outside a unit (inside a unit, of the
+//     tables outside it, the first one does) and a unit's transaction; each
+//     table in bulk work has a connection of its own. A server that cannot be
 //     reached, or a connection lost in a call, gives 126; the next call logs
 //     in again (and reads every open table again). A folder of the
 //     installation is a schema, made when its first table is created: no 2.
 //   - Every change of a server table takes the table's write lock for its
 //     transaction (a trigger of the table), and the commit sends the other
-//     desks a notice naming the table. Each call first takes in the notices
+//     desks a notice naming the table; a unit of work, which holds its tables'
+//     locks from its begin, sends one for each of its tables at its commit
+//     (its tables' triggers then do nothing). Each call first takes in the notices
 //     that have arrived, without a round trip: a table named there is read
 //     again as after another program's commit. So another desk's change is
 //     seen at the next call once its notice has come: the notices that came
 //     with a result are taken at once, the connection's socket is looked at
 //     when a few milliseconds have passed since it was last read (a walk
-//     makes hundreds of calls a millisecond). Reads inside a unit of work
-//     always see the tables as they are.
+//     makes hundreds of calls a millisecond); while a unit of ours is under
+//     way, they wait for its end. Reads inside a unit of work always see the
+//     tables as they are.
 //   - Holding a table open is a shared lock of the session; delete, copy onto
 //     and create over take it exclusively without waiting: 3 while another
 //     program holds the table open. Open waits (busy timeout) while another
@@ -122,7 +128,7 @@
 //   - A lock held by another desk is waited for up to the busy timeout (the
 //     session's lock_timeout), then 118 for record operations and 3 for the
 //     whole-table ones, as for files.
-//   - A unit of work is one server transaction on the unit's connection. Its
+//   - A unit of work is one server transaction on the writer. Its
 //     begin takes the tables' write locks in the order of their names, all or
 //     none (118 after the busy timeout, nothing locked; 120 for a missing
 //     table, 12 for a protected one without its password); until its end no
@@ -146,7 +152,7 @@
 //     its record) or get after a goto one each; a walk one per batch; an open
 //     one (two the first time in a program), a close none of its own (its
 //     answer comes with the next statement's); a unit's begin one (BEGIN, the
-//     locks and the passwords together) and its commit one. Nothing else is
+//     locks, the passwords and the notices together) and its commit one. Nothing else is
 //     asked of the server while nothing changed.
 //
 // Order and record numbers

@@ -23,6 +23,7 @@ size_t walk_batch(Table& t) {
 }
 
 PgLink& link_of(Table& t) { return *t.server->link; }
+PgLink& write_link_of(Table& t) { return pg_record_write_link(*t.server->link); }
 
 FieldValue value_of_key(const KeyValue& k) {
   FieldValue v;
@@ -533,7 +534,7 @@ short pg_record_append(TableHandle table, RecordHandle record) {
   if (code) return code;
   if (t->bulk_error) return t->bulk_error;
   PgResult res;
-  code = link_of(*t).exec_prepared(t->server->sql_insert, record_params(*t, *r), &res, kEngineTableBusy, true);
+  code = write_link_of(*t).exec_prepared(t->server->sql_insert, record_params(*t, *r), &res, kEngineTableBusy, true);
   if (code) return write_failed(*t, code);
   if (res.rows() == 0) return kEngineKeyViolation;
   KeyEntry e;
@@ -570,7 +571,7 @@ short pg_record_update(TableHandle table, RecordHandle record) {
     std::vector<PgParam> params = record_params(*t, *r);
     params.push_back(PgParam::text(std::to_string(rowid)));
     PgResult res;
-    code = link_of(*t).exec_prepared(t->server->sql_update, params, &res, kEngineTableBusy, true);
+    code = write_link_of(*t).exec_prepared(t->server->sql_update, params, &res, kEngineTableBusy, true);
     if (code) return write_failed(*t, code);
     if (res.changed() == 0) {
       // The record went meanwhile: its place is found again and the update
@@ -610,7 +611,7 @@ short pg_record_delete(TableHandle table) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!t->has_cur) return kEngineEmptyTable;
     PgResult res;
-    code = link_of(*t).exec_prepared(t->server->sql_delete, {PgParam::text(std::to_string(t->cur.rowid))}, &res,
+    code = write_link_of(*t).exec_prepared(t->server->sql_delete, {PgParam::text(std::to_string(t->cur.rowid))}, &res,
                                      kEngineTableBusy, true);
     if (code) return write_failed(*t, code);
     if (res.changed() == 0) {

@@ -1,7 +1,8 @@
 // The engine's calls on tables that live on the server (server_route.h): the
-// same contract as for table files, through one connection per program
-// (opened at the first call on a server table, closed by engine_exit), a
-// connection of its own for a unit of work and for each table in bulk work.
+// same contract as for table files, through two connections per program
+// (opened at the first call on a server table, closed by engine_exit: one
+// reads, the other listens and writes, also a unit of work's), and one of its
+// own for each table in bulk work.
 // Every call first takes in the change notices the server has sent without
 // asking for them (no round trip): a table another desk changed is looked at
 // again, as a table file after another program's commit.
@@ -49,7 +50,14 @@ void pg_check_fork();
 // The program's connection to the server, opened at the first use; null with
 // *code when the server cannot be reached.
 PgLink* pg_main_link(short* code);
-// A spare connection for a unit or bulk work (kept for the next once given back).
+// The connection that listens for the change notices (opened with the main
+// one): a unit's transaction runs on it.
+PgLink* pg_writer_link(short* code);
+// Where a record of a table on table_link is written: the writer for the
+// main connection outside a unit (so that the commit's notice reaches a
+// session that listens already), else table_link.
+PgLink& pg_record_write_link(PgLink& table_link);
+// A spare connection for bulk work (kept for the next once given back).
 std::unique_ptr<PgLink> pg_take_link(short* code);
 void pg_give_back(std::unique_ptr<PgLink> link);
 // Takes in the change notices; every table named in one is looked at again.

@@ -28,7 +28,9 @@ short pg_ensure_schema(PgLink& link, const std::string& schema) {
   // Every change of a table of the schema goes through __touch__ (a trigger
   // of each table): it takes the table's write lock, which a unit of work of
   // another desk holds until its end, and tells the other desks which table
-  // changed.
+  // changed. A unit of work holds its tables' locks and tells of them at its
+  // begin (storedoc.unit set for its transaction), so inside it the trigger
+  // does nothing.
   const std::string statements[] = {
       "SELECT pg_advisory_xact_lock(hashtextextended('storedoc schemas', 0))",
       "CREATE SCHEMA IF NOT EXISTS " + quote_identifier(schema),
@@ -37,10 +39,12 @@ short pg_ensure_schema(PgLink& link, const std::string& schema) {
       "CREATE TABLE IF NOT EXISTS " + meta_of(schema, "__fields__") +
           " (table_name text NOT NULL, pos integer NOT NULL, name bytea NOT NULL, type text NOT NULL, "
           "PRIMARY KEY (table_name, pos))",
+      // Plain expressions, not a query: the trigger is run for every change.
       "CREATE OR REPLACE FUNCTION " + meta_of(schema, "__touch__") +
-          "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-          "PERFORM pg_advisory_xact_lock(hashtextextended(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 0)), "
-          "pg_notify('storedoc', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; END $$",
+          "() RETURNS trigger LANGUAGE plpgsql AS $$ DECLARE done text; BEGIN "
+          "IF current_setting('storedoc.unit', true) = 'on' THEN RETURN NULL; END IF; "
+          "done := pg_advisory_xact_lock(hashtextextended(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 0))::text; "
+          "done := pg_notify('storedoc', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME)::text; RETURN NULL; END $$",
   };
   short rc = link.exec("BEGIN", kEngineFileBusy);
   for (const std::string& sql : statements) {
@@ -80,7 +84,8 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
       // walk or a search from a key reads the index from there.
       keyed ? "CREATE UNIQUE INDEX ON " + pg_table_name(t) + " (\"f1\" NULLS FIRST) NULLS NOT DISTINCT" : "",
       "CREATE TRIGGER \"__touch__\" BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + pg_table_name(t) +
-          " FOR EACH STATEMENT EXECUTE FUNCTION " + meta_of(t.schema, "__touch__") + "()",
+          " FOR EACH STATEMENT EXECUTE FUNCTION " +
+          meta_of(t.schema, "__touch__") + "()",
   };
   for (const std::string& sql : steps)
     if (!sql.empty() && (rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) return rc;

@@ -13,10 +13,17 @@ namespace {
 // Set in a forked child (pthread_atfork), so that no call asks for its process id.
 bool g_forked = false;
 
+// Two connections: the main one reads and holds the open tables' locks; the
+// writer listens for the change notices and makes the changes of records
+// outside a unit, and a unit's transaction. So a commit of ours tells the
+// writer's own session, which the server need not wake (a notice for another
+// session of ours would cost a wake-up of it at every commit).
 struct PgEngine {
   bool started = false;
   std::unique_ptr<PgLink> main;
   uint64_t main_session = 0;  // the session whose open-table locks are held
+  std::unique_ptr<PgLink> writer;
+  uint64_t writer_session = 0;  // the session whose notices were taken in
   std::vector<std::unique_ptr<PgLink>> spare;
   std::vector<int> own_pids;  // sessions of this program: their notices are our own changes
 };
@@ -42,6 +49,7 @@ void pg_check_fork() {
   if (!e.started) pthread_atfork(nullptr, nullptr, [] { g_forked = true; });
   if (g_forked) {
     if (e.main) e.main->forget();
+    if (e.writer) e.writer->forget();
     for (auto& l : e.spare) l->forget();
     e.spare.clear();
     for (auto& t : engine_state().tables)
@@ -55,8 +63,10 @@ void pg_check_fork() {
     pg_unit_forget();
   }
   e.main.reset();
+  e.writer.reset();
   e.own_pids.clear();
   e.main_session = 0;
+  e.writer_session = 0;
   e.started = true;
   g_forked = false;
 }
@@ -86,10 +96,17 @@ PgLink* pg_main_link(short* code) {
   *code = kEngineOk;
   int busy = engine_state().busy_ms;
   if (!e.main) {
+    // The writer first: from the first call on, the notices are taken in.
+    auto writer = std::make_unique<PgLink>();
+    writer->set_listen(true);
+    *code = writer->open(engine_server_url(), busy);
+    if (*code) return nullptr;
     auto link = std::make_unique<PgLink>();
-    link->set_listen(true);
     *code = link->open(engine_server_url(), busy);
     if (*code) return nullptr;
+    e.writer = std::move(writer);
+    e.writer_session = e.writer->session();
+    note_pid(*e.writer);
     e.main = std::move(link);
     e.main_session = e.main->session();
     note_pid(*e.main);
@@ -98,6 +115,20 @@ PgLink* pg_main_link(short* code) {
     if (*code) return nullptr;
   }
   return e.main.get();
+}
+
+PgLink* pg_writer_link(short* code) {
+  PgEngine& e = pg();
+  if (!pg_main_link(code)) return nullptr;
+  int busy = engine_state().busy_ms;
+  if (e.writer->lock_ms() != busy && (*code = e.writer->set_lock_timeout(busy)) != kEngineOk) return nullptr;
+  return e.writer.get();
+}
+
+PgLink& pg_record_write_link(PgLink& table_link) {
+  PgEngine& e = pg();
+  if (&table_link != e.main.get() || !e.writer || pg_unit_active()) return table_link;
+  return *e.writer;
 }
 
 std::unique_ptr<PgLink> pg_take_link(short* code) {
@@ -127,14 +158,22 @@ void pg_give_back(std::unique_ptr<PgLink> link) {
 
 void pg_drain() {
   PgEngine& e = pg();
-  if (!e.main || g_forked) return;
+  if (!e.main || !e.writer || g_forked) return;
   note_pid(*e.main);
+  note_pid(*e.writer);
   std::vector<std::string> names;
-  e.main->drain(e.own_pids, &names);
+  e.writer->drain(e.own_pids, &names);
   auto& tables = engine_state().tables;
   for (const std::string& n : names)
     for (auto& t : tables)
       if (t && t->server && t->server->notice == n) t->server->stale = true;
+  if (e.writer->session() != e.writer_session && e.writer->is_open()) {
+    // The writer logged in again: notices of the time between are lost, so
+    // every table is looked at again.
+    e.writer_session = e.writer->session();
+    for (auto& t : tables)
+      if (t && t->server) t->server->stale = true;
+  }
   if (e.main->session() != e.main_session && e.main->is_open()) {
     // A new session: the tables we hold open are held again; every table is
     // looked at again (pg_sync compares the sessions).
@@ -155,6 +194,7 @@ void pg_engine_exit() {
   check_fork();
   PgEngine& e = pg();
   e.main.reset();
+  e.writer.reset();
   e.spare.clear();
   e.own_pids.clear();
 }
@@ -163,4 +203,5 @@ void pg_set_busy_timeout(int ms) {
   PgEngine& e = pg();
   if (g_forked) return;
   if (e.main && e.main->is_open()) e.main->set_lock_timeout(ms);
+  if (e.writer && e.writer->is_open()) e.writer->set_lock_timeout(ms);
 }

@@ -1,8 +1,9 @@
-// Units of work over tables on the server: one server transaction on a
-// connection of the unit's own. Its begin takes each table's write lock (the
+// Units of work over tables on the server: one server transaction on the
+// program's writer connection. Its begin takes each table's write lock (the
 // lock every change of the table takes through its trigger) in the order of
 // the tables' names, so two desks never wait for each other crosswise, and
-// so every read inside the unit sees the tables as they are until the commit.
+// so every read inside the unit sees the tables as they are until the commit;
+// and it tells the other desks of each of its tables, which its commit sends.
 #include <algorithm>
 
 #include "platform/engine/engine_codes.h"
@@ -12,7 +13,7 @@
 namespace {
 
 struct PgUnit {
-  std::unique_ptr<PgLink> link;
+  PgLink* link = nullptr;  // the writer
   std::vector<std::string> identities;
   short error = 0;  // a failed write: the server gave the transaction up
 };
@@ -33,7 +34,6 @@ void end_unit(bool changed_back) {
       t->server->link = main;
       if (changed_back) t->server->stale = true;
     }
-  pg_give_back(std::move(unit()->link));
   unit().reset();
 }
 
@@ -47,16 +47,10 @@ bool pg_unit_active() {
 PgLink* pg_unit_link_of(const std::string& identity) {
   PgUnit* u = unit().get();
   if (!u) return nullptr;
-  return std::find(u->identities.begin(), u->identities.end(), identity) != u->identities.end() ? u->link.get()
-                                                                                                : nullptr;
+  return std::find(u->identities.begin(), u->identities.end(), identity) != u->identities.end() ? u->link : nullptr;
 }
 
-void pg_unit_forget() {
-  if (!unit()) return;
-  if (unit()->link) unit()->link->forget();
-  unit()->link.reset();
-  unit().reset();
-}
+void pg_unit_forget() { unit().reset(); }  // the writer is forgotten with the other connections
 
 void pg_unit_failed(short code) {
   if (unit() && !unit()->error) unit()->error = code;
@@ -77,7 +71,7 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
         std::find(u->identities.begin(), u->identities.end(), t->identity) != u->identities.end())
       return kEngineTableOpen;
   short code = kEngineOk;
-  u->link = pg_take_link(&code);
+  u->link = pg_writer_link(&code);
   if (!u->link) return code;
   // The transaction and every lock in one round trip, in order; with each
   // table's password (salt and 32-byte hash together, empty when it has none;
@@ -91,6 +85,14 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
     std::string meta = quote_identifier(sorted[i].schema) + ".\"__meta__\" WHERE table_name = " + table + "::text";
     sql += (i ? ", " : "") + std::string("pg_advisory_xact_lock(hashtextextended(") + lock +
            "::text, 0))::text, (SELECT coalesce(salt || hash, '\\x'::bytea) FROM " + meta + ")";
+  }
+  // Inside the unit the tables' triggers are left out: its locks are held
+  // already, and the other desks are told of every table of the unit here
+  // (a notice goes out at the commit, none after a rollback).
+  sql += ", set_config('storedoc.unit', 'on', true)";
+  for (const ServerTable& t : sorted) {
+    params.push_back(PgParam::text(pg_lock_name(t)));
+    sql += ", pg_notify('storedoc', $" + std::to_string(params.size()) + "::text)::text";
   }
   PgResult r;
   code = u->link->begin_with(sql, params, &r, kEngineTableBusy);
@@ -112,7 +114,6 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
   }
   if (code) {
     u->link->exec("ROLLBACK", kEngineTableBusy);
-    pg_give_back(std::move(u->link));
     return code;
   }
   unit() = std::move(u);
@@ -120,7 +121,7 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
   for (auto& t : engine_state().tables)
     if (t && t->server && pg_unit_link_of(t->identity)) {
       t->unit_member = 0;
-      t->server->link = unit()->link.get();
+      t->server->link = unit()->link;
       t->server->stale = true;
     }
   return kEngineOk;

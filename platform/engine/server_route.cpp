@@ -2,8 +2,11 @@
 // server set, the server; else the table's own file.
 #include "platform/engine/server_route.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
@@ -13,7 +16,14 @@ namespace {
 struct Route {
   std::string url;
   std::string root;  // canonical installation directory, no trailing slash
+  // Names already found on the server, from the working directory of then:
+  // a unit of work names its tables at every begin, and finding a name's
+  // folder asks the file system several times.
+  std::unordered_map<std::string, ServerTable> found;
+  std::string found_in;
 };
+
+constexpr size_t kFoundMax = 256;
 
 Route& route() {
   static Route r;
@@ -31,12 +41,28 @@ std::string canonical(const std::string& dir) {
 void engine_set_server(const char* url, const char* installation_dir) {
   route().url = url ? url : "";
   route().root = route().url.empty() ? std::string() : canonical(installation_dir ? installation_dir : "");
+  route().found.clear();
 }
 
 const std::string& engine_server_url() { return route().url; }
 
 short server_table_of(const char* name, bool* on_server, ServerTable* out) {
   *on_server = false;
+  Route& r = route();
+  char cwd[PATH_MAX];
+  const bool here = !r.url.empty() && name && ::getcwd(cwd, sizeof cwd);
+  if (here) {
+    if (r.found_in != cwd) {
+      r.found.clear();
+      r.found_in = cwd;
+    }
+    auto it = r.found.find(name);
+    if (it != r.found.end()) {
+      *on_server = true;
+      *out = it->second;
+      return kEngineOk;
+    }
+  }
   std::string path, identity;
   short rc = table_path(name, &path, &identity);
   if (rc != kEngineOk) return rc;
@@ -68,5 +94,9 @@ short server_table_of(const char* name, bool* on_server, ServerTable* out) {
   *on_server = true;
   out->schema = folder;
   out->table = base;
+  if (here) {
+    if (r.found.size() >= kFoundMax) r.found.clear();
+    r.found.emplace(name, *out);
+  }
   return kEngineOk;
 }

@@ -78,6 +78,62 @@ TEST_F(ServerEngineTest, AnotherDesksChangeIsSeenAtTheNextCall) {
   EXPECT_EQ(codes(t, r), (std::vector<std::string>{"0", "A", "B", "D"}));
 }
 
+TEST_F(ServerEngineTest, AnotherDesksUnitIsSeenOnceItCommits) {
+  TableHandle t, mine;
+  RecordHandle r, mine_r;
+  ASSERT_NO_FATAL_FAILURE(make_filled("SHARED", true, {"A", "B"}, &t, &r));
+  ASSERT_NO_FATAL_FAILURE(make_filled("MINE", false, {"X"}, &mine, &mine_r));
+  // What we hold without asking the server again: B read ahead, the count.
+  ASSERT_EQ(record_first(t), 0);
+  ASSERT_EQ(record_get(t, r), 0);
+  RecordNumber count = 0;
+  ASSERT_EQ(table_record_count(t, &count), 0);
+  ASSERT_EQ(count, 2);
+  const std::string shared = name("SHARED"), own = name("MINE");
+  auto other_unit = [&](bool commit) {
+    OtherProgram other;
+    bool ok = other.start([&] {
+      TableHandle o;
+      RecordHandle orec;
+      const char* names[1] = {shared.c_str()};
+      if (table_open(shared.c_str(), &o, 0, 0) != 0 || recbuf_open(o, &orec) != 0) return false;
+      if (engine_begin_unit(names, 1) != 0 || put_count(o, orec, "B", 7) != 0 || append_code(o, orec, "C") != 0)
+        return false;
+      return (commit ? engine_commit_unit() : engine_abandon_unit()) == 0 && table_close(o) == 0;
+    });
+    return ok && other.release();
+  };
+  // An abandoned unit changes nothing; a committed one is seen.
+  ASSERT_TRUE(other_unit(false));
+  ASSERT_TRUE(other_unit(true));
+  usleep(50000);  // the server hands the notice on to our session
+  ASSERT_EQ(table_record_count(t, &count), 0);
+  EXPECT_EQ(count, 3);
+  ASSERT_EQ(record_next(t), 0);
+  EXPECT_EQ(current_code(t, r), "B");
+  EXPECT_EQ(count_of(r), 7);
+
+  // A change made while a unit of ours is under way on another table is
+  // seen at the latest once our unit has ended.
+  const char* names[1] = {own.c_str()};
+  ASSERT_EQ(engine_begin_unit(names, 1), 0);
+  ASSERT_EQ(append_code(mine, mine_r, "Y"), 0);
+  OtherProgram other;
+  ASSERT_TRUE(other.start([&] {
+    TableHandle o;
+    RecordHandle orec;
+    return table_open(shared.c_str(), &o, 0, 0) == 0 && recbuf_open(o, &orec) == 0 &&
+           append_code(o, orec, "D") == 0 && table_close(o) == 0;
+  }));
+  ASSERT_TRUE(other.release());
+  ASSERT_EQ(engine_commit_unit(), 0);
+  usleep(50000);
+  ASSERT_EQ(table_record_count(t, &count), 0);
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(codes(t, r), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(codes(mine, mine_r), (std::vector<std::string>{"X", "Y"}));
+}
+
 // A forked program (another desk started from this one) has its own
 // sessions: what it ends on its way leaves this program's bulk work and unit
 // alone.
