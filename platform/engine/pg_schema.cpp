@@ -84,8 +84,7 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
       // walk or a search from a key reads the index from there.
       keyed ? "CREATE UNIQUE INDEX ON " + pg_table_name(t) + " (\"f1\" NULLS FIRST) NULLS NOT DISTINCT" : "",
       "CREATE TRIGGER \"__touch__\" BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + pg_table_name(t) +
-          " FOR EACH STATEMENT EXECUTE FUNCTION " +
-          meta_of(t.schema, "__touch__") + "()",
+          " FOR EACH STATEMENT EXECUTE FUNCTION " + meta_of(t.schema, "__touch__") + "()",
   };
   for (const std::string& sql : steps)
     if (!sql.empty() && (rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) return rc;
