@@ -32,6 +32,7 @@
 
 #include "bench/bench_clock.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/pg_link.h"
 #include "platform/engine/server_route.h"
 
 namespace {
@@ -53,15 +54,6 @@ std::string code_of(int n) {
 }
 std::string name_of(int n) { return "Goods number " + std::to_string(n); }
 
-// url with its database replaced by dbname.
-std::string url_with_database(const std::string& url, const std::string& dbname) {
-  size_t scheme = url.find("://");
-  size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  size_t query = url.find('?', path == std::string::npos ? 0 : path);
-  std::string tail = query == std::string::npos ? "" : url.substr(query);
-  std::string head = path == std::string::npos ? url.substr(0, query) : url.substr(0, path);
-  return head + "/" + dbname + tail;
-}
 
 // A libpq connection with prepared statements, as a program written straight
 // on libpq would keep it.
@@ -427,12 +419,12 @@ int main(int argc, char** argv) {
   check(b.records >= 100, "at least 100 records");
   // A database of the benchmark's own.
   const std::string dbname = "storedoc_bench_" + std::to_string(::getpid());
-  const std::string maintenance = url_with_database(server, "postgres");
+  const std::string maintenance = pg_url_with_database(server, "postgres");
   {
     Raw admin(maintenance);
     admin.exec(("CREATE DATABASE \"" + dbname + "\"").c_str());
   }
-  b.url = url_with_database(server, dbname);
+  b.url = pg_url_with_database(server, dbname);
   char tmpl[] = "/tmp/storedoc-server-bench-XXXXXX";
   check(mkdtemp(tmpl) != nullptr, "mkdtemp");
   b.dir = tmpl;

@@ -87,16 +87,16 @@ short blank_key_taken(Table& t, const Recbuf& r, int64_t except_rowid, bool* tak
   return code;
 }
 
-void bind_record(Table& t, const Recbuf& r, sqlite3_stmt* st) {
+// Binds a record's field values at params from first on.
+void bind_record(const Table& t, const std::vector<FieldValue>& values, sqlite3_stmt* st, int first = 1) {
   for (size_t i = 0; i < t.schema.fields.size(); ++i)
-    bind_value(st, static_cast<int>(i + 1), t.schema.fields[i], r.values[i]);
+    bind_value(st, first + static_cast<int>(i), t.schema.fields[i], values[i]);
 }
 
 // Binds a waiting append at params from first on: its rowid, then its fields.
-void bind_waiting(Table& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st, int first) {
+void bind_waiting(const Table& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st, int first) {
   sqlite3_bind_int64(st, first, rowid);
-  for (size_t i = 0; i < t.schema.fields.size(); ++i)
-    bind_value(st, first + 1 + static_cast<int>(i), t.schema.fields[i], values[i]);
+  bind_record(t, values, st, first + 1);
 }
 
 // An append of bulk work on a table without a key, put to wait with its
@@ -431,14 +431,9 @@ short record_goto(TableHandle table, RecordNumber number) {
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
-  code = ensure_index(*t);
-  if (code) return code;
-  if (t->keys.size() == 0) return kEngineEmptyTable;
-  if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
-  end_walk(*t);
-  release_snapshot(*t);  // a move other than the next record ends the walk
-  place_rank(*t, static_cast<size_t>(number) - 1);
-  return kEngineOk;
+  code = place_number(*t, number, [&] { return ensure_index(*t); });
+  if (!code) release_snapshot(*t);  // a move other than the next record ends the walk
+  return code;
 }
 
 short record_number(TableHandle table, RecordNumber* out) {
@@ -449,11 +444,7 @@ short record_number(TableHandle table, RecordNumber* out) {
   if (!code) code = sync_table(*t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
-  code = ensure_index(*t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  *out = static_cast<RecordNumber>(t->pos);
-  return kEngineOk;
+  return current_number(*t, out, [&] { return ensure_index(*t); });
 }
 
 short record_get(TableHandle table, RecordHandle record) {
@@ -529,7 +520,7 @@ short record_append(TableHandle table, RecordHandle record) {
       write_end(*t, SQLITE_CONSTRAINT);
       return code ? code : kEngineKeyViolation;
     }
-    bind_record(*t, *r, t->insert_row.get());
+    bind_record(*t, r->values, t->insert_row.get());
     int rc = t->insert_row.step();
     t->insert_row.reset();
     rowid = sqlite3_last_insert_rowid(t->db.get());
@@ -576,7 +567,7 @@ short record_update(TableHandle table, RecordHandle record) {
   KeyEntry e = entry_of(*t, *r, rowid);
   bool moves = compare_keys(e.key, t->cur.key) != 0;
   Statement& s = !moves && t->schema.keyed && t->schema.fields.size() > 1 ? t->update_rest : t->update_row;
-  bind_record(*t, *r, s.get());
+  bind_record(*t, r->values, s.get());
   sqlite3_bind_int64(s.get(), static_cast<int>(t->schema.fields.size() + 1), rowid);
   int rc = s.step();
   s.reset();

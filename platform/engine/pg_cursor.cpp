@@ -455,13 +455,7 @@ short pg_record_goto(TableHandle table, RecordNumber number) {
   short code = check(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
-  code = ensure_keys(*t);
-  if (code) return code;
-  if (t->keys.size() == 0) return kEngineEmptyTable;
-  if (number < 1 || static_cast<size_t>(number) > t->keys.size()) return kEngineOutOfRange;
-  end_walk(*t);
-  place_rank(*t, static_cast<size_t>(number) - 1);
-  return kEngineOk;
+  return place_number(*t, number, [&] { return ensure_keys(*t); });
 }
 
 short pg_record_number(TableHandle table, RecordNumber* out) {
@@ -470,11 +464,7 @@ short pg_record_number(TableHandle table, RecordNumber* out) {
   short code = check(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
-  code = ensure_keys(*t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  *out = static_cast<RecordNumber>(t->pos);
-  return kEngineOk;
+  return current_number(*t, out, [&] { return ensure_keys(*t); });
 }
 
 short pg_record_get(TableHandle table, RecordHandle record) {

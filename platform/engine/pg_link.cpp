@@ -10,6 +10,24 @@
 
 namespace {
 
+// The parameters as libpq takes them, pointing into the PgParams.
+struct BoundParams {
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  explicit BoundParams(const std::vector<PgParam>& params) {
+    values.reserve(params.size());
+    lengths.reserve(params.size());
+    formats.reserve(params.size());
+    for (const PgParam& p : params) {
+      values.push_back(p.null ? nullptr : p.value.c_str());
+      lengths.push_back(static_cast<int>(p.value.size()));
+      formats.push_back(p.binary ? 1 : 0);
+    }
+  }
+  int count() const { return static_cast<int>(values.size()); }
+};
+
+
 // Keeps libpq's notices (NOTICE, WARNING) off the terminal: the program's
 // screen belongs to the program.
 void quiet(void*, const char*) {}
@@ -86,15 +104,9 @@ void PgLink::send_only(const std::string& sql, const std::vector<PgParam>& param
     exec(sql, params, nullptr, kEngineFileBusy);
     return;
   }
-  std::vector<const char*> values;
-  std::vector<int> lengths, formats;
-  for (const PgParam& p : params) {
-    values.push_back(p.null ? nullptr : p.value.c_str());
-    lengths.push_back(static_cast<int>(p.value.size()));
-    formats.push_back(p.binary ? 1 : 0);
-  }
-  pending_ = PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), 0) != 0;
+  const BoundParams bound(params);
+  pending_ = PQsendQueryParams(conn_, sql.c_str(), bound.count(), nullptr, bound.values.data(), bound.lengths.data(),
+                               bound.formats.data(), 0) != 0;
 }
 
 void PgLink::close() {
@@ -180,19 +192,12 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   if (!PQenterPipelineMode(conn_)) return one_by_one();
   bool sent = true;
   for (size_t i = 0; sent && i < count; ++i) {
-    const std::vector<PgParam>& params = *steps[i].params;
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const PgParam& p : params) {
-      values.push_back(p.null ? nullptr : p.value.c_str());
-      lengths.push_back(static_cast<int>(p.value.size()));
-      formats.push_back(p.binary ? 1 : 0);
-    }
-    int n = static_cast<int>(params.size()), result = steps[i].binary ? 1 : 0;
-    sent = names[i] ? PQsendQueryPrepared(conn_, names[i]->c_str(), n, values.data(), lengths.data(), formats.data(),
-                                          result) != 0
-                    : PQsendQueryParams(conn_, steps[i].sql->c_str(), n, nullptr, values.data(), lengths.data(),
-                                        formats.data(), result) != 0;
+    const BoundParams b(*steps[i].params);
+    const int n = b.count(), result = steps[i].binary ? 1 : 0;
+    sent = names[i] ? PQsendQueryPrepared(conn_, names[i]->c_str(), n, b.values.data(), b.lengths.data(),
+                                          b.formats.data(), result) != 0
+                    : PQsendQueryParams(conn_, steps[i].sql->c_str(), n, nullptr, b.values.data(), b.lengths.data(),
+                                        b.formats.data(), result) != 0;
   }
   sent = sent && PQpipelineSync(conn_);
   // Each statement's result is followed by a null; the sync ends them.
@@ -259,20 +264,12 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     name = nullptr;  // the statements prepared in the old session are gone
   }
   PGTransactionStatusType before = PQtransactionStatus(conn_);
-  std::vector<const char*> values;
-  std::vector<int> lengths;
-  std::vector<int> formats;
-  values.reserve(params.size());
-  for (const PgParam& p : params) {
-    values.push_back(p.null ? nullptr : p.value.c_str());
-    lengths.push_back(static_cast<int>(p.value.size()));
-    formats.push_back(p.binary ? 1 : 0);
-  }
+  const BoundParams b(params);
   PgResult r(script ? PQexec(conn_, sql.c_str())
-             : name ? PQexecPrepared(conn_, name->c_str(), static_cast<int>(params.size()), values.data(),
-                                   lengths.data(), formats.data(), binary ? 1 : 0)
-                  : PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                 lengths.data(), formats.data(), binary ? 1 : 0));
+             : name ? PQexecPrepared(conn_, name->c_str(), b.count(), b.values.data(), b.lengths.data(),
+                                   b.formats.data(), binary ? 1 : 0)
+                  : PQexecParams(conn_, sql.c_str(), b.count(), nullptr, b.values.data(), b.lengths.data(),
+                                 b.formats.data(), binary ? 1 : 0));
   bool in_transaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR || sql == "BEGIN" ||
                         sql.rfind("BEGIN ", 0) == 0 || sql.rfind("BEGIN;", 0) == 0;
   if (!r.get()) {
@@ -326,6 +323,15 @@ bool pg_bytes_of(const std::string& hex, std::string* out) {
     out->push_back(static_cast<char>(hi * 16 + lo));
   }
   return true;
+}
+
+std::string pg_url_with_database(const std::string& url, const std::string& dbname) {
+  size_t scheme = url.find("://");
+  size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+  size_t query = url.find('?', path == std::string::npos ? 0 : path);
+  std::string tail = query == std::string::npos ? "" : url.substr(query);
+  std::string head = path == std::string::npos ? url.substr(0, query) : url.substr(0, path);
+  return head + "/" + dbname + tail;
 }
 
 std::string pg_printable_url(const std::string& url) {

@@ -164,3 +164,5 @@ bool pg_bytes_of(const std::string& hex, std::string* out);
 // The URL as it may be shown or logged: scheme, host, port and database, no
 // user name's password and no query options.
 std::string pg_printable_url(const std::string& url);
+// url with its database replaced by dbname (the rest, options too, kept).
+std::string pg_url_with_database(const std::string& url, const std::string& dbname);

@@ -83,10 +83,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
   bool found = false;
   short code = kEngineOk;
   if (t.indexed) {
-    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
-    size_t rank = std::max(t.keys.lower_bound(probe), start);
-    found = rank < t.keys.size();
-    if (found) e = t.keys.at(rank);
+    found = indexed_key_from(t, probe, after_current, &e);
   } else if (!after_current && !closest) {
     // Just that key: through the key's index, as a program on the server would.
     PgResult r;

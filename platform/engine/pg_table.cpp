@@ -58,7 +58,6 @@ short set_protection(PgLink& link, const ServerTable& t, const Schema& schema) {
                    kEngineFileBusy);
 }
 
-// A protected table file that exists may only be replaced with its password.
 // The connection for a whole-table change (create over, delete, empty,
 // protect) of a table this program does not hold open: 83 when it does.
 short link_for_change(const ServerTable& name, PgLink** main) {
@@ -68,6 +67,15 @@ short link_for_change(const ServerTable& name, PgLink** main) {
   return *main ? kEngineOk : code;
 }
 
+// As link_for_change, for a change of an existing table (its password checked).
+short link_for_existing(const ServerTable& name, PgLink** main) {
+  short code = link_for_change(name, main);
+  if (code) return code;
+  Schema schema;
+  return existing(**main, name, &schema);
+}
+
+// A protected table file that exists may only be replaced with its password.
 short may_replace_file(const char* name) {
   std::string path, identity;
   short code = table_path(name, &path, &identity);
@@ -258,22 +266,14 @@ short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fiel
 
 short pg_table_delete(const ServerTable& name) {
   PgLink* main = nullptr;
-  short code = link_for_change(name, &main);
-  if (code) return code;
-  Schema schema;
-  code = existing(*main, name, &schema);
-  if (code) return code;
-  return pg_drop_table(*main, name);
+  short code = link_for_existing(name, &main);
+  return code ? code : pg_drop_table(*main, name);
 }
 
 short pg_table_empty(const ServerTable& name) {
   PgLink* main = nullptr;
-  short code = link_for_change(name, &main);
-  if (code) return code;
-  Schema schema;
-  code = existing(*main, name, &schema);
-  if (code) return code;
-  return main->exec("DELETE FROM " + pg_table_name(name), kEngineFileBusy);
+  short code = link_for_existing(name, &main);
+  return code ? code : main->exec("DELETE FROM " + pg_table_name(name), kEngineFileBusy);
 }
 
 short pg_table_protect(const ServerTable& name, const char* password) {

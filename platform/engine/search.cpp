@@ -83,10 +83,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
   bool found = false;
   short code = kEngineOk;
   if (t.indexed) {
-    size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
-    size_t rank = std::max(t.keys.lower_bound(probe), start);
-    found = rank < t.keys.size();
-    if (found) e = t.keys.at(rank);
+    found = indexed_key_from(t, probe, after_current, &e);
   } else if (after_current && compare_entries(probe, t.cur) <= 0) {
     // The searched key is not above the current record: the search starts
     // with the record after it (or with it, right after a delete).

@@ -1,5 +1,6 @@
 #include "platform/engine/table_order.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/engine_codes.h"
@@ -228,19 +229,17 @@ short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) {
     if (t.indexed || !may_read_lazily(t, t.ahead.batch) || !hold_snapshot(t)) return kEngineOk;
     const bool blank = t.schema.keyed && from.key.kind == KeyValue::kBlank;
     const uint64_t fields = (t.wanted | (t.schema.keyed ? 1 : 0)) & all_fields(t);
-    Statement* ls = lazy_statement(t, blank ? 3 : 2, fields);
-    if (!ls) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
-    Statement& s = *ls;
-    sqlite3_stmt* st = s.get();
+    Statement* s = lazy_statement(t, blank ? 3 : 2, fields);
+    sqlite3_stmt* st = s ? s->get() : nullptr;
     if (!st) return code_of(sqlite3_errcode(t.db.get()), kEngineTableBusy);
     if (!blank) bind_order(t, st, 1, from);
-    sqlite3_bind_int64(st, 2, -1);
+    sqlite3_bind_int64(st, 2, -1);  // no limit
     t.live_fields = fields;
     int column = 1;  // field f is column 1 + the number of the statement's fields before it
     for (size_t f = 0; f < t.schema.fields.size(); ++f)
       if (fields >> f & 1) t.live_columns[f] = static_cast<uint8_t>(column++);
     t.ahead.clear();
-    t.live = &s;
+    t.live = s;
   }
   *used = true;
   sqlite3_stmt* st = t.live->get();
@@ -442,6 +441,14 @@ short ensure_index(Table& t) {
     }
   }
   return kEngineOk;
+}
+
+bool indexed_key_from(const Table& t, const KeyEntry& probe, bool after_current, KeyEntry* e) {
+  const size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
+  const size_t rank = std::max(t.keys.lower_bound(probe), start);
+  if (rank >= t.keys.size()) return false;
+  *e = t.keys.at(rank);
+  return true;
 }
 
 void place_rank(Table& t, size_t rank) {

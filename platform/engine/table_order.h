@@ -30,6 +30,11 @@ constexpr size_t kReadAheadFirst = 128;
 // Every move but record_next ends a walk.
 void end_walk(Table& t);
 
+// A key search through the built position index: the first record whose key
+// is not below probe's, after the current record with after_current (from
+// the current one right after a delete); false when there is none.
+bool indexed_key_from(const Table& t, const KeyEntry& probe, bool after_current, KeyEntry* e);
+
 // Builds the position index unless it is built; the cursor's number follows.
 short ensure_index(Table& t);
 
@@ -89,6 +94,25 @@ short place_after_delete(Table& t, Following following, Before before) {
   code = before(gone, &e, &found);
   if (code) return code;
   found ? place_entry(t, e) : place_none(t);
+  return kEngineOk;
+}
+
+// record_goto and record_number on a table that is not empty (has_cur):
+// index() builds the position index.
+template <class Index>
+short place_number(Table& t, RecordNumber number, Index index) {
+  if (short code = index()) return code;
+  if (t.keys.size() == 0) return kEngineEmptyTable;
+  if (number < 1 || static_cast<size_t>(number) > t.keys.size()) return kEngineOutOfRange;
+  end_walk(t);
+  place_rank(t, static_cast<size_t>(number) - 1);
+  return kEngineOk;
+}
+template <class Index>
+short current_number(Table& t, RecordNumber* out, Index index) {
+  if (short code = index()) return code;
+  if (!t.has_cur) return kEngineEmptyTable;
+  *out = static_cast<RecordNumber>(t.pos);
   return kEngineOk;
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/fixture.h"
+#include "tests/support/installation.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -29,17 +30,6 @@ std::string read_text(const std::string& path) {
 mode_t mode_of(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
-}
-
-// The table files of an installation: "DATA/STORE", "CONFIG", ...
-std::vector<std::string> table_files(const std::string& install) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(install)) {
-    std::string rel = fs::relative(e.path(), install).string();
-    if (rel.size() > 3 && rel.compare(rel.size() - 3, 3, ".DB") == 0) names.push_back(rel.substr(0, rel.size() - 3));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class ServerInstall : public ::testing::Test {
@@ -110,12 +100,12 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
   const std::string files = dir_.file("files"), inst = dir_.file("inst");
   ASSERT_EQ(0, run("storedoc-install", files));
   ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
-  EXPECT_TRUE(table_files(inst).empty());
+  EXPECT_TRUE(installation_table_files(inst).empty());
   for (const char* folder : {"SYSTEM", "CODE", "DATA", "FLOPPY"}) EXPECT_TRUE(fs::is_directory(inst + "/" + folder));
   EXPECT_EQ(0600u, mode_of(inst + "/STOREDOC.INI"));
   EXPECT_NE(std::string::npos, read_text(inst + "/STOREDOC.INI").find("\nserver=" + db.url() + "\n"));
   // Every table of a file installation is on the server with as many records.
-  const std::vector<std::string> tables = table_files(files);
+  const std::vector<std::string> tables = installation_table_files(files);
   ASSERT_GT(tables.size(), 20u);
   auto server_count = [&](const std::string& table) {
     size_t slash = table.find('/');
@@ -146,7 +136,7 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
   EXPECT_EQ(kept, server_count("DATA/STORE"));
   // With --replace the server holds the new installation's tables, whole.
   ASSERT_EQ(0, run("storedoc-install", other + " --server " + db.url() + " --replace --tour stock")) << said_;
-  EXPECT_TRUE(table_files(other).empty());
+  EXPECT_TRUE(installation_table_files(other).empty());
   EXPECT_NE(kept, server_count("DATA/STORE"));
   std::string listed = dir_.file("list.txt");
   ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " list " + files + "/DATA >" + listed));

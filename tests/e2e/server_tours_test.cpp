@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/fixture.h"
+#include "tests/support/installation.h"
 #include "tests/support/test_database.h"
 
 namespace {
@@ -20,17 +21,6 @@ std::string read_text(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// The table files of an installation, relative to it: "DATA/STORE", "CONFIG", ...
-std::vector<std::string> table_files(const std::string& install) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(install)) {
-    std::string rel = fs::relative(e.path(), install).string();
-    if (rel.size() > 3 && rel.compare(rel.size() - 3, 3, ".DB") == 0) names.push_back(rel.substr(0, rel.size() - 3));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The files of a directory (relative names) with their bytes.
@@ -98,7 +88,7 @@ TEST_P(ServerTours, EveryTableExportsTheSameOnBothBackends) {
   EXPECT_EQ(0, run_tour(files)) << read_text(files + ".said");
   EXPECT_EQ(0, run_tour(server)) << read_text(server + ".said");
 
-  const std::vector<std::string> tables = table_files(files);
+  const std::vector<std::string> tables = installation_table_files(files);
   ASSERT_GT(tables.size(), 20u);
   for (const std::string& table : tables) {
     SCOPED_TRACE(table);
@@ -109,7 +99,7 @@ TEST_P(ServerTours, EveryTableExportsTheSameOnBothBackends) {
   for (const char* folder : {"", "/SYSTEM", "/CODE", "/DATA", "/FLOPPY"})
     EXPECT_EQ("", difference(listed(files + folder), listed(server + folder))) << "the tables of " << folder;
   // On the server's side only the backups on the mapped drive are files.
-  for (const std::string& table : table_files(server)) EXPECT_EQ(0u, table.rfind("FLOPPY/", 0)) << table;
+  for (const std::string& table : installation_table_files(server)) EXPECT_EQ(0u, table.rfind("FLOPPY/", 0)) << table;
   const auto results = files_in(files + ".results"), server_results = files_in(server + ".results");
   EXPECT_EQ(results.size(), server_results.size());
   for (const auto& [name, bytes] : results) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,17 @@
 #include "screen/key_source.h"
 #include "tables/table_directory.h"
 #include "tests/support/screen_text.h"
+
+std::vector<std::string> installation_table_files(const std::string& install) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(install)) {
+    std::string rel = fs::relative(e.path(), install).string();
+    if (rel.size() > 3 && rel.compare(rel.size() - 3, 3, ".DB") == 0) names.push_back(rel.substr(0, rel.size() - 3));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 namespace {
 

@@ -11,6 +11,10 @@
 #include "screen/key_code.h"
 #include "tests/support/fixture.h"
 
+// The table files below an installation directory, relative and without
+// ".DB" ("CONFIG", "DATA/STORE", ...), sorted.
+std::vector<std::string> installation_table_files(const std::string& install);
+
 struct ScreenProbe {
   int x, y, cells;
   uint8_t colour;

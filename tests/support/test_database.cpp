@@ -15,14 +15,6 @@ const char* test_server_url() {
   return url && *url ? url : nullptr;
 }
 
-std::string url_with_database(const std::string& url, const std::string& dbname) {
-  size_t scheme = url.find("://");
-  size_t path = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
-  size_t query = url.find('?', path == std::string::npos ? 0 : path);
-  std::string tail = query == std::string::npos ? "" : url.substr(query);
-  std::string head = path == std::string::npos ? url.substr(0, query) : url.substr(0, path);
-  return head + "/" + dbname + tail;
-}
 
 TestDatabase::TestDatabase() {
   const char* server = test_server_url();
@@ -33,14 +25,14 @@ TestDatabase::TestDatabase() {
   static std::atomic<int> made{0};
   std::random_device random;
   name_ = "sdtest_" + std::to_string(::getpid()) + "_" + std::to_string(made++) + "_" + std::to_string(random() % 100000);
-  maintenance_ = url_with_database(server, "postgres");
+  maintenance_ = pg_url_with_database(server, "postgres");
   PgLink link;
   if (link.open(maintenance_, 5000) != 0 ||
       link.exec("CREATE DATABASE " + quote_identifier(name_), kEngineFileBusy) != 0) {
     why_ = "cannot create a database on the test server: " + link.last_error();
     return;
   }
-  url_ = url_with_database(server, name_);
+  url_ = pg_url_with_database(server, name_);
 }
 
 TestDatabase::~TestDatabase() {

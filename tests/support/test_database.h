@@ -7,8 +7,6 @@
 
 // The test server's URL, or nullptr when none is set (the server tests skip).
 const char* test_server_url();
-// url with its database replaced by dbname.
-std::string url_with_database(const std::string& url, const std::string& dbname);
 
 class TestDatabase {
  public:
