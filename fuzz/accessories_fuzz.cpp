@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "maint/calculator.h"
-#include "maint/calendar_program.h"
+#include "accessories/calculator.h"
+#include "accessories/calendar_program.h"
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "query/check_list.h"
+#include "forms/check_list.h"
 #include "query/condition_for_type.h"
 #include "query/date_condition.h"
 #include "query/number_condition.h"

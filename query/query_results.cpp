@@ -5,7 +5,7 @@
 #include <new>
 
 #include "forms/text_field.h"
-#include "query/list_picker.h"
+#include "forms/list_picker.h"
 #include "query/query.h"
 #include "query/saved_conditions.h"
 #include "report/print_report.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "maint/accessory.h"
+#include "accessories/accessory.h"
 #include "query/record_browser.h"
 #include "shell/inventory_tables.h"
 #include "tables/error_code.h"

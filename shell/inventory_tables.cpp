@@ -8,7 +8,7 @@
 #include "maint/note_restore.h"
 #include "query/query.h"
 #include "query/single_item_query.h"
-#include "shell/reorganise.h"
+#include "stock/reorganise.h"
 #include "shell/saved_condition_chooser.h"
 #include "stats/statistics.h"
 #include "stock/note_deletion.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "query/list_picker.h"
+#include "forms/list_picker.h"
 #include "query/saved_conditions.h"
 #include "screen/cursor.h"
 #include "screen/fixed_text.h"

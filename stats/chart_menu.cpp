@@ -1,6 +1,6 @@
 #include "stats/chart_menu.h"
 
-#include "query/list_picker.h"
+#include "forms/list_picker.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "screen/window.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "query/list_picker.h"
+#include "forms/list_picker.h"
 #include "query/query.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"

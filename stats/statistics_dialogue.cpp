@@ -6,7 +6,7 @@
 
 #include "forms/date_field.h"
 #include "forms/text_field.h"
-#include "query/list_picker.h"
+#include "forms/list_picker.h"
 #include "query/saved_conditions.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "maint/accessory.h"
+#include "accessories/accessory.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/encoding.h"
 #include "platform/vga/vga.h"

@@ -7,7 +7,7 @@
 #include "platform/engine/engine.h"
 #include "screen/key_source.h"
 #include "shell/inventory_tables.h"
-#include "shell/reorganise.h"
+#include "stock/reorganise.h"
 #include "stock/note_deletion.h"
 #include "tables/table_directory.h"
 #include "tests/support/fixture.h"

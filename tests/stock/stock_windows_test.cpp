@@ -14,7 +14,7 @@
 #include "screen/desktop.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
-#include "shell/reorganise.h"
+#include "stock/reorganise.h"
 #include "stock/stock_messages.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"

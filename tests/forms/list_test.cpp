@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/vga/vga.h"
-#include "query/check_list.h"
-#include "query/list_picker.h"
+#include "forms/check_list.h"
+#include "forms/list_picker.h"
 #include "screen/draw.h"
 #include "screen/key_code.h"
 #include "screen/window.h"

@@ -1,4 +1,4 @@
-#include "shell/reorganise.h"
+#include "stock/reorganise.h"
 
 #include <cctype>
 #include <cstring>

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "query/item_list.h"
+#include "forms/item_list.h"
 
 class CheckList : public ItemList {
  public:

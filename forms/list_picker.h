@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "query/item_list.h"
+#include "forms/item_list.h"
 
 class ListPicker : public ItemList {
  public:

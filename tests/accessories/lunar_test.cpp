@@ -1,4 +1,4 @@
-#include "maint/lunar.h"
+#include "accessories/lunar.h"
 
 #include <gtest/gtest.h>
 

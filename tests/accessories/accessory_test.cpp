@@ -1,12 +1,12 @@
-#include "maint/accessory.h"
+#include "accessories/accessory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "maint/calculator_program.h"
-#include "maint/calendar_program.h"
+#include "accessories/calculator_program.h"
+#include "accessories/calendar_program.h"
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/program.h"

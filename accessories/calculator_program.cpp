@@ -1,8 +1,8 @@
-#include "maint/calculator_program.h"
+#include "accessories/calculator_program.h"
 
 #include <cstring>
 
-#include "maint/calculator.h"
+#include "accessories/calculator.h"
 #include "platform/dos/dos.h"
 #include "screen/draw.h"
 #include "screen/operator_key.h"

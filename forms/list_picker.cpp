@@ -1,4 +1,4 @@
-#include "query/list_picker.h"
+#include "forms/list_picker.h"
 
 namespace {
 // The frame, the inset on both sides and the cell of the cursor bar before the text.

@@ -1,4 +1,4 @@
-#include "query/item_list.h"
+#include "forms/item_list.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "maint/accessory.h"
+#include "accessories/accessory.h"
 
 #include <memory>
 #include <new>
 
-#include "maint/calculator_program.h"
-#include "maint/calendar_program.h"
+#include "accessories/calculator_program.h"
+#include "accessories/calendar_program.h"
 #include "platform/dos/program.h"
 #include "screen/cursor.h"
 #include "screen/window.h"

@@ -1,4 +1,4 @@
-#include "maint/calendar_program.h"
+#include "accessories/calendar_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "maint/calculator.h"
+#include "accessories/calculator.h"
 
 #include <cctype>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "forms/control.h"
 #include "forms/list_window.h"
-#include "query/list_item.h"
+#include "forms/list_item.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
 

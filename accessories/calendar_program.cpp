@@ -1,9 +1,9 @@
-#include "maint/calendar_program.h"
+#include "accessories/calendar_program.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "maint/lunar.h"
+#include "accessories/lunar.h"
 #include "screen/draw.h"
 #include "screen/operator_key.h"
 #include "screen/prompts.h"

@@ -1,4 +1,4 @@
-#include "query/check_list.h"
+#include "forms/check_list.h"
 
 namespace {
 // The list picker's extra room plus the one more cell of the box.
