@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/chart_pictures.h"
+#include "app/results_png.h"
 #include "app/host_options.h"
-#include "app/result_tables.h"
+#include "app/results_csv.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
 #include "tools/print/printer_pdf.h"

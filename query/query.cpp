@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "query/result_tables.h"
+#include "query/result_table_hook.h"
 #include "query/saved_conditions.h"
 #include "screen/cursor.h"
 #include "screen/draw.h"

@@ -4,7 +4,7 @@
 #include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
-#include "stats/chart_pictures.h"
+#include "stats/chart_picture_hook.h"
 #include "stats/charts.h"
 
 namespace {

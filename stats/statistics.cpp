@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "query/result_tables.h"
+#include "query/result_table_hook.h"
 #include "query/saved_conditions.h"
 #include "screen/cursor.h"
 #include "screen/fixed_text.h"

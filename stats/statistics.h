@@ -10,7 +10,7 @@
 
 #include "query/query.h"
 #include "stats/statistics_data.h"
-#include "stats/stored_statistics.h"
+#include "stats/statistics_parameters.h"
 
 class Statistics : public Query {
  public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "stats/stored_statistics.h"
+#include "stats/statistics_parameters.h"
 #include "tables/table_directory.h"
 
 enum class StoredStatistics : int16_t { kFound, kNotFound, kError };

@@ -13,7 +13,7 @@ storedoc_tests(bgi platform_bgi)
 storedoc_tests(stats stats platform_host install_tables SQLite::SQLite3)
 if(TARGET stats_tests)
   target_sources(stats_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/forms/form_tables.cpp
-                 ${CMAKE_SOURCE_DIR}/app/chart_pictures.cpp)
+                 ${CMAKE_SOURCE_DIR}/app/results_png.cpp)
 endif()
 storedoc_tests(report report platform_host printer_model)
 storedoc_tests(query query platform_host)

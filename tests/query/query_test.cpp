@@ -13,7 +13,7 @@
 #include "platform/dos/encoding.h"
 #include "platform/engine/engine.h"
 #include "query/query.h"
-#include "query/result_tables.h"
+#include "query/result_table_hook.h"
 #include "query/saved_conditions.h"
 #include "screen/key_source.h"
 #include "tables/table_directory.h"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/chart_pictures.h"
+#include "app/results_png.h"
 #include "platform/host/host.h"
 #include "platform/vga/vga.h"
 #include "screen/fixed_text.h"
 #include "screen/key_code.h"
 #include "stats/chart_menu.h"
-#include "stats/chart_pictures.h"
+#include "stats/chart_picture_hook.h"
 #include "stats/charts.h"
 #include "tests/forms/form_tables.h"
 #include "tests/support/fixture.h"

@@ -7,7 +7,7 @@
 
 #include "platform/bios/printer.h"
 #include "screen/key_code.h"
-#include "stats/chart_pictures.h"
+#include "stats/chart_picture_hook.h"
 #include "stats/compute.h"
 #include "stats/result_menu.h"
 #include "tests/stats/stats_tables.h"

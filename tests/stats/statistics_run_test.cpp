@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
-#include "query/result_tables.h"
+#include "query/result_table_hook.h"
 #include "query/saved_conditions.h"
 #include "screen/key_code.h"
 #include "stats/statistics.h"

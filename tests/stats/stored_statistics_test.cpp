@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "stats/stored_statistics.h"
+#include "stats/statistics_parameters.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stats/stored_statistics.h"
+#include "stats/statistics_parameters.h"
 
 #include <cstring>
 

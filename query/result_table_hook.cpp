@@ -1,4 +1,4 @@
-#include "query/result_tables.h"
+#include "query/result_table_hook.h"
 
 namespace {
 ResultTableHook g_hook = nullptr;

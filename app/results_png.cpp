@@ -1,4 +1,4 @@
-#include "app/chart_pictures.h"
+#include "app/results_png.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "platform/host/host.h"
 #include "platform/vga/vga.h"
-#include "stats/chart_pictures.h"
+#include "stats/chart_picture_hook.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stats/chart_pictures.h"
+#include "stats/chart_picture_hook.h"
 
 namespace {
 ChartPictureHook g_hook = nullptr;

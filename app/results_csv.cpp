@@ -1,4 +1,4 @@
-#include "app/result_tables.h"
+#include "app/results_csv.h"
 
 #include <cstdio>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "platform/dos/encoding.h"
 #include "platform/engine/engine.h"
-#include "query/result_tables.h"
+#include "query/result_table_hook.h"
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
 
