@@ -246,8 +246,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     if (!here && !there) continue;
     if (result->row_count >= kStatisticsMaxRows) {
       result->row_count = 0;
-      show_error(kErrTooManyStatistics);
-      return 1;
+      return kErrTooManyStatistics;
     }
     keep_row(result, candidates.text(i).c_str(), s, here, there);
   }

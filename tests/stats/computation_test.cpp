@@ -239,6 +239,7 @@ TEST_F(Computation, FiveHundredRowsFitAndTheFiveHundredAndFirstIsRefused) {
       EXPECT_EQ(-1, count(kResultTable));  // no result table is written
       ASSERT_EQ(1u, boxes.shown().size());
       EXPECT_EQ(0u, boxes.shown()[0].find("错误 168")) << boxes.shown()[0];
+      EXPECT_EQ(std::string(8, ' '), boxes.waits()[0]);  // the wait window is closed first
     }
   }
 }
