@@ -90,7 +90,7 @@ TEST_F(Charts, AShareBelowOneDegreeHasNoSliceButItsLabelAndLegend) {
   pie_chart(window_, labels(2), values, exploded, 2);
   EXPECT_TRUE(sector_colours(320, 240, 0, 360, 1, 100).count(9) == 0);
   // The label at the middle angle of 359 degrees: (320 + r cos + 16, 240 - r sin + 16).
-  EXPECT_EQ("0.1%", screen_text(435 + 8, 257 + 8, 4, 12));
+  EXPECT_EQ("0.099%", screen_text(435 + 8, 257 + 8, 6, 12));
   // The first at 179 degrees: (320 + r cos - 48, 240 - r sin - 48).
   EXPECT_EQ("99.9%", screen_text(172 + 8, 190 + 8, 5, 12));
   EXPECT_EQ("R2", screen_text(sx(W - 80), sy(18), 2, 12));
