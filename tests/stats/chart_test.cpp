@@ -97,6 +97,17 @@ TEST_F(Charts, AShareBelowOneDegreeHasNoSliceButItsLabelAndLegend) {
   EXPECT_LT(0, count_pixels(X + W - 95, Y + 27, 15, 15, 9));  // its legend square, in its pattern
 }
 
+TEST_F(Charts, RowsOfNoSliceAfterTheLastLeaveItsLabelReadable) {
+  const double values[6] = {10, 80, 0, 30, 0, 0};
+  const int16_t exploded[6] = {1, 0, 0, 0, 0, 0};
+  pie_chart(window_, labels(6), values, exploded, 6);
+  // The last slice's label at 315 degrees, not covered by the 0% of the two rows after it.
+  EXPECT_EQ("25% ", screen_text(406 + 8, 326 + 8, 4, 12));
+  // A row of no slice between slices keeps its own label (270 degrees, y clamped to 342).
+  EXPECT_EQ("0% ", screen_text(335 + 8, 342 + 8, 3, 12));
+  EXPECT_EQ("R6", screen_text(sx(W - 80), sy(18 * 5), 2, 12));  // every row keeps its legend
+}
+
 TEST_F(Charts, OnlyTheFirstTwentyRowsHaveALegend) {
   std::vector<double> values(25, 1.0);
   std::vector<uint8_t> before(640 * 480);
