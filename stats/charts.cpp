@@ -61,7 +61,8 @@ bool draw_axes(const Window* window, RowLabels labels, const double* const* seri
     for (int i = 0; i < n; ++i) m = std::max(m, series[s][i]);
   int k = 1;
   if (m > 0) {
-    scale->unit = std::pow(10.0, std::floor(std::log10(m)));
+    // 10 to the whole part of the logarithm: below 1 that is 0, so unit 1.
+    scale->unit = std::pow(10.0, std::trunc(std::log10(m)));
     k = static_cast<int>(std::floor(m / scale->unit + 1));
     scale->step = (f.h - 72) / k;
   }

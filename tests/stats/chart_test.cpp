@@ -154,6 +154,19 @@ TEST_F(Charts, ALargestValueOf3456GivesUnit1000AndStepsOf74Pixels) {
   EXPECT_EQ("R2", screen_text(sx(200 + 60), sy(H - 36), 2, 14));
 }
 
+TEST_F(Charts, ALargestValueBelowOneGivesUnit1AndOneStep) {
+  const double values[2] = {0.5, 0.25};
+  EXPECT_EQ(0, bar_chart(window_, labels(2), values, 2));
+  const int step = H - 72;  // 298 pixels: the one step from 0 to 1
+  EXPECT_EQ(3, vga_pixel(X + 60, B - step));
+  EXPECT_EQ("1", screen_text(sx(0), sy(H - step - 76), 1, 12));
+  EXPECT_EQ(7, vga_pixel(X + 60, B - step / 6));  // no tick of 0.1
+  // The first bar is half a step high, the second a quarter.
+  EXPECT_EQ(8, vga_pixel(X + 65 + 60, B - step / 2 + 1));
+  EXPECT_NE(8, vga_pixel(X + 65, B - step / 2 - 1));
+  EXPECT_EQ(9, vga_pixel(X + 65 + 200 + 60, B - step / 4 + 1));
+}
+
 TEST_F(Charts, AllValuesZeroGiveStepsOf50AndBarsOfHeightOne) {
   const double values[3] = {0, 0, 0};
   EXPECT_EQ(0, bar_chart(window_, labels(3), values, 3));
