@@ -119,6 +119,21 @@ TEST_F(StatisticsRun, TheDatePromptStandsBelowItsField) {
   for (size_t i = 14; i < 22; ++i) EXPECT_EQ("请输入被统计数据的起始时间：", g_prompts[i]) << i;
 }
 
+// A name that cannot be saved is still the statistics' name, the title of its report.
+TEST_F(StatisticsRun, ANameThatCannotBeSavedIsKept) {
+  ASSERT_EQ(0, table_delete(table_name(kSavedQueryConditions)));
+  ErrorBoxes boxes;
+  keys(std::vector<uint16_t>{kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, 'n', kKeyEsc} + repeat(kKeyDown, 6) +
+       std::vector<uint16_t>{kKeyEnter} + text("20260101") + std::vector<uint16_t>{kKeyEnter, 'n', 'n'} + text("abc") +
+       std::vector<uint16_t>{kKeyEnter, kKeyEnter, kKeyEsc});
+  Statistics s(kStockOut);
+  EXPECT_EQ(0, s.run_universal());
+  bool shown = false;
+  for (const std::string& box : boxes.shown()) shown = shown || box.find("错误 120") == 0;
+  EXPECT_TRUE(shown);
+  EXPECT_STREQ("abc", s.name);
+}
+
 // A table without date fields: no time question, every record counts.
 TEST_F(StatisticsRun, ATableWithoutDatesCountsEveryRecord) {
   const char* names[] = {"OUTNOTENO", "LACKSUM"};
