@@ -231,7 +231,7 @@ int16_t PrinterOutput::print_report_file(int32_t pages, const char* title, Windo
     }
     print_form_feed();
   }
-  dos_close(file_);
+  if (!dos_close(file_)) show_error(kErrCannotCloseText);
   file_ = -1;
   return 0;
 }

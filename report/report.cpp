@@ -143,11 +143,13 @@ int16_t Report::open_report_files() {
 }
 
 int16_t Report::close_report_files() {
+  int16_t failed = 0;
   for (int i = 0; i < kReportMaxParts; ++i) {
-    if (files_[i] >= 0) dos_close(files_[i]);
+    if (files_[i] >= 0 && !dos_close(files_[i])) failed = fail(kErrCannotCloseText);
     files_[i] = -1;
   }
-  return schema_close();
+  if (schema_close()) failed = 1;
+  return failed;
 }
 
 void Report::delete_report_files() {

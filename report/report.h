@@ -53,7 +53,7 @@ class Report : public TableSchema {
   // Creates REPORT_0.FIL .. for every part (each removed first); 141 when one
   // cannot be made.
   int16_t open_report_files();
-  // Closes the files and the table.
+  // Closes the files (143 when one cannot be closed) and the table.
   int16_t close_report_files();
   void delete_report_files();
   // The text and, with line_end, a line feed (CR LF on disk) into part file.

@@ -34,9 +34,11 @@ int16_t ReportReader::reader_open() {
 }
 
 int16_t ReportReader::reader_close() {
-  if (handle_ >= 0) dos_close(handle_);
+  const bool closed = handle_ < 0 || dos_close(handle_);
   handle_ = -1;
-  return 0;
+  if (closed) return 0;
+  show_error(kErrCannotCloseText);
+  return 1;
 }
 
 int16_t ReportReader::load_block() {

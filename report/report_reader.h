@@ -28,6 +28,7 @@ class ReportReader {
 
   // 155 when the file is not there, 142 when it cannot be opened (shown). 0 or 1.
   int16_t reader_open();
+  // 143 when the file cannot be closed (shown). 0 or 1.
   int16_t reader_close();
   // Loads the current block; 1 only when the buffer cannot be had (140 shown).
   int16_t load_block();

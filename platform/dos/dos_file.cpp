@@ -52,11 +52,12 @@ int dos_open(const char* name, DosOpenMode mode, bool text) {
   return -1;
 }
 
-void dos_close(int handle) {
+bool dos_close(int handle) {
   OpenFile* of = lookup(handle);
-  if (!of) return;
-  std::fclose(of->f);
+  if (!of) return false;
+  const bool closed = std::fclose(of->f) == 0;
   of->f = nullptr;
+  return closed;
 }
 
 int32_t dos_read(int handle, void* buffer, uint32_t size) {

@@ -8,7 +8,8 @@ enum DosOpenMode { kDosRead = 0, kDosWrite = 1, kDosReadWrite = 2, kDosCreate = 
 
 // Returns a handle >= 0, or -1 when the file cannot be opened.
 int dos_open(const char* name, DosOpenMode mode, bool text);
-void dos_close(int handle);
+// False when what was written could not all reach the file (a full disk).
+bool dos_close(int handle);
 // Bytes read (0 at the end, -1 on error).
 int32_t dos_read(int handle, void* buffer, uint32_t size);
 int32_t dos_write(int handle, const void* buffer, uint32_t size);

@@ -2,6 +2,8 @@
 // the layout line by line, paging, the empty table, the refusals.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +135,39 @@ TEST_F(Reports, TheTenThousandthRecordStopsTheReport) {
   Lines lines = file_lines(dir_.file("REPORT_0.FIL"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(data_row(9999), lines.back());
+}
+
+// The few hundred bytes of a small report wait in the file's buffer until the
+// file is closed; under a file-size limit below them that last write, and so
+// the close, fails.
+TEST_F(Reports, AReportFileThatCannotBeClosedIsError143) {
+  make_goods(kTmpTable, 2);
+  // Held open, so that the report's own opening of its tables writes nothing.
+  TableHandle held = 0, labels = 0;
+  ASSERT_EQ(0, table_open(table_name(kTmpTable), &held, 0, 0));
+  ASSERT_EQ(0, table_open(table_name(kEngch), &labels, 0, 0));
+  for (bool printed : {false, true}) {
+    script_keys({'x'});
+    ScreenReport screen(kTmpTable, "goods");
+    PrintReport print(kTmpTable, "goods");
+    Report& report = printed ? static_cast<Report&>(print) : static_cast<Report&>(screen);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction old = {};
+    sigaction(SIGXFSZ, &ignore, &old);
+    rlimit before = {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    rlimit small = before;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int16_t result = printed ? print.report_write(nullptr) : screen.report_write(nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(1, result) << printed;
+    EXPECT_EQ(kErrCannotCloseText, report.failure()) << printed;
+  }
+  table_close(labels);
+  table_close(held);
 }
 
 TEST_F(Reports, LineOfMoreThan720BytesIsRefusedBeforeAnyRecord) {
