@@ -190,7 +190,7 @@ TEST_F(DesksAtOnce, FourDesksOnTheServerGetTheirOwnResults) {
   ASSERT_FALSE(live_folder.empty());
   // The live desk's place on the server, as its first result table makes it,
   // once the desk holds its lock.
-  const std::string held = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2 AND "
+  const std::string held = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 1397048139 AND objsubid = 2 AND "
                            "objid::bigint = x'" + live_folder + "'::bigint";
   for (int i = 0; i < 200 && shared_db.query(held) != "1"; ++i)
     ::usleep(50000);
