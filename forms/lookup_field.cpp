@@ -10,7 +10,7 @@
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
-#include "tables/engch_fields.h"
+#include "tables/engch.h"
 #include "tables/error_code.h"
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
@@ -80,10 +80,8 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
     OpenTable engch;
     if (!check(engch.open(::table_name(kEngch)))) return;
     for (int c = (title && title[0] == 'A') ? 0 : 1; c < column_count_; ++c) {
-      if (!check(put_alpha(engch.record(), engch_field::kName, columns_[c].field_name))) break;
-      if (!check(search_field(engch.table(), engch.record(), engch_field::kName, 0))) break;
-      if (!check(record_get(engch.table(), engch.record()))) break;
-      if (!check(get_alpha(engch.record(), engch_field::kLabel, 9, columns_[c].label))) break;
+      if (!check(engch_find(engch, columns_[c].field_name))) break;
+      if (!check(engch_label(engch, columns_[c].label))) break;
     }
   }
   if (!failed()) build_screen();

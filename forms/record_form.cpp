@@ -18,7 +18,7 @@
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
-#include "tables/engch_fields.h"
+#include "tables/engch.h"
 #include "tables/table_schema.h"
 
 namespace {
@@ -100,21 +100,14 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
 
   if (!open_aux(kEngch)) return 1;
   editable_count_ = 0;
-  const TableHandle engch = aux_.table();
-  const RecordHandle entry = aux_.record();
   for (int i = 0; i < field_count_; ++i) {
     FormField& f = fields_[i];
-    char cls[2] = {};
-    char letters[7] = {};
-    short pick = 0;
-    using namespace engch_field;
-    if (!ok(put_alpha(entry, kName, f.name)) || !ok(search_field(engch, entry, kName, 0)) ||
-        !ok(record_get(engch, entry)) || !ok(get_alpha(entry, kKind, 2, cls)) || !ok(get_short(entry, kNumber, &pick)) ||
-        !ok(get_alpha(entry, kLetters, 7, letters)) || !ok(get_alpha(entry, kLabel, 9, f.label)))
-      break;
-    f.field_class = static_cast<FieldClass>(cls[0]);
-    f.pick_table = pick;
-    letters_to_positions(letters, f.letters);
+    EngchEntry entry;
+    if (!ok(engch_entry(aux_, f.name, &entry))) break;
+    f.field_class = static_cast<FieldClass>(entry.kind);
+    f.pick_table = entry.number;
+    std::memcpy(f.label, entry.label, sizeof f.label);
+    letters_to_positions(entry.code, f.letters);
     if (f.field_class == FieldClass::kAddableCode) {  // its pick list shows the code alone
       std::memset(f.letters, 0, sizeof f.letters);
       f.letters[0] = 1;
