@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 
-#include "forms/text_field.h"
 #include "forms/list_picker.h"
+#include "query/name_dialogue.h"
 #include "query/query.h"
 #include "query/saved_conditions.h"
 #include "report/print_report.h"
@@ -235,41 +235,6 @@ int16_t Query::show_result_menu() {
 }
 
 int16_t Query::name_and_save() {
-  name[0] = '\0';
-  int16_t result = 1;
-  {
-    ScopedWindow box(256, 138, 352, 72, 3, 129);
-    box.open();
-    const int16_t x = box.get() ? box.get()->x : 256;
-    const int16_t y = box.get() ? box.get()->y : 138;
-    auto field = std::make_unique<TextField>(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36),
-                                             kSavedNameBytes, 15, 1);
-    field->activate();
-    show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
-    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
-    for (;;) {
-      const KeyCode key = read_key_help(8);
-      if (key == kKeyEsc) break;
-      if (field->handle_key(key) == 0) continue;
-      const char* typed = field->get_value();
-      if (!typed || !typed[0]) break;
-      copy_text(name, sizeof name, typed);
-      const SavedName found = saved_name_exists(kSavedQuery, table_id, name);
-      if (found == SavedName::kError) break;
-      int16_t overwrite = 0;
-      if (found == SavedName::kFound) {
-        // Esc at the question overwrites, as Yes and Enter do.
-        if (ask_yes_no("您命名的这个名字以前已经存在，覆盖它吗", true) == YesNo::kNo) {
-          field->activate();
-          continue;
-        }
-        overwrite = 1;
-      }
-      result = store_saved_flags(*this, overwrite, kSavedQuery);
-      break;
-    }
-  }
-  // A name that could not be saved still titles this run's report.
-  clear_hint();
-  return result;
+  return ask_name_and_save(kSavedQuery, table_id, name, kSavedNameBytes,
+                           [this](int16_t overwrite) { return store_saved_flags(*this, overwrite, kSavedQuery); });
 }

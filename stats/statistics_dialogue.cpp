@@ -7,6 +7,7 @@
 #include "forms/date_field.h"
 #include "forms/text_field.h"
 #include "forms/list_picker.h"
+#include "query/name_dialogue.h"
 #include "query/saved_conditions.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -392,40 +393,9 @@ int16_t Statistics::ask_year_periods(bool stored) {
 }
 
 int16_t Statistics::name_and_save() {
-  name[0] = '\0';
-  int16_t result = 1;
-  {
-    ScopedWindow box(256, 138, 352, 72, 3, 129);
-    box.open();
-    const int16_t x = box.get() ? box.get()->x : 256;
-    const int16_t y = box.get() ? box.get()->y : 138;
-    TextField field(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36), kSavedNameBytes, 15, 1);
-    field.activate();
-    show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
-    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
-    for (;;) {
-      const KeyCode key = read_key_help(8);
-      if (key == kKeyEsc) break;
-      if (field.handle_key(key) == 0) continue;
-      const char* typed = field.get_value();
-      if (!typed || !typed[0]) break;
-      copy_text(name, sizeof name, typed);
-      const SavedName found = saved_name_exists(kSavedQueryConditions, static_cast<TableId>(table_id), name);
-      if (found == SavedName::kError) break;
-      int16_t overwrite = 0;
-      if (found == SavedName::kFound) {
-        if (ask_yes_no("您命名的这个名字以前已经存在，覆盖它吗", true) == YesNo::kNo) {
-          field.activate();
-          continue;
-        }
-        overwrite = 1;
-      }
-      result = store_saved_flags(*this, overwrite, kSavedQueryConditions);
-      if (result == 0) result = write_stored_statistics(static_cast<TableId>(table_id), name, stored_parameters());
-      break;
-    }
-  }
-  // A name that could not be saved still titles this run's report.
-  clear_hint();
-  return result;
+  const TableId table = static_cast<TableId>(table_id);
+  return ask_name_and_save(kSavedQueryConditions, table, name, kSavedNameBytes, [this, table](int16_t overwrite) {
+    const int16_t result = store_saved_flags(*this, overwrite, kSavedQueryConditions);
+    return result == 0 ? write_stored_statistics(table, name, stored_parameters()) : result;
+  });
 }
