@@ -7,10 +7,21 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/engine/engine.h"
+#include "tables/first_failure.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
 
 class Query;
+
+// The two fields every store begins with.
+enum : FieldHandle { kSavedTableField = 1, kSavedNameField = 2 };
+
+// Walks the store from its current record to the record of (table, name): true
+// with that record current, false at the end or after a read error (shown
+// through failure).
+bool find_saved_set(const OpenTable& store, TableId table, const char* name, FirstFailure& failure);
 
 enum class SavedName : int16_t { kNotFound, kFound, kEmptyStore, kError };
 
