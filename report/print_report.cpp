@@ -66,37 +66,14 @@ int16_t PrintReport::write_header(const CaptionBlock* captions) {
   return write_built(LineKind::labels, 0, true);
 }
 
-int16_t PrintReport::write_pages(const CaptionBlock* captions) {
-  if (write_header(captions)) return 1;
-  const int header = captions ? 5 : 3;
-  int counter = header;
+int16_t PrintReport::write_paged(const CaptionBlock* captions) {
   // The closing border of a captioned report has no line end, as on the screen.
-  const bool last_line_end = captions == nullptr;
-  short rc = record_first(table());
-  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, last_line_end);  // an empty table: an empty report
-  if (check(rc)) return 1;
-  for (int32_t row = 1;; ++row) {
-    if (row > kReportMaxRow) return fail(kErrResultTooLarge);
-    if (write_built(LineKind::separator, 0, true)) return 1;
-    if (check(record_get(table(), record()))) return 1;
-    if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
-    counter += 2;
-    rc = record_next(table());
-    if (rc == kEngineEndOfTable) break;
-    if (check(rc)) return 1;
-    if (counter % kPrintPageLines == 0) {
-      if (write_built(LineKind::bottom, 0, true)) return 1;
-      ++page_count_;
-      if (write_header(captions)) return 1;
-      counter = header;
-    }
-  }
-  return write_built(LineKind::bottom, 0, last_line_end);
+  return write_pages(captions, {kPrintPageLines, true, captions == nullptr}, &page_count_);
 }
 
-int16_t PrintReport::write_body() { return write_pages(nullptr); }
+int16_t PrintReport::write_body() { return write_paged(nullptr); }
 
-int16_t PrintReport::write_body_captioned(const CaptionBlock& captions) { return write_pages(&captions); }
+int16_t PrintReport::write_body_captioned(const CaptionBlock& captions) { return write_paged(&captions); }
 
 int16_t PrintReport::report_write(const CaptionBlock* captions) {
   page_count_ = 0;

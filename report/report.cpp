@@ -39,6 +39,32 @@ Report::~Report() {
   if (on_disk_) delete_report_files();
 }
 
+int16_t Report::write_pages(const CaptionBlock* captions, const PageRules& rules, int32_t* page_breaks) {
+  if (write_header(captions)) return 1;
+  const int header = captions ? 5 : 3;
+  int counter = header;
+  short rc = record_first(table());
+  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, rules.last_line_end);  // an empty report
+  if (check(rc)) return 1;
+  for (int32_t row = 1;; ++row) {
+    if (row > kReportMaxRow) return fail(kErrResultTooLarge);
+    if (rules.rule_between_rows && write_built(LineKind::separator, 0, true)) return 1;
+    if (check(record_get(table(), record()))) return 1;
+    if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
+    counter += rules.rule_between_rows ? 2 : 1;
+    rc = record_next(table());
+    if (rc == kEngineEndOfTable) break;
+    if (check(rc)) return 1;
+    if (counter % rules.page_lines == 0) {
+      if (write_built(LineKind::bottom, 0, true)) return 1;
+      ++*page_breaks;
+      if (write_header(captions)) return 1;
+      counter = header;
+    }
+  }
+  return write_built(LineKind::bottom, 0, rules.last_line_end);
+}
+
 const char* Report::prefix(LineKind kind) {
   switch (kind) {
     case LineKind::top: return "┏━━";

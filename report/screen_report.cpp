@@ -35,36 +35,17 @@ int16_t ScreenReport::write_header(const CaptionBlock* captions) {
   return write_built(LineKind::labels, 0, true) || write_built(LineKind::separator, 0, true) ? 1 : 0;
 }
 
-int16_t ScreenReport::write_pages(const CaptionBlock* captions) {
+int16_t ScreenReport::write_paged(const CaptionBlock* captions) {
   if (schema_open()) return 1;
   // The whole header is measured before any of it is written.
   if (build_line(LineKind::top)) return 1;
-  if (write_header(captions)) return 1;
-  const int header = captions ? 5 : 3;
-  int counter = header;
-  short rc = record_first(table());
-  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, false);  // an empty table: an empty report
-  if (check(rc)) return 1;
-  for (int32_t row = 1;; ++row) {
-    if (row > kReportMaxRow) return fail(kErrResultTooLarge);
-    if (check(record_get(table(), record()))) return 1;
-    if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
-    ++counter;
-    rc = record_next(table());
-    if (rc == kEngineEndOfTable) break;
-    if (check(rc)) return 1;
-    if (counter % kScreenPageLines == 0) {
-      if (write_built(LineKind::bottom, 0, true)) return 1;
-      if (write_header(captions)) return 1;
-      counter = header;
-    }
-  }
-  return write_built(LineKind::bottom, 0, false);
+  int32_t page_breaks = 0;
+  return write_pages(captions, {kScreenPageLines, false, false}, &page_breaks);
 }
 
-int16_t ScreenReport::write_body() { return write_pages(nullptr); }
+int16_t ScreenReport::write_body() { return write_paged(nullptr); }
 
-int16_t ScreenReport::write_body_captioned(const CaptionBlock& captions) { return write_pages(&captions); }
+int16_t ScreenReport::write_body_captioned(const CaptionBlock& captions) { return write_paged(&captions); }
 
 int16_t ScreenReport::report_write(const CaptionBlock* captions) {
   last_part_ = 0;
