@@ -10,13 +10,12 @@
 
 #include "platform/engine/engine_codes.h"
 #include "tables/open_table.h"
-#include "stats/progress_mark.h"
 #include "tables/error_code.h"
 
 namespace {
 
 constexpr int kTextSize = 256;         // an alpha field of any width and its NUL
-constexpr long kMarkEvery = 4096;      // records between two turns of the arrow
+constexpr long kMarkEvery = 4096;      // records between two reports of progress
 
 struct Sums {
   double period[2] = {0, 0};
@@ -64,11 +63,15 @@ struct RecordReader {
   }
 };
 
+void tell_progress(const SumsProgress& progress) {
+  if (progress) progress();
+}
+
 // Walks every record of an open table: visit(record) for each, 0 at the end or
 // the first error (shown). An empty table is the engine's error when its first
 // record is sought, unless empty_ok.
 template <typename Visit>
-short walk_records(const OpenTable& t, bool empty_ok, const Window* wait_window, Visit visit) {
+short walk_records(const OpenTable& t, bool empty_ok, const SumsProgress& progress, Visit visit) {
   short code = record_first(t.table());
   if (code == kEngineEmptyTable && empty_ok) return 0;
   if (code) return show_error(code);
@@ -77,7 +80,7 @@ short walk_records(const OpenTable& t, bool empty_ok, const Window* wait_window,
     code = record_get(t.table(), t.record());
     if (!code) code = visit();
     if (code) return show_error(code);
-    if (++seen % kMarkEvery == 0) draw_progress_mark(wait_window);
+    if (++seen % kMarkEvery == 0) tell_progress(progress);
   } while ((code = record_next(t.table())) == 0);
   return code == kEngineEndOfTable ? 0 : show_error(code);
 }
@@ -117,7 +120,7 @@ short read_codes(TableId code_table, Candidates* out) {
   short code = show_error(t.open(table_name(code_table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t, true, nullptr, [&]() -> short {
+  return walk_records(t, true, {}, [&]() -> short {
     short c = get_alpha(t.record(), 1, kTextSize, text);
     if (!c) out->add(text);
     return c;
@@ -130,7 +133,7 @@ short read_distinct(TableId table, int16_t field, Candidates* out) {
   short code = show_error(t.open(table_name(table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t, true, nullptr, [&]() -> short {
+  return walk_records(t, true, {}, [&]() -> short {
     short c = get_alpha(t.record(), field, kTextSize, text);
     if (!c && !out->find(text)) out->add(text);
     return c;
@@ -176,14 +179,14 @@ void keep_row(StatisticsResult* result, const char* label, const Sums& s, bool i
 
 }  // namespace
 
-int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window) {
+int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress) {
   result->row_count = 0;
   int periods = setup.period_count;
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
   Sums sums[kStatisticsMaxPeriods];
   OpenTable t;
   if (show_error(t.open(table_name(setup.source_table)))) return 1;
-  short code = walk_records(t, false, wait_window, [&]() -> short {
+  short code = walk_records(t, false, progress, [&]() -> short {
     DateValue d = 0;
     short c = get_date(t.record(), setup.grouping_field, &d);
     for (int i = 0; !c && i < periods; ++i) {
@@ -199,13 +202,13 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
     }
     return c;
   });
-  draw_progress_mark(wait_window);
+  tell_progress(progress);
   if (code || show_error(t.close())) return 1;
   for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i], true, true);
   return 0;
 }
 
-int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window) {
+int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress) {
   result->row_count = 0;
   const FieldInfo& grouping = setup.schema->fields[setup.grouping_field - 1];
   Candidates candidates;
@@ -216,7 +219,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   RecordReader reader{setup, t.record()};
   char text[kTextSize];
   std::string key;
-  short code = walk_records(t, false, wait_window, [&]() -> short {
+  short code = walk_records(t, false, progress, [&]() -> short {
     DateValue when = 0;
     short c = reader.time_value(&when);
     if (c) return c;
@@ -234,7 +237,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     }
     return reader.read_counted(s, when);
   });
-  draw_progress_mark(wait_window);
+  tell_progress(progress);
   if (code || show_error(t.close())) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Sums& s = candidates.sums(i);
