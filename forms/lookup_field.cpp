@@ -20,7 +20,7 @@ namespace {
 constexpr int16_t kLookupHelpTopic = 19;
 constexpr int16_t kListX = 136;
 constexpr int16_t kListY = 101;
-constexpr uint8_t kLookupStyle = 0x83;  // shadow, ridge
+constexpr uint8_t kLookupStyle = kWindowList;
 
 const char kLookupHint[] =
     "请输入(上)或选择(下)，Tab 键或Enter 键切换，↑、↓移动，PageUp、PageDn上下翻页，Home到头，End 到尾，Enter "

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr int16_t kFormHelpTopic = 18;
-constexpr uint8_t kDialogStyle = 0x83;  // shadow, ridge
+constexpr uint8_t kDialogStyle = kWindowList;
 constexpr int16_t kDialogX = 150, kDialogY = 200, kDialogW = 300, kDialogH = 100;
 
 const char kFormHint[] =

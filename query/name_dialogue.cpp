@@ -2,22 +2,17 @@
 
 #include "forms/text_field.h"
 #include "query/saved_conditions.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
 
-namespace {
-
-constexpr uint8_t kLightRed = 12;
-
-}  // namespace
-
 int16_t ask_name_and_save(TableId store, TableId table, char* name, int name_bytes, const SaveUnderName& save) {
   name[0] = '\0';
   int16_t result = 1;
   {
-    ScopedWindow box(256, 138, 352, 72, 3, 129);
+    ScopedWindow box(256, 138, 352, 72, 3, kWindowBox);
     box.open();
     const int16_t x = box.get() ? box.get()->x : 256;
     const int16_t y = box.get() ? box.get()->y : 138;

@@ -10,6 +10,7 @@
 #include "query/number_condition.h"
 #include "query/query.h"
 #include "query/text_condition.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
@@ -21,10 +22,6 @@ const char kChoiceHint[] =
     "请输入您的选择，↑、↓键移动，PageUp、PageDn键上下翻页，Home键到头，End 键到尾，Enter 键选择，Esc 键完成";
 const char kEntryHint[] =
     "请输入您要查询的条件，Enter 键完成，↑、↓键上下移动，PageUp，PageDn键上下翻页，F4键取消此条件，F5键开始查询";
-
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kLightGrey = 7;
 
 // Whether the user has typed into the condition's edit field since it was
 // last confirmed.
@@ -53,7 +50,7 @@ bool typed_unconfirmed(QueryCondition* c) {
 
 void Query::open_condition_window() {
   if (condition_window) return;
-  condition_window = window_create(144, 50, 496, 370, kLightGrey, 9);
+  condition_window = window_create(144, 50, 496, 370, kLightGrey, kWindowPanel);
   if (condition_window) window_open(condition_window);
 }
 
@@ -63,7 +60,7 @@ void Query::close_condition_window() {
 }
 
 int16_t Query::choose_fields(bool for_conditions) {
-  ScopedWindow box(320, 72, 136, 288, kLightRed, 129);
+  ScopedWindow box(320, 72, 136, 288, kLightRed, kWindowBox);
   box.open();
   auto list = std::make_unique<CheckList>(box.get(), 16, 18, 8, 10, 0, kLightGrey, kYellow, 2, 2);
   window_text_opaque(box.get(), 0, 234, for_conditions ? "请输入您要查询" : "请输入您要求显", kYellow, kLightRed);

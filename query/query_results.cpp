@@ -10,6 +10,7 @@
 #include "query/saved_conditions.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
@@ -17,10 +18,6 @@
 #include "tables/first_failure.h"
 
 namespace {
-
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kLightGrey = 7;
 
 // The turning sign of the run: up, right, down, left.
 const char* const kTurningSign[4] = {"\xA6\xB9", "\xA6\xBC", "\xA6\xBA", "\xA6\xBB"};
@@ -164,7 +161,7 @@ int16_t Query::run_into_result_table() {
   if (show_error(result.open(result_name))) return 1;
   result_table = result.table();
   result_record = result.record();
-  ScopedWindow sign(256, 72, 256, 72, kLightGrey, 129);
+  ScopedWindow sign(256, 72, 256, 72, kLightGrey, kWindowBox);
   sign.open();
   window_text_opaque(sign.get(), 16, 18, "正在查询，请等待", kLightRed, kLightGrey);
   // The whole result is one commit: a run broken off leaves no half result.
@@ -199,7 +196,7 @@ int16_t Query::delete_result_table() {
 
 int16_t Query::show_result_menu() {
   {
-    ScopedWindow menu(0, 120, 144, 300, kLightRed, 9);
+    ScopedWindow menu(0, 120, 144, 300, kLightRed, kWindowPanel);
     menu.open();
     std::unique_ptr<ListPicker> list = make_result_list(menu.get());
     for (;;) {

@@ -30,7 +30,7 @@ ModeLayout layout_of(uint8_t mode) {
 
 // "y"/"Y" yes; "n", "N" or Esc no; other keys are ignored.
 bool confirm_record_deletion() {
-  ScopedWindow box(150, 200, 300, 100, 4, 0x83);
+  ScopedWindow box(150, 200, 300, 100, 4, kWindowList);
   box.open();
   window_text(box.get(), 30, 40, "是否确定删除这个记录 [y/n] ? ", 15);
   for (;;) {

@@ -97,14 +97,14 @@ int16_t PrintReport::report_print_captioned(const CaptionBlock& captions) { retu
 
 int16_t PrintReport::print_report_parts() {
   if (measured_width_ > 80) {
-    ScopedWindow notice(160, 90, 256, 72, 7, 0x81);
+    ScopedWindow notice(160, 90, 256, 72, 7, kWindowBox);
     if (!notice.get()) return fail(kErrNoMemory);
     notice.open();
     window_text(notice.get(), 16, 18, "请使用宽行打印纸", 12);
     window_text(notice.get(), 16, 36, "请按任一键继续...", 12);
     (void)read_key();
   }
-  ScopedWindow progress(160, 90, 288, 108, 7, 0x81);
+  ScopedWindow progress(160, 90, 288, 108, 7, kWindowBox);
   if (!progress.get()) return fail(kErrNoMemory);
   const int16_t width = measured_width_ < kReportPrintWidth ? measured_width_ : kReportPrintWidth;
   for (int part = 0; part <= last_part_; ++part) {

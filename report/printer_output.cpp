@@ -79,7 +79,7 @@ int16_t PrinterOutput::output(const char* text) {
 }
 
 int16_t PrinterOutput::printer_ready() {
-  ScopedWindow box(160, 180, 320, 90, 7, 0x81);
+  ScopedWindow box(160, 180, 320, 90, 7, kWindowBox);
   uint32_t busy_ms = 0;
   for (;;) {
     const uint8_t s = bios_printer_status();

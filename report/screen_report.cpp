@@ -67,7 +67,7 @@ int16_t ScreenReport::report_view() { return view(nullptr); }
 int16_t ScreenReport::report_view_captioned(const CaptionBlock& captions) { return view(&captions); }
 
 int16_t ScreenReport::browse_report(int header_lines) {
-  ScopedWindow window(144, 50, 496, 370, 7, 9);
+  ScopedWindow window(144, 50, 496, 370, 7, kWindowPanel);
   if (!window.get()) return fail(kErrNoMemory);
   std::unique_ptr<ScreenOutput> output(new (std::nothrow) ScreenOutput(window.get()));
   std::unique_ptr<ReportReader> reader(new (std::nothrow) ReportReader(file_name(0)));

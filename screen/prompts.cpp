@@ -27,7 +27,7 @@ YesNo ask_yes_no(const char* message, bool default_yes) {
   FixedText<80> text(message);
   text.append(" [Y/N]?");
   text.append(default_yes ? " Y" : " N");
-  ScopedWindow box(160, 248, 432, 72, 7, 0x81);
+  ScopedWindow box(160, 248, 432, 72, 7, kWindowBox);
   box.open();
   window_text(box.get(), 16, 18, text.c_str(), 12);
   cursor_set_shape(0x10);

@@ -50,7 +50,7 @@ bool list_names(ListPicker& list, TableId condition_table, TableId table, int* a
 
 char* choose_saved_condition(char* dest, TableId condition_table, TableId table) {
   cursor_set_shape(0);
-  ScopedWindow box(160, 72, 336, 198, 12, 0x81);
+  ScopedWindow box(160, 72, 336, 198, 12, kWindowBox);
   box.open();
   auto list = std::make_unique<ListPicker>(box.get(), 8, 14, 36, 8, 0, 7, 14, 2, 2);
   int added = 0;

@@ -54,9 +54,9 @@ void draw_chart(int choice, Window* chart, const StatisticsSetup& setup, const S
 void chart_menu(const StatisticsSetup& setup, const StatisticsResult& result) {
   char titles[2][16];
   chart_series_titles(setup.time_basis_text, titles);
-  ScopedWindow parent(8, 180, 128, 216, 12, 0x81);
+  ScopedWindow parent(8, 180, 128, 216, 12, kWindowBox);
   parent.open();
-  ScopedWindow chart(kChartX, kChartY, kChartWidth, kChartHeight, 7, 9);
+  ScopedWindow chart(kChartX, kChartY, kChartWidth, kChartHeight, 7, kWindowPanel);
   chart.open();
   ListPicker list(parent.get(), 8, 18, 8, 4, 0, 7, 14, 2, 2);
   for (const char* choice : kChoices) list.set_value(choice);

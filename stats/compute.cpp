@@ -9,7 +9,7 @@
 int16_t compute_statistics(const StatisticsSetup& setup, StatisticsResult* result) {
   int16_t failed = 0;
   {
-    ScopedWindow wait(256, 72, 256, 72, 7, 0x81);
+    ScopedWindow wait(256, 72, 256, 72, 7, kWindowBox);
     wait.open();
     window_text_opaque(wait.get(), 16, 18, "正在统计，请等待 ......", 12, 7);
     // The arrow turns in the wait window while the records are read.

@@ -40,7 +40,7 @@ int16_t statistics_result_menu(const StatisticsSetup& setup, const StatisticsRes
   static_assert(sizeof(CaptionBlock{}.lines[0]) == kCaptionLineSize, "one caption line");
   CaptionBlock captions = captions_of(result);
   {
-    ScopedWindow menu(0, 120, 144, 300, 12, 9);
+    ScopedWindow menu(0, 120, 144, 300, 12, kWindowPanel);
     menu.open();
     std::unique_ptr<ListPicker> list = make_list(menu.get());
     for (;;) {

@@ -9,6 +9,7 @@
 #include "forms/list_picker.h"
 #include "query/name_dialogue.h"
 #include "query/saved_conditions.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
@@ -19,12 +20,6 @@
 #include "tables/error_code.h"
 
 namespace {
-
-constexpr uint8_t kLightBlue = 9;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kWhite = 15;
-constexpr uint8_t kLightGrey = 7;
 
 const char kMarker[] = "\xA6\xB9";
 const char kListHint[] =
@@ -57,13 +52,13 @@ void append_text(char* dest, size_t size, const char* source) {
 // 0 when an item was taken, 1 on Esc or a failing verdict.
 int16_t pick(Geometry list_at, PickerShape shape, Geometry prompt_at, const char* prompt,
              const char* const* items, int count, int16_t topic, const std::function<Verdict(int)>& judge) {
-  ScopedWindow list_window(list_at.x, list_at.y, list_at.w, list_at.h, kLightRed, 0x81);
+  ScopedWindow list_window(list_at.x, list_at.y, list_at.w, list_at.h, kLightRed, kWindowBox);
   list_window.open();
   auto list = std::make_unique<ListPicker>(list_window.get(), shape.dx, shape.dy, shape.width, shape.rows, 0,
                                            kLightGrey, kYellow, 2, 2);
   for (int i = 0; i < count; ++i) list->set_value(items[i]);
   list->activate();
-  ScopedWindow prompt_window(prompt_at.x, prompt_at.y, prompt_at.w, prompt_at.h, kLightGrey, 0x83);
+  ScopedWindow prompt_window(prompt_at.x, prompt_at.y, prompt_at.w, prompt_at.h, kLightGrey, kWindowList);
   prompt_window.open();
   window_text_opaque(prompt_window.get(), 0, 0, prompt, kLightRed, kLightGrey);
   for (;;) {
@@ -111,7 +106,7 @@ void Statistics::show_counted_labels() {
 namespace {
 // The dialogue window with its fixed texts; null when there was no memory.
 Window* open_dialogue() {
-  Window* w = window_create(144, 104, 336, 126, kLightBlue, 2);
+  Window* w = window_create(144, 104, 336, 126, kLightBlue, kWindowSunken);
   if (!w) return nullptr;
   window_open(w);
   window_text_opaque(w, 16, 0, "━━━━━ 统计器对话窗口 ━━━━━", kWhite, kLightBlue);
@@ -297,7 +292,7 @@ int16_t Statistics::choose_year_basis() {
 }
 
 int16_t Statistics::ask_date(bool comparison, DateValue* out) {
-  ScopedWindow box(160, 246, 288, 72, kLightGrey, 0x81);
+  ScopedWindow box(160, 246, 288, 72, kLightGrey, kWindowBox);
   box.open();
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;
@@ -321,7 +316,7 @@ int16_t Statistics::ask_date(bool comparison, DateValue* out) {
 }
 
 int16_t Statistics::ask_year(int16_t* year) {
-  ScopedWindow box(160, 246, 256, 72, kLightGrey, 0x81);
+  ScopedWindow box(160, 246, 256, 72, kLightGrey, kWindowBox);
   box.open();
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;

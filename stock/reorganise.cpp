@@ -52,7 +52,7 @@ bool delete_goods_without_stock(FirstFailure& failure, RecordHandle record) {
 }  // namespace
 
 YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
-  ScopedWindow box(160, 140, 456, 108, 3, 0x83);
+  ScopedWindow box(160, 140, 456, 108, 3, kWindowList);
   box.open();
   Window* w = box.get();
   window_text(w, 0, 18, "编号为", 12);
