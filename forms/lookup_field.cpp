@@ -8,6 +8,7 @@
 #include "forms/text_to_long.h"
 #include "forms/value_text.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "tables/engch.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int16_t kLookupHelpTopic = 19;
 constexpr int16_t kListX = 136;
 constexpr int16_t kListY = 101;
 constexpr uint8_t kLookupStyle = kWindowList;
@@ -224,7 +224,7 @@ int16_t LookupField::lookup_run() {
   if (mode_ == 0 && text_field_) text_field_->activate();
   show_hint(kLookupHint);
   for (;;) {
-    const KeyCode key = read_key_help(kLookupHelpTopic);
+    const KeyCode key = read_key_help(kHelpLookup);
     int16_t done = 0;
     if (key == kKeyTab) {
       if (mode_ == 0) to_choosing();
@@ -389,7 +389,7 @@ int16_t LookupField::lookup_delete_entry() {
     question.open();
     window_text(question.get(), 30, 40, "是否决定删除[y/n] ? ", 15);
     for (;;) {
-      const KeyCode key = read_key_help(kLookupHelpTopic);
+      const KeyCode key = read_key_help(kHelpLookup);
       if (key == 'y' || key == 'Y') {
         confirmed = true;
         break;

@@ -15,6 +15,7 @@
 #include "platform/dos/dos.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int16_t kFormHelpTopic = 18;
 constexpr uint8_t kDialogStyle = kWindowList;
 constexpr int16_t kDialogX = 150, kDialogY = 200, kDialogW = 300, kDialogH = 100;
 
@@ -245,7 +245,7 @@ void RecordForm::check_code(FormField& f) {
       if (f.field_class == FieldClass::kAddableCode) {
         window_text(box.get(), 50, 48, "是否添加到库里[Y/N] Y", 14);
         for (;;) {
-          const KeyCode key = read_key_help(kFormHelpTopic);
+          const KeyCode key = read_key_help(kHelpRecordForm);
           if (key == 'y' || key == 'Y' || key == kKeyEnter) {
             add = true;
             break;
@@ -254,7 +254,7 @@ void RecordForm::check_code(FormField& f) {
         }
       } else {
         window_text(box.get(), 80, 48, "请加入他所在的库中!", 14);
-        read_key_help(kFormHelpTopic);
+        read_key_help(kHelpRecordForm);
       }
     }
     // The buffer holds only the key, so the code is added with nothing else.
@@ -301,7 +301,7 @@ bool RecordForm::short_refused() {
   box.open();
   window_text(box.get(), 22, 20, "数值必须在 -32767 到 32767 之间", 15);
   window_text(box.get(), 80, 48, "请另输入一个值!", 14);
-  (void)read_key_help(kFormHelpTopic);
+  (void)read_key_help(kHelpRecordForm);
   return true;
 }
 
@@ -311,7 +311,7 @@ bool RecordForm::save_question(FormAnswer* answer) {
   window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
   window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
   for (;;) {
-    const KeyCode key = read_key_help(kFormHelpTopic);
+    const KeyCode key = read_key_help(kHelpRecordForm);
     if (key == 'y' || key == 'Y') *answer = FormAnswer::kSave;
     else if (key == 'n' || key == 'N') *answer = FormAnswer::kDoNotSave;
     else if (key == kKeyEsc) *answer = FormAnswer::kEsc;
@@ -334,7 +334,7 @@ FormAnswer RecordForm::form_edit() {
       clear_hint();
       return FormAnswer::kDoNotSave;
     }
-    const KeyCode key = read_key_help(kFormHelpTopic);
+    const KeyCode key = read_key_help(kHelpRecordForm);
     const int16_t at = static_cast<int16_t>(first_shown_ + current_line_);
     const bool leaves_field = key == kKeyEnter || key == kKeyDown || key == kKeyUp || key == kKeyEsc;
     if (leaves_field && short_refused()) continue;

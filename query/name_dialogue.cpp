@@ -4,6 +4,7 @@
 #include "query/saved_conditions.h"
 #include "screen/colours.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -22,7 +23,7 @@ int16_t ask_name_and_save(TableId store, TableId table, char* name, int name_byt
     show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
     window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
     for (;;) {
-      const KeyCode key = read_key_help(8);
+      const KeyCode key = read_key_help(kHelpSavedName);
       if (key == kKeyEsc) break;
       if (field.handle_key(key) == 0) continue;
       const char* typed = field.get_value();

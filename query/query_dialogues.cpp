@@ -12,6 +12,7 @@
 #include "query/text_condition.h"
 #include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "tables/error_code.h"
@@ -87,7 +88,7 @@ int16_t Query::choose_fields(bool for_conditions) {
   char* flags = for_conditions ? condition_flags : display_flags;
   int8_t& count = for_conditions ? condition_count : display_count;
   for (;;) {
-    const KeyCode key = read_key_help(for_conditions ? 5 : 6);
+    const KeyCode key = read_key_help(for_conditions ? kHelpConditionFields : kHelpDisplayFields);
     if (key == kKeyEsc) {
       if (!for_conditions || condition_count <= kMaxConditionFields) break;
       show_error(kErrTooManyConditions);
@@ -194,7 +195,7 @@ int16_t Query::enter_conditions() {
   last_edited = nullptr;
   draw_condition_page(true);
   for (;;) {
-    const KeyCode key = read_key_help(4);
+    const KeyCode key = read_key_help(kHelpQueryConditions);
     switch (key) {
       case kKeyEsc:
         cursor_set_shape(0);

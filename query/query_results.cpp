@@ -12,6 +12,7 @@
 #include "report/screen_report.h"
 #include "screen/colours.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "tables/error_code.h"
@@ -200,7 +201,7 @@ int16_t Query::show_result_menu() {
     menu.open();
     std::unique_ptr<ListPicker> list = make_result_list(menu.get());
     for (;;) {
-      const KeyCode key = read_key_help(7);
+      const KeyCode key = read_key_help(kHelpQueryResult);
       if (key == kKeyEsc) break;
       if (list->handle_key(key) != 1) continue;
       const int16_t choice = list->selection();

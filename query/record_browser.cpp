@@ -2,13 +2,13 @@
 
 #include "platform/engine/engine.h"
 #include "screen/draw.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
 
 namespace {
 
-constexpr int16_t kBrowseHelpTopic = 24;
 constexpr int16_t kGap = 8;
 constexpr uint8_t kGridColour = 2, kColumnColour = 1, kHeaderColour = 12, kTextColour = 14, kBarColour = 4;
 
@@ -171,7 +171,7 @@ int16_t RecordBrowser::browse_keys() {
   show_hint(kBrowseHint);
   toggle_bar();
   while (!failed()) {
-    const KeyCode key = read_key_help(kBrowseHelpTopic);
+    const KeyCode key = read_key_help(kHelpRecordBrowser);
     switch (key) {
       case kKeyTab:
       case kKeyEsc:

@@ -9,6 +9,7 @@
 #include "report/report_viewer.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -87,7 +88,7 @@ int16_t ScreenReport::browse_report(int header_lines) {
   show_hint("↑、↓、→、←键移动，PgUp，PgDn键上下翻页，Home键到头，End 键到尾，Esc 键退出");
   viewer->draw_page();
   for (;;) {
-    KeyCode key = read_key_help(2);
+    KeyCode key = read_key_help(kHelpReportViewer);
     if (key == kKeyEsc) break;
     viewer->viewer_key(key);
   }

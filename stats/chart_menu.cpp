@@ -1,6 +1,7 @@
 #include "stats/chart_menu.h"
 
 #include "forms/list_picker.h"
+#include "screen/help_topics.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t kChartHelpTopic = 14;
 const char* const kChoices[4] = {"馅饼图  ", "折线图  ", "直方图  ", "退    出"};
 
 // A chart starts on an empty window: closing it gives back the screen, opening draws it anew.
@@ -63,7 +63,7 @@ void chart_menu(const StatisticsSetup& setup, const StatisticsResult& result) {
   window_text_opaque(parent.get(), 0, 180, "请输入您的选择", 14, 12);
   list.activate();
   for (;;) {
-    KeyCode key = read_key_help(kChartHelpTopic);
+    KeyCode key = read_key_help(kHelpCharts);
     if (key == kKeyEsc) break;
     if (list.handle_key(key) != 1) continue;
     int choice = list.selection();

@@ -8,6 +8,7 @@
 #include "query/query.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"
+#include "screen/help_topics.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kResultHelpTopic = 13;
 const char* const kItems[4] = {"浏览结果", "打印结果", "图形显示", "退    出"};
 
 std::unique_ptr<ListPicker> make_list(Window* menu) {
@@ -44,7 +44,7 @@ int16_t statistics_result_menu(const StatisticsSetup& setup, const StatisticsRes
     menu.open();
     std::unique_ptr<ListPicker> list = make_list(menu.get());
     for (;;) {
-      KeyCode key = read_key_help(kResultHelpTopic);
+      KeyCode key = read_key_help(kHelpStatisticsResult);
       if (key == kKeyEsc) break;
       if (list->handle_key(key) != 1) continue;
       int16_t choice = list->selection();

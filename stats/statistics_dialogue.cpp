@@ -11,6 +11,7 @@
 #include "query/saved_conditions.h"
 #include "screen/colours.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "stats/period_end.h"
@@ -47,8 +48,11 @@ void append_text(char* dest, size_t size, const char* source) {
   if (used + 1 < size) copy_text(dest + used, size - used, source);
 }
 
+// Keys read with read_key, no help topic at all.
+constexpr int16_t kNoHelp = -1;
+
 // A list of items in its window under a prompt window; keys from the help
-// topic (or without help when topic is negative). judge sees the chosen index.
+// topic (or without help for kNoHelp). judge sees the chosen index.
 // 0 when an item was taken, 1 on Esc or a failing verdict.
 int16_t pick(Geometry list_at, PickerShape shape, Geometry prompt_at, const char* prompt,
              const char* const* items, int count, int16_t topic, const std::function<Verdict(int)>& judge) {
@@ -195,7 +199,7 @@ int16_t Statistics::choose_grouping_field() {
     if ((fields[i].type[0] == 'A' || fields[i].type[0] == 'D') && fields[i].kind != 'E') items[n++] = fields[i].label;
   show_hint(kListHint);
   const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入按什么内容进行统计",
-                         items, n, 11, [&](int chosen) {
+                         items, n, kHelpGroupingField, [&](int chosen) {
                            const int16_t f = field_by_label(*this, items[chosen]);
                            if (f < 0) {
                              show_error(kErrChooser);
@@ -220,7 +224,7 @@ int16_t Statistics::choose_counted_fields() {
     if (fields[i].type[0] == '$' || fields[i].type[0] == 'N') items[n++] = fields[i].label;
   show_hint(kListHint);
   const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入您要进行统计的内容",
-                         items, n, 12, [&](int chosen) {
+                         items, n, kHelpCountedFields, [&](int chosen) {
                            const int16_t f = field_by_label(*this, items[chosen]);
                            if (f < 0) {
                              show_error(kErrChooser);
@@ -257,7 +261,7 @@ int16_t Statistics::choose_time_field() {
   // Esc takes the first date field.
   setup.time_field = date_fields[0];
   (void)pick({480, 144, 112, 100}, {8, 10, 8, 3}, {384, 244, 224, 36}, "请输入按哪一个时间进行统计", items,
-             date_field_count, -1, [&](int chosen) {
+             date_field_count, kNoHelp, [&](int chosen) {
                setup.time_field = date_fields[chosen];
                return Verdict::kTake;
              });
@@ -273,7 +277,7 @@ int16_t Statistics::choose_time_basis() {
     (void)choose_time_field();
   else
     setup.time_field = date_fields[0];
-  return pick({480, 72, 144, 180}, {8, 18, 12, 7}, {416, 252, 208, 36}, "请输入统计的时间范围", kTimeBases, 7, 9,
+  return pick({480, 72, 144, 180}, {8, 18, 12, 7}, {416, 252, 208, 36}, "请输入统计的时间范围", kTimeBases, 7, kHelpTimeRange,
               [&](int chosen) {
                 setup.time_basis = static_cast<int16_t>(chosen);
                 copy_text(setup.time_basis_text, sizeof setup.time_basis_text, kTimeBases[chosen]);
@@ -282,7 +286,7 @@ int16_t Statistics::choose_time_basis() {
 }
 
 int16_t Statistics::choose_year_basis() {
-  return pick({400, 180, 176, 90}, {8, 18, 16, 2}, {384, 270, 208, 36}, "请输入统计的时间范围", kYearBases, 2, 10,
+  return pick({400, 180, 176, 90}, {8, 18, 16, 2}, {384, 270, 208, 36}, "请输入统计的时间范围", kYearBases, 2, kHelpYearRange,
               [&](int chosen) {
                 setup.period_count = chosen == 0 ? 12 : 4;
                 setup.time_basis = chosen == 0 ? 3 : 4;

@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -67,7 +68,7 @@ YesNo ask_zero_stock(const char* number, const char* name, const char* model, co
   bool was_hidden = cursor_get_shape() == 0;
   if (was_hidden) cursor_set_shape(0x10);
   cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));
-  const YesNo answer = read_yes_no(3);
+  const YesNo answer = read_yes_no(kHelpYesNo);
   if (was_hidden) cursor_set_shape(0);
   return answer;
 }
