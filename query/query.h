@@ -104,6 +104,16 @@ class Query : public TableSchema {
   // Whether the current record of the table passes every set condition; 1 on an engine error.
   int16_t record_passes(bool* passes);
   int16_t copy_record(RecordHandle into);
+  // The tested conditions as the engine's filters; false when one is of a
+  // kind the engine does not know (then the records are tested here).
+  struct FilterSet {
+    EngineFilter filters[kSchemaMaxFields];
+    EngineFilterPart parts[kSchemaMaxFields][kConditionParts];
+    short count = 0;
+  };
+  bool engine_filters(FilterSet* set) const;
+  // The run's records tested and copied one by one; first is record_first's code.
+  int16_t run_record_by_record(ErrorCode first);
   // The run after the dialogues: TMPTABLE filled and told to the results hook.
   int16_t fill_result_table();
   // The run's table is closed; TMPTABLE left by a failure is removed.
