@@ -143,10 +143,7 @@ int16_t NoteBackup::target_allowed() {
       return 0;
     }
   }
-  short exists = 0;
-  if (table_exists(file, &exists) == 0 && exists) {
-    return ask_yes_no("备份文件已经存在，是否覆盖", false) == YesNo::kYes ? 1 : 0;
-  }
+  // Any other existing table of that name is an earlier backup: it is replaced.
   return 1;
 }
 

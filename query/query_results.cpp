@@ -365,7 +365,7 @@ int16_t Query::name_and_save() {
       break;
     }
   }
-  if (result != 0) name[0] = '\0';
+  // A name that could not be saved still titles this run's report.
   clear_hint();
   return result;
 }

@@ -109,11 +109,46 @@ int32_t part_width(const SplitPlan& plan, int part, int32_t width) {
   return plan.cuts[part] - plan.cuts[part - 1] + 8;
 }
 
+namespace {
+
+// The cuts of the scan along the top border: an edge stays the candidate while
+// it lies before the end of the n-th printer width (p + 2 < limit * (n + 1))
+// and less than a printer width after the last cut; the first edge that does
+// not ends part n at the candidate. True when every part of that plan fits the
+// limit, each cut lies after the one before, and there are at most four parts;
+// then *plan holds it.
+bool scan_cuts(const int32_t* edges, int count, int32_t width, int32_t limit, SplitPlan* plan) {
+  SplitPlan scanned;
+  int16_t n = 0;
+  int32_t candidate = 0;
+  for (int e = 0; e < count; ++e) {
+    int32_t p = edges[e];
+    int32_t prev = n == 0 ? 0 : scanned.cuts[n - 1];
+    if (p + 2 < limit * (n + 1) && p - prev < limit) {
+      candidate = p;
+      continue;
+    }
+    if (n + 1 >= kReportMaxParts) return false;
+    if (n > 0 && candidate <= scanned.cuts[n - 1]) return false;  // the same place cut twice
+    scanned.cuts[n++] = static_cast<int16_t>(candidate);
+  }
+  if (n == 0) return false;  // the whole line would be one part, wider than the limit
+  scanned.last_part = n;
+  for (int part = 0; part <= n; ++part)
+    if (part_width(scanned, part, width) > limit) return false;
+  *plan = scanned;
+  return true;
+}
+
+}  // namespace
+
 SplitResult plan_split(const char* top_line, int32_t width, int32_t limit, SplitPlan* plan) {
   *plan = SplitPlan{};
   if (width <= limit) return SplitResult::fits;
   int32_t edges[kReportLineBuffer / 2];
   int count = find_top_edges(top_line, width, edges, static_cast<int>(sizeof edges / sizeof edges[0]));
+  if (scan_cuts(edges, count, width, limit, plan)) return SplitResult::split;
+  // Where the scan's parts do not fit: each part as wide as fits, at most four.
   int16_t parts = 0;  // cuts chosen so far
   for (;;) {
     if (parts > 0) {

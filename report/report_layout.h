@@ -54,7 +54,10 @@ enum class SplitResult : uint8_t { fits, split, too_wide_field, too_many_parts }
 // Every part is at most limit bytes: the first is its bytes up to the cut plus
 // an edge; a later one repeats the 8 bytes of the row-number column and the
 // first edge, then its bytes after the cut's edge; the last keeps the line's
-// own closing edge.
+// own closing edge. The cuts are those of a scan along the top border that ends
+// the first part before byte limit - 2 (at most limit - 2 bytes) and each later
+// one before the next multiple of the limit; where those parts would not fit,
+// each part is made as wide as fits instead.
 SplitResult plan_split(const char* top_line, int32_t width, int32_t limit, SplitPlan* plan);
 // The offsets of every "┳" in a top border, two bytes at a time from offset 0.
 int find_top_edges(const char* top_line, int32_t width, int32_t* edges, int max_edges);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/bgi/graphics.h"
 #include "screen/draw.h"
@@ -60,7 +61,8 @@ bool draw_axes(const Window* window, RowLabels labels, const double* const* seri
     for (int i = 0; i < n; ++i) m = std::max(m, series[s][i]);
   int k = 1;
   if (m > 0) {
-    scale->unit = std::pow(10.0, std::floor(std::log10(m)));
+    // 10 to the whole part of the logarithm: below 1 that is 0, so unit 1.
+    scale->unit = std::pow(10.0, std::trunc(std::log10(m)));
     k = static_cast<int>(std::floor(m / scale->unit + 1));
     scale->step = (f.h - 72) / k;
   }
@@ -132,6 +134,26 @@ void slice_label_position(int g, int* x, int* y) {
   *y = static_cast<int>(py);
 }
 
+// The places of the slice labels drawn so far, so that no label covers another.
+class LabelPlaces {
+ public:
+  // False when a text of `bytes` cells at (x, y) would cover a label already
+  // drawn; else true, and the place is taken.
+  bool take(int x, int y, int bytes) {
+    Box b{x, y, x + 8 * bytes, y + 16};
+    for (const Box& o : taken_)
+      if (b.left < o.right && o.left < b.right && b.top < o.bottom && o.top < b.bottom) return false;
+    taken_.push_back(b);
+    return true;
+  }
+
+ private:
+  struct Box {
+    int left, top, right, bottom;
+  };
+  std::vector<Box> taken_;
+};
+
 }  // namespace
 
 void draw_bar(int x, int y, int width, int height, uint8_t colour) {
@@ -153,6 +175,7 @@ void pie_chart(const Window* window, RowLabels labels, const double* values, con
   double total = 0;
   for (int i = 0; i < n; ++i) total += std::max(values[i], 0.0);
   int start = 0, label_x = 0, label_y = 0;
+  LabelPlaces places;
   for (int i = 0; i < n; ++i) {
     double share = total != 0 ? values[i] / total : 0;
     int pattern = i % 10 + 1, colour = i % 8 + 8;
@@ -170,7 +193,10 @@ void pie_chart(const Window* window, RowLabels labels, const double* values, con
     int y = std::clamp(label_y, 72, 342);
     char text[kNumberTextSize];
     format_share(share, text, sizeof text);
-    window_text_opaque(window, static_cast<int16_t>(x - f.x), static_cast<int16_t>(y - f.y), text, 12, 7);
+    // A label that would cover an earlier one is left out (the rows of no slice
+    // after the last keep the place of the label before them).
+    if (places.take(x, y, static_cast<int>(std::strlen(text))))
+      window_text_opaque(window, static_cast<int16_t>(x - f.x), static_cast<int16_t>(y - f.y), text, 12, 7);
     if (i < kLegendRows) {
       window_text_field(window, static_cast<int16_t>(f.w - 80), static_cast<int16_t>(18 * i), labels[i], 12, 7, 8);
       int left = f.x + f.w - 96, right = f.x + f.w - 80, top = f.y + 8 + 18 * i, bottom = f.y + 24 + 18 * i;

@@ -3,16 +3,20 @@
 #include "screen/window.h"
 #include "stats/result_table.h"
 #include "stats/row_sums.h"
+#include "tables/error_code.h"
 
 int16_t compute_statistics(const StatisticsSetup& setup, StatisticsResult* result) {
+  int16_t failed = 0;
   {
     ScopedWindow wait(256, 72, 256, 72, 7, 0x81);
     wait.open();
     window_text_opaque(wait.get(), 16, 18, "正在统计，请等待 ......", 12, 7);
-    int16_t failed = setup.period_count > 0 ? period_rows_sum(setup, result, wait.get())
-                                            : group_rows_sum(setup, result, wait.get());
-    if (failed) return 1;
+    failed = setup.period_count > 0 ? period_rows_sum(setup, result, wait.get())
+                                    : group_rows_sum(setup, result, wait.get());
   }
+  // Too many rows is told once the wait window is gone.
+  if (failed == kErrTooManyStatistics) show_error(failed);
+  if (failed) return 1;
   compute_totals(setup, result);
   ResultTexts texts = result_texts(setup, *result);
   if (create_statistics_table(setup, texts, result)) return 1;

@@ -9,7 +9,9 @@ constexpr size_t kNumberTextSize = 32;
 // three (one more for a value of 0 or below); trailing zeros and point dropped.
 // 1234.567 gives "1234.57", -3.2 gives "-3.2".
 void format_sum(double value, char* out, size_t size);
-// The value as a percentage in fixed notation: four significant digits where
-// they fit in six bytes with the "%", fewer decimals where not. 0.256 gives
-// "25.6%", 123.45 gives "12345%".
+// The value as a percentage: 100 times the value in general notation with four
+// significant digits and "%", the sixth byte of a longer number text becoming the
+// "%" (0.256 gives "25.6%", -0.2667 gives "-26.6%"). A percentage that general
+// notation would write with an exponent is written in fixed notation instead
+// (123.45 gives "12345%", 1e-7 gives "0%").
 void format_share(double value, char* out, size_t size);

@@ -73,8 +73,8 @@ void compute_totals(const StatisticsSetup& setup, StatisticsResult* r) {
     r->totals[j] = 0;
     r->comparison_totals[j] = 0;
     for (int i = 0; i < n; ++i) {
-      r->totals[j] += r->sums[j][i];
-      r->comparison_totals[j] += r->comparison_sums[j][i];
+      if (r->in_totals[i]) r->totals[j] += r->sums[j][i];
+      if (r->in_comparison_totals[i]) r->comparison_totals[j] += r->comparison_sums[j][i];
     }
   }
   for (int i = 0; i < n; ++i) {

@@ -8,10 +8,11 @@
 
 #include "stats/statistics_data.h"
 
-// Totals per counted field, each row's share of the first field's total (0 when
-// the total is 0) and, with a comparison, the comparison shares, the differences
-// and the change ratios (difference / comparison sum; 1 when the comparison sum
-// is 0 and the sum is not, 0 when both are 0).
+// Totals per counted field over the rows marked to count in each period's
+// totals, each row's share of the first field's total (0 when the total is 0)
+// and, with a comparison, the comparison shares, the differences and the change
+// ratios (difference / comparison sum; 1 when the comparison sum is 0 and the
+// sum is not, 0 when both are 0).
 void compute_totals(const StatisticsSetup& setup, StatisticsResult* result);
 
 // The texts of the result records, one per row and then the totals row, and

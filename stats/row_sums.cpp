@@ -21,7 +21,6 @@ constexpr long kMarkEvery = 4096;      // records between two turns of the arrow
 struct Sums {
   double period[2] = {0, 0};
   double comparison[2] = {0, 0};
-  bool any_nonzero() const { return period[0] != 0 || period[1] != 0 || comparison[0] != 0 || comparison[1] != 0; }
 };
 
 bool in_period(const StatisticsPeriod& p, DateValue d) { return p.start <= d && d < p.end; }
@@ -164,9 +163,11 @@ short collect_candidates(const FieldInfo& grouping, Candidates* out, bool* open_
   return 0;
 }
 
-void keep_row(StatisticsResult* result, const char* label, const Sums& s) {
+void keep_row(StatisticsResult* result, const char* label, const Sums& s, bool in_totals, bool in_comparison_totals) {
   int16_t i = result->row_count++;
   copy_label(result->row_labels[i], label);
+  result->in_totals[i] = in_totals;
+  result->in_comparison_totals[i] = in_comparison_totals;
   for (int j = 0; j < 2; ++j) {
     result->sums[j][i] = s.period[j];
     result->comparison_sums[j][i] = s.comparison[j];
@@ -200,7 +201,7 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
   });
   draw_progress_mark(wait_window);
   if (code || show_error(t.close())) return 1;
-  for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i]);
+  for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i], true, true);
   return 0;
 }
 
@@ -237,14 +238,17 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   if (code || show_error(t.close())) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Sums& s = candidates.sums(i);
-    bool row = every_row || (setup.comparison() ? s.any_nonzero() : s.period[0] > 0);
-    if (!row) continue;
+    // A group is a row of a period when its first sum there is above 0; with a
+    // comparison a row of either period is shown, and counts in the totals of
+    // the periods it is a row of.
+    bool here = every_row || s.period[0] > 0;
+    bool there = setup.comparison() && (every_row || s.comparison[0] > 0);
+    if (!here && !there) continue;
     if (result->row_count >= kStatisticsMaxRows) {
       result->row_count = 0;
-      show_error(kErrTooManyStatistics);
-      return 1;
+      return kErrTooManyStatistics;
     }
-    keep_row(result, candidates.text(i).c_str(), s);
+    keep_row(result, candidates.text(i).c_str(), s, here, there);
   }
   return 0;
 }

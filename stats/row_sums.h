@@ -19,9 +19,12 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
 //             first occurrence, kept where they have a sum;
 //   others    the distinct values of the grouping field in the selected records,
 //             in order of first occurrence, kept where they have a sum.
-// A value has a sum when its first counted field's sum in the period is above 0;
-// with a comparison, when any of its sums in either period is not 0. A 501st row
-// is refused with error 168 and no rows are kept. 0, or 1 after an error was shown.
+// A value has a sum in a period when its first counted field's sum there is above
+// 0; with a comparison a value with a sum in either period is a row, counted in
+// the totals of the periods it has a sum in (every code counts in both). A 501st row
+// is refused and no rows are kept: then the result is kErrTooManyStatistics, not
+// yet shown, so that the caller can close its wait window first. Otherwise 0, or 1
+// after an error was shown.
 int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window);
 
 // The twelve months (period_count 12) or four quarters (4) of a year, from the

@@ -44,6 +44,11 @@ struct StatisticsResult {
   int16_t row_count = 0;
   double sums[2][kStatisticsMaxRows] = {};
   double comparison_sums[2][kStatisticsMaxRows] = {};
+  // Whether a row's sums count in the totals of the statistics period and of the
+  // comparison period: a group counts in a period where it is a row of that
+  // period alone, so a comparison never changes the statistics period's totals.
+  bool in_totals[kStatisticsMaxRows] = {};
+  bool in_comparison_totals[kStatisticsMaxRows] = {};
   double shares[kStatisticsMaxRows] = {};
   double comparison_shares[kStatisticsMaxRows] = {};
   double differences[2][kStatisticsMaxRows] = {};

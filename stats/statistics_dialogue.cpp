@@ -300,9 +300,8 @@ int16_t Statistics::ask_date(bool comparison, DateValue* out) {
   box.open();
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;
-  // The prompt is wider than the room left of the field (which snaps to the
-  // text grid, row 15): it stands on the row above it.
-  window_text_opaque(box.get(), 16, 0, comparison ? "请输入被分析比较数据的开始时间：" : "请输入被统计数据的起始时间：",
+  // The field snaps to the text grid (rows 270 to 287); the prompt stands below it.
+  window_text_opaque(box.get(), 16, 36, comparison ? "请输入被分析比较数据的开始时间：" : "请输入被统计数据的起始时间：",
                      kLightRed, kLightGrey);
   DateField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), kYellow, 2);
   field.set_value(g_date_preset);
@@ -325,8 +324,8 @@ int16_t Statistics::ask_year(int16_t* year) {
   box.open();
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;
-  // As the date prompt, above the field.
-  window_text_opaque(box.get(), 16, 0, "请输入年份：", kLightRed, kLightGrey);
+  // As the date prompt, below the field.
+  window_text_opaque(box.get(), 16, 36, "请输入年份：", kLightRed, kLightGrey);
   TextField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), 4, kYellow, 1);
   field.set_value(g_year_preset);
   field.activate();
@@ -426,7 +425,7 @@ int16_t Statistics::name_and_save() {
       break;
     }
   }
-  if (result != 0) name[0] = '\0';
+  // A name that could not be saved still titles this run's report.
   clear_hint();
   return result;
 }

@@ -90,11 +90,12 @@ class StatisticsTour : public StockRun {
     auto all = sqlite_sums(table_path("OUPTSTOR.DB"), "SELECT GOODSNO" + sums + " FROM data GROUP BY GOODSNO");
     std::map<std::string, std::vector<double>> rows;
     for (auto& [goods, v] : all)
-      if (v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0) rows[goods] = v;
+      if (v[0] > 0 || v[2] > 0) rows[goods] = v;
     return rows;
   }
   // Every row of the result (all but the totals row) holds the expected sums
-  // in the sum columns, every expected row is there, and the totals add up.
+  // in the sum columns, every expected row is there, and the totals add up: a
+  // period's totals over the goods whose quantity there is above 0.
   static void expect_rows(const Table& result, const std::map<std::string, std::vector<double>>& expected,
                           const std::vector<size_t>& columns) {
     ASSERT_GE(result.size(), 2u);
@@ -106,7 +107,7 @@ class StatisticsTour : public StockRun {
       ASSERT_NE(expected.end(), it) << row[0];
       for (size_t c = 0; c < columns.size(); ++c) {
         EXPECT_NEAR(it->second[c], cell_number(row[columns[c]]), 0.005) << row[0] << " column " << columns[c];
-        totals[c] += it->second[c];
+        if (it->second[c < 2 ? 0 : 2] > 0) totals[c] += it->second[c];
       }
     }
     EXPECT_EQ(u8"总    计", result.back()[0]);

@@ -159,18 +159,12 @@ TEST_F(NoteMaintenance, BackupTargetsThatWouldLoseDataAreRefused) {
   EXPECT_EQ(store, exported("DATA/STORE"));
   EXPECT_EQ(march, in_range(exported("DATA/OUPTSTOR"), "2026-03-01", "2026-03-31"));
 
-  // An existing backup: kept on 'n', replaced on 'y'.
+  // An existing backup is replaced by the new one, with no further question.
   ASSERT_EQ(0, backup(kStockOut, backup_keys("A:\\OLD", "2026-01-01", "2026-01-31")));
-  const std::vector<std::string> january = exported("FLOPPY/OLD");
+  ASSERT_NE(march, exported("FLOPPY/OLD"));
   std::vector<uint16_t> k = backup_keys("A:\\OLD", "2026-03-01", "2026-03-31");
-  k.insert(k.end() - 1, 'n');
-  k.pop_back();
-  EXPECT_EQ(1, backup(kStockOut, k));
-  EXPECT_TRUE(seen("备份文件已经存在，是否覆盖"));
-  EXPECT_EQ(january, exported("FLOPPY/OLD"));
-  k = backup_keys("A:\\OLD", "2026-03-01", "2026-03-31");
-  k.insert(k.end() - 1, 'y');
   EXPECT_EQ(0, backup(kStockOut, k));
+  EXPECT_EQ(k.size(), key_script_position() / 2);  // every key taken by the dialogue and the done message
   EXPECT_EQ(march, exported("FLOPPY/OLD"));
 }
 

@@ -406,6 +406,18 @@ TEST_F(QueryRun, SavingAppendsOverwritesInPlaceAndAsksForAnotherName) {
   EXPECT_EQ(u8"9,大额出库单查询2,00000000000000000,01000000000000000", after[before.size() + 1]);
 }
 
+// A name that cannot be saved (the saved queries' table is gone) is still the
+// name of the run, which titles its report.
+TEST_F(QueryRun, ANameThatCannotBeSavedIsKept) {
+  ASSERT_EQ(0, table_delete(table_name(kSavedQuery)));
+  keys(std::vector<uint16_t>{kKeyEsc, kKeyEnter, kKeyEsc} + gb_keys("大额出库单查询") +
+       std::vector<uint16_t>{kKeyEnter, kKeyEnter, kKeyEsc});
+  Query q(kStockOut);
+  EXPECT_EQ(0, q.run_universal());
+  EXPECT_TRUE(error_shown("120"));
+  EXPECT_STREQ("大额出库单查询", q.name);
+}
+
 TEST_F(QueryRun, TheConditionalQueryRunsTheSavedSetWithNewValues) {
   // 大额出库单查询: the condition 出库金额, shown 出库单号, 品名, 出库数量, 出库日期, 出库金额, 购货单位, 付款方式.
   EXPECT_EQ(0, saved(kStockOut, "大额出库单查询", text(">=1000") + std::vector<uint16_t>{kKeyEnter, kKeyF5, kKeyEsc}));

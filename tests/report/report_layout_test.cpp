@@ -126,20 +126,24 @@ TEST(ReportSplit, EveryPartFitsAndRepeatsTheRowNumberColumn) {
   struct Case {
     std::vector<int> widths;
     SplitResult result;
-    int parts;
+    std::vector<int> parts;  // the width of each part
   };
   const Case cases[] = {
-      {{8, 12, 10, 10, 10, 10}, SplitResult::fits, 1},  // 80 bytes
-      {{8, 12, 10, 10, 10, 12}, SplitResult::fits, 1},  // 82 bytes
-      {{30, 30, 30, 26}, SplitResult::fits, 1},  // 132 bytes
-      {{30, 30, 30, 28}, SplitResult::split, 2},  // 134 bytes
-      // A field of about 120 bytes between others: each part still fits.
-      {{100, 120, 100}, SplitResult::split, 3},
-      {{122, 122}, SplitResult::split, 2},  // two parts of exactly 132
-      {{10, 124, 10}, SplitResult::too_wide_field, 0},
-      {{100, 100, 100, 100, 100}, SplitResult::too_many_parts, 0},
+      {{8, 12, 10, 10, 10, 10}, SplitResult::fits, {80}},
+      {{8, 12, 10, 10, 10, 12}, SplitResult::fits, {82}},
+      {{30, 30, 30, 26}, SplitResult::fits, {132}},
+      // The scan keeps the last edge as its candidate and never cuts: parts that fit instead.
+      {{30, 30, 30, 28}, SplitResult::split, {104, 38}},
+      // The stock-out notes' fields 1,3,5,6,7,8,9,12,13: the edge at byte 130 would end the
+      // first part at 132 bytes; the scan cuts at 104.
+      {{10, 24, 10, 10, 10, 10, 10, 24, 10}, SplitResult::split, {106, 46}},
       {{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
-       SplitResult::split, 3},
+       SplitResult::split, {128, 128, 56}},
+      // A field of about 120 bytes between others: the scan's second part is too wide.
+      {{100, 120, 100}, SplitResult::split, {110, 130, 110}},
+      {{122, 122}, SplitResult::split, {132, 132}},  // the scan would cut before the first field
+      {{10, 124, 10}, SplitResult::too_wide_field, {}},
+      {{100, 100, 100, 100, 100}, SplitResult::too_many_parts, {}},
   };
   for (const Case& c : cases) {
     Lines l = make_lines(c.widths);
@@ -148,7 +152,7 @@ TEST(ReportSplit, EveryPartFitsAndRepeatsTheRowNumberColumn) {
     SplitResult r = plan_split(l.top.c_str(), width, kReportPrintWidth, &plan);
     ASSERT_EQ(c.result, r) << "width " << width;
     if (r == SplitResult::too_wide_field || r == SplitResult::too_many_parts) continue;
-    ASSERT_EQ(c.parts, plan.last_part + 1) << "width " << width;
+    ASSERT_EQ(c.parts.size(), static_cast<size_t>(plan.last_part + 1)) << "width " << width;
     std::string cells;
     for (int p = 0; p <= plan.last_part; ++p) {
       char part[kReportPartBuffer];
@@ -159,6 +163,7 @@ TEST(ReportSplit, EveryPartFitsAndRepeatsTheRowNumberColumn) {
       EXPECT_LE(s.size(), static_cast<size_t>(kReportPrintWidth)) << "width " << width << " part " << p;
       EXPECT_EQ(s.size(), std::strlen(top));
       EXPECT_EQ(static_cast<size_t>(part_width(plan, p, width)), s.size());
+      EXPECT_EQ(static_cast<size_t>(c.parts[static_cast<size_t>(p)]), s.size()) << "width " << width << " part " << p;
       // Every part is closed like a whole table and, after the first, begins
       // with the row-number column and the first edge of the unsplit line.
       EXPECT_EQ(to_gb(u8"┓"), std::string(top + std::strlen(top) - 2));

@@ -90,11 +90,22 @@ TEST_F(Charts, AShareBelowOneDegreeHasNoSliceButItsLabelAndLegend) {
   pie_chart(window_, labels(2), values, exploded, 2);
   EXPECT_TRUE(sector_colours(320, 240, 0, 360, 1, 100).count(9) == 0);
   // The label at the middle angle of 359 degrees: (320 + r cos + 16, 240 - r sin + 16).
-  EXPECT_EQ("0.1%", screen_text(435 + 8, 257 + 8, 4, 12));
+  EXPECT_EQ("0.099%", screen_text(435 + 8, 257 + 8, 6, 12));
   // The first at 179 degrees: (320 + r cos - 48, 240 - r sin - 48).
   EXPECT_EQ("99.9%", screen_text(172 + 8, 190 + 8, 5, 12));
   EXPECT_EQ("R2", screen_text(sx(W - 80), sy(18), 2, 12));
   EXPECT_LT(0, count_pixels(X + W - 95, Y + 27, 15, 15, 9));  // its legend square, in its pattern
+}
+
+TEST_F(Charts, RowsOfNoSliceAfterTheLastLeaveItsLabelReadable) {
+  const double values[6] = {10, 80, 0, 30, 0, 0};
+  const int16_t exploded[6] = {1, 0, 0, 0, 0, 0};
+  pie_chart(window_, labels(6), values, exploded, 6);
+  // The last slice's label at 315 degrees, not covered by the 0% of the two rows after it.
+  EXPECT_EQ("25% ", screen_text(406 + 8, 326 + 8, 4, 12));
+  // A row of no slice between slices keeps its own label (270 degrees, y clamped to 342).
+  EXPECT_EQ("0% ", screen_text(335 + 8, 342 + 8, 3, 12));
+  EXPECT_EQ("R6", screen_text(sx(W - 80), sy(18 * 5), 2, 12));  // every row keeps its legend
 }
 
 TEST_F(Charts, OnlyTheFirstTwentyRowsHaveALegend) {
@@ -141,6 +152,19 @@ TEST_F(Charts, ALargestValueOf3456GivesUnit1000AndStepsOf74Pixels) {
   EXPECT_NE(8, vga_pixel(X + 65, B - 256));
   EXPECT_EQ("R1", screen_text(sx(60), sy(H - 54), 2, 12));
   EXPECT_EQ("R2", screen_text(sx(200 + 60), sy(H - 36), 2, 14));
+}
+
+TEST_F(Charts, ALargestValueBelowOneGivesUnit1AndOneStep) {
+  const double values[2] = {0.5, 0.25};
+  EXPECT_EQ(0, bar_chart(window_, labels(2), values, 2));
+  const int step = H - 72;  // 298 pixels: the one step from 0 to 1
+  EXPECT_EQ(3, vga_pixel(X + 60, B - step));
+  EXPECT_EQ("1", screen_text(sx(0), sy(H - step - 76), 1, 12));
+  EXPECT_EQ(7, vga_pixel(X + 60, B - step / 6));  // no tick of 0.1
+  // The first bar is half a step high, the second a quarter.
+  EXPECT_EQ(8, vga_pixel(X + 65 + 60, B - step / 2 + 1));
+  EXPECT_NE(8, vga_pixel(X + 65, B - step / 2 - 1));
+  EXPECT_EQ(9, vga_pixel(X + 65 + 200 + 60, B - step / 4 + 1));
 }
 
 TEST_F(Charts, AllValuesZeroGiveStepsOf50AndBarsOfHeightOne) {

@@ -68,7 +68,7 @@ TEST_F(Computation, TwoFieldsWithAComparisonGiveElevenFieldsAndKeepGroupsOfEithe
                 {"藕粉", "30", "450", "60%", "20", "300", "28.57%", "10", "50%", "150", "50%"},
                 {"粽子", "0", "0", "0%", "50", "800", "71.43%", "-50", "-100%", "-800", "-100%"},
                 {"杂货", "10", "70", "20%", "0", "0", "0%", "10", "100%", "70", "100%"},
-                {"总    计", "50", "2020", "100%", "70", "1100", "100%", "-20", "-28.6%", "920", "83.64%"},
+                {"总    计", "50", "2020", "100%", "70", "1100", "100%", "-20", "-28.5%", "920", "83.64%"},
             }),
             records());
 }
@@ -82,6 +82,50 @@ TEST_F(Computation, GroupsWithSumsInTheComparisonPeriodOnly) {
                                  {"粽子", "0", "0%", "50", "71.43%", "-50", "-100%"},
                                  {"总    计", "0", "0%", "70", "100%", "-70", "-100%"}}),
             records());
+}
+
+// A period's rows, sums, totals and shares are the same with and without a
+// comparison beside it: 饼干 (quantity 0) and 退货 (quantity -3.2) are rows of
+// neither month, and 粽子 is shown for December only, its January figures not
+// counted in January's totals.
+TEST_F(Computation, APeriodsFiguresDoNotDependOnTheComparison) {
+  std::vector<Note> notes = kNotes;
+  notes.push_back({"SP05", "饼干", "现金", 2026, 1, 8, 0, 15});
+  notes.push_back({"SP06", "退货", "现金", 2026, 1, 9, -3.2, -40});
+  notes.push_back({"SP04", "粽子", "现金", 2026, 1, 28, -2, 200});
+  make_notes(notes);
+  const DateValue jan = day(2026, 1, 1), feb = day(2026, 2, 1), dec = day(2025, 12, 1);
+  struct Case {
+    DateValue from, to, compare_from, compare_to;  // compare_from 0: no comparison
+    std::vector<Record> expected;
+  };
+  const Case cases[] = {
+      {jan, feb, 0, 0,
+       {{"龙井", "10", "1500", "20%"}, {"藕粉", "30", "450", "60%"}, {"杂货", "10", "70", "20%"},
+        {"总    计", "50", "2020", "100%"}}},
+      {dec, jan, 0, 0, {{"藕粉", "20", "300", "28.57%"}, {"粽子", "50", "800", "71.43%"}, {"总    计", "70", "1100", "100%"}}},
+      {jan, feb, dec, jan,
+       {{"龙井", "10", "1500", "20%", "0", "0", "0%", "10", "100%", "1500", "100%"},
+        {"藕粉", "30", "450", "60%", "20", "300", "28.57%", "10", "50%", "150", "50%"},
+        {"粽子", "-2", "200", "-4%", "50", "800", "71.43%", "-52", "-104%", "-600", "-75%"},
+        {"杂货", "10", "70", "20%", "0", "0", "0%", "10", "100%", "70", "100%"},
+        {"总    计", "50", "2020", "100%", "70", "1100", "100%", "-20", "-28.5%", "920", "83.64%"}}},
+      {dec, jan, jan, feb,
+       {{"龙井", "0", "0", "0%", "10", "1500", "20%", "-10", "-100%", "-1500", "-100%"},
+        {"藕粉", "20", "300", "28.57%", "30", "450", "60%", "-10", "-33.3%", "-150", "-33.3%"},
+        {"粽子", "50", "800", "71.43%", "-2", "200", "-4%", "52", "-2600%", "600", "300%"},
+        {"杂货", "0", "0", "0%", "10", "70", "20%", "-10", "-100%", "-70", "-100%"},
+        {"总    计", "70", "1100", "100%", "50", "2020", "100%", "20", "40%", "-920", "-45.5%"}}},
+  };
+  for (const Case& c : cases) {
+    StatisticsSetup s = setup(kGoodName, c.from, c.to);
+    s.counted_fields[1] = kOutSum;
+    s.extra_count = 1;
+    if (c.compare_from) add_comparison(&s, c.compare_from, c.compare_to);
+    result_.clear();
+    ASSERT_EQ(0, compute_statistics(s, &result_));
+    EXPECT_EQ(c.expected, records()) << c.from << (c.compare_from ? " with a comparison" : "");
+  }
 }
 
 TEST_F(Computation, ACodeTableGroupingListsEveryCode) {
@@ -134,7 +178,7 @@ TEST_F(Computation, QuartersOfAYearAreTheRows) {
                                  {"第2季度", "0", "0%", "0", "0%", "0", "0%"},
                                  {"第3季度", "0", "0%", "0", "0%", "0", "0%"},
                                  {"第4季度", "0", "0%", "70", "100%", "-70", "-100%"},
-                                 {"总    计", "60", "100%", "70", "100%", "-10", "-14.3%"}}),
+                                 {"总    计", "60", "100%", "70", "100%", "-10", "-14.2%"}}),
             records());
 }
 
@@ -195,6 +239,7 @@ TEST_F(Computation, FiveHundredRowsFitAndTheFiveHundredAndFirstIsRefused) {
       EXPECT_EQ(-1, count(kResultTable));  // no result table is written
       ASSERT_EQ(1u, boxes.shown().size());
       EXPECT_EQ(0u, boxes.shown()[0].find("错误 168")) << boxes.shown()[0];
+      EXPECT_EQ(std::string(8, ' '), boxes.waits()[0]);  // the wait window is closed first
     }
   }
 }

@@ -24,13 +24,16 @@ TEST(NumberText, SumsKeepThreeDigitsMoreThanTheirWholePart) {
   }
 }
 
-TEST(NumberText, SharesArePercentagesInFixedNotationWithinSixBytes) {
+TEST(NumberText, SharesArePercentagesOfFourDigitsCutAtTheirSixthByte) {
   const Case cases[] = {
-      {0.256, "25.6%"},     {1, "100%"},         {0, "0%"},          {-1, "-100%"},
-      {0.123456, "12.35%"}, {-0.285714, "-28.6%"}, {0.001234, "0.123%"}, {2, "200%"},
-      {123.45, "12345%"},   // not "1.234%"
-      {1e-7, "0%"},         {-1e-9, "0%"},       {0.99996, "100%"},
-      {1234.5, "123450%"},  // a whole part that does not fit is kept whole
+      {0.256, "25.6%"},      {1, "100%"},           {0, "0%"},           {-1, "-100%"},
+      {0.003676, "0.367%"},  {-0.2667, "-26.6%"},   {0.007904, "0.790%"}, {0.123456, "12.35%"},
+      {-0.285714, "-28.5%"}, {0.001234, "0.123%"},  {2, "200%"},          {0.99996, "100%"},
+      {-26, "-2600%"},       {-0.0, "0%"},
+      // Where general notation takes an exponent, fixed notation.
+      {123.45, "12345%"},    // not "1.234%"
+      {1234.5, "123450%"},   // a whole part that does not fit is kept whole
+      {1e-7, "0%"},          {-1e-9, "0%"},         {0.0000012, "0.000%"},
   };
   for (const Case& c : cases) {
     char text[kNumberTextSize];

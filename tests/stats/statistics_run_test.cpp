@@ -16,6 +16,9 @@
 #include "tests/stats/stats_tables.h"
 #include "tests/support/installation.h"
 #include "tests/support/key_list.h"
+#include "tests/support/screen_text.h"
+#include "platform/clock/clock.h"
+#include "screen/key_source.h"
 
 namespace {
 
@@ -94,6 +97,41 @@ TEST_F(StatisticsRun, TheRelatedFieldIsSummedUnlessTheAnswerIsNo) {
     EXPECT_FALSE(table_there("RLTTABLE")) << c.what;
     EXPECT_FALSE(table_there("TMPTABLE")) << c.what;
   }
+}
+
+// The date prompt stands below its field, inside its window: each key of the
+// dialogue is read with the screen as below.
+std::vector<std::string> g_prompts;
+void read_prompt(uint64_t, uint32_t wait) {
+  if (wait == kKeyPauseMs) g_prompts.push_back(screen_text(184, 290, 28, 12));
+}
+
+TEST_F(StatisticsRun, TheDatePromptStandsBelowItsField) {
+  g_prompts.clear();
+  clock_set_wait_hook(read_prompt);
+  keys(std::vector<uint16_t>{kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, 'n', kKeyEsc} + repeat(kKeyDown, 6) +
+       std::vector<uint16_t>{kKeyEnter} + text("20260101") + std::vector<uint16_t>{kKeyEnter, 'n', 'n', kKeyEsc, kKeyEsc});
+  Statistics s(kStockOut);
+  EXPECT_EQ(0, s.run_universal());
+  clock_set_wait_hook(nullptr);
+  // Read while the date is typed: the 7th key and after.
+  ASSERT_GT(g_prompts.size(), 14u);
+  for (size_t i = 14; i < 22; ++i) EXPECT_EQ("请输入被统计数据的起始时间：", g_prompts[i]) << i;
+}
+
+// A name that cannot be saved is still the statistics' name, the title of its report.
+TEST_F(StatisticsRun, ANameThatCannotBeSavedIsKept) {
+  ASSERT_EQ(0, table_delete(table_name(kSavedQueryConditions)));
+  ErrorBoxes boxes;
+  keys(std::vector<uint16_t>{kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, 'n', kKeyEsc} + repeat(kKeyDown, 6) +
+       std::vector<uint16_t>{kKeyEnter} + text("20260101") + std::vector<uint16_t>{kKeyEnter, 'n', 'n'} + text("abc") +
+       std::vector<uint16_t>{kKeyEnter, kKeyEnter, kKeyEsc});
+  Statistics s(kStockOut);
+  EXPECT_EQ(0, s.run_universal());
+  bool shown = false;
+  for (const std::string& box : boxes.shown()) shown = shown || box.find("错误 120") == 0;
+  EXPECT_TRUE(shown);
+  EXPECT_STREQ("abc", s.name);
 }
 
 // A table without date fields: no time question, every record counts.

@@ -8,19 +8,24 @@
 namespace {
 
 std::vector<std::string> g_boxes;
+std::vector<std::string> g_waits;
 
 void capture(uint64_t, uint32_t wait) {
-  if (wait == kKeyPauseMs) g_boxes.push_back(screen_text(184, 350, 30, 12));
+  if (wait != kKeyPauseMs) return;
+  g_boxes.push_back(screen_text(184, 350, 30, 12));
+  g_waits.push_back(screen_text(280, 98, 8, 12));  // the first words of the statistics' wait window
 }
 
 }  // namespace
 
 ErrorBoxes::ErrorBoxes() {
   g_boxes.clear();
+  g_waits.clear();
   clock_set_wait_hook(capture);
 }
 ErrorBoxes::~ErrorBoxes() { clock_set_wait_hook(nullptr); }
 const std::vector<std::string>& ErrorBoxes::shown() const { return g_boxes; }
+const std::vector<std::string>& ErrorBoxes::waits() const { return g_waits; }
 
 void StatsTablesTest::SetUp() {
   FormTablesTest::SetUp();

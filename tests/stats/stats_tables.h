@@ -41,4 +41,6 @@ class ErrorBoxes {
   ErrorBoxes();
   ~ErrorBoxes();
   const std::vector<std::string>& shown() const;
+  // What the statistics' wait window read on screen as each box was shown.
+  const std::vector<std::string>& waits() const;
 };
