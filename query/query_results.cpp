@@ -255,6 +255,18 @@ int16_t Query::run_into_result_table() {
                                       &sign)) ? 1 : 0;
 }
 
+int16_t Query::select_records() {
+  in_place_ = false;
+  // Every field counts as shown, as the saved flags of a statistics keep it.
+  display_all_fields();
+  if (parse_conditions()) return 1;
+  if (engine_filters(&selection_)) {
+    in_place_ = true;
+    return 0;
+  }
+  return create_result_table() || run_into_result_table() ? 1 : 0;
+}
+
 int16_t Query::run_record_by_record(ErrorCode first) {
   OpenTable result;
   if (show_error(result.open(result_name))) return 1;

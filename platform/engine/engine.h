@@ -384,3 +384,21 @@ bool engine_same_to_ten_digits(double a, double b);
 // Whether part occurs in value from the start of a character to the start of
 // another or the end (see table_select_into); an empty part is in every value.
 bool engine_text_contains(const char* value, size_t value_length, const char* part, size_t part_length);
+
+// Reading the records that pass a filter where they are (table_select_each)
+//   Calls visit once for every record of source that passes every filter (as
+//   for table_select_into), in the source's order, with the values of the
+//   fields listed in fields: values[i] of fields[i]. A text is its bytes (not
+//   NUL-terminated, valid during the call); blank marks a blank field. A
+//   non-zero result of visit ends the reading and is the result. Afterwards
+//   the source's current record is its first.
+struct EngineValue {
+  short blank = 1;
+  const char* text = "";
+  size_t length = 0;  // of text
+  double number = 0;  // "N", "$"
+  int32_t integer = 0;  // "S", "D"
+};
+using EngineVisit = short (*)(void* context, const EngineValue* values);
+short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                        const EngineFilter* filters, EngineVisit visit, void* context);

@@ -246,3 +246,125 @@ short table_select_into(TableHandle source, const char* target, short field_coun
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;
 }
+
+namespace {
+
+// Values of a row of an SQLite statement, the columns in order.
+void row_values(sqlite3_stmt* st, const std::vector<FieldDef>& fields, short count, const FieldHandle* list,
+                EngineValue* out) {
+  for (short i = 0; i < count; ++i) {
+    EngineValue& v = out[i];
+    v = EngineValue{};
+    sqlite3_value* value = sqlite3_column_value(st, i);
+    if (sqlite3_value_type(value) == SQLITE_NULL) continue;
+    v.blank = 0;
+    switch (fields[static_cast<size_t>(list[i]) - 1].kind) {
+      case 'A': {
+        const void* p = sqlite3_value_blob(value);
+        v.text = p ? static_cast<const char*>(p) : "";
+        v.length = p ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0;
+        break;
+      }
+      case 'N':
+      case '$': v.number = sqlite3_value_double(value); break;
+      default: v.integer = static_cast<int32_t>(sqlite3_value_int64(value)); break;
+    }
+  }
+}
+
+short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
+                     EngineVisit visit, void* context) {
+  const auto& fields = t.schema.fields;
+  if (register_filter_functions(t.db.get()) != SQLITE_OK) return kEngineNoMemory;
+  std::string cols;
+  for (short i = 0; i < count; ++i)
+    cols += (i ? ", " : "") + quote_identifier(fields[static_cast<size_t>(list[i]) - 1].name);
+  std::vector<FilterBind> binds;
+  const std::string where = filter_sql(fields, filter_count, filters, &binds, 1, "");
+  const std::string order = t.schema.keyed ? quote_identifier(fields[0].name) : std::string("__seq__");
+  Statement select;
+  int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
+                                          " ORDER BY " + order);
+  if (rc != SQLITE_OK) return code_of_db(t.db.get(), rc, kEngineTableBusy);
+  for (size_t i = 0; i < binds.size(); ++i) {
+    const FilterBind& b = binds[i];
+    const int at = static_cast<int>(i + 1);
+    if (b.is_text) sqlite3_bind_blob(select.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
+    else sqlite3_bind_double(select.get(), at, b.number);
+  }
+  std::vector<EngineValue> values(static_cast<size_t>(count));
+  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+    row_values(select.get(), fields, count, list, values.data());
+    if (short code = visit(context, values.data())) return code;
+  }
+  return rc == SQLITE_DONE ? kEngineOk : code_of_db(t.db.get(), rc, kEngineTableBusy);
+}
+
+short each_by_records(TableHandle source, const std::vector<FieldDef>& fields, short count, const FieldHandle* list,
+                      short filter_count, const EngineFilter* filters, EngineVisit visit, void* context) {
+  RecordHandle from = 0;
+  if (short code = recbuf_open(source, &from)) return code;
+  Schema schema;
+  schema.fields = fields;
+  std::vector<EngineValue> values(static_cast<size_t>(count));
+  std::vector<std::string> texts(static_cast<size_t>(count));
+  short code = kEngineOk;
+  short step = record_first(source);
+  for (; step == kEngineOk && !code; step = record_next(source)) {
+    if ((code = record_get(source, from))) break;
+    bool passes = false;
+    if ((code = record_passes_filters(from, schema, filter_count, filters, &passes)) || !passes) continue;
+    for (short i = 0; i < count && !code; ++i) {
+      EngineValue& v = values[static_cast<size_t>(i)];
+      v = EngineValue{};
+      short blank = 0;
+      if ((code = field_is_blank(from, list[i], &blank))) break;
+      v.blank = blank;
+      if (blank) continue;
+      switch (fields[static_cast<size_t>(list[i]) - 1].kind) {
+        case 'A': {
+          char text[256];
+          code = get_alpha(from, list[i], sizeof text, text);
+          texts[static_cast<size_t>(i)] = text;
+          v.text = texts[static_cast<size_t>(i)].c_str();
+          v.length = texts[static_cast<size_t>(i)].size();
+          break;
+        }
+        case 'S': {
+          short s = 0;
+          code = get_short(from, list[i], &s);
+          v.integer = s;
+          break;
+        }
+        case 'D': code = get_date(from, list[i], &v.integer); break;
+        default: code = get_double(from, list[i], &v.number); break;
+      }
+    }
+    if (!code) code = visit(context, values.data());
+  }
+  recbuf_close(from);
+  if (code) return code;
+  return step == kEngineEndOfTable || step == kEngineEmptyTable || step == kEngineOk ? kEngineOk : step;
+}
+
+}  // namespace
+
+short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                        const EngineFilter* filters, EngineVisit visit, void* context) {
+  if (!engine_state().initialised) return kEngineNotInitialised;
+  if (!visit) return kEngineInvalidArgument;
+  std::vector<FieldDef> defs;
+  if (short code = schema_of(source, &defs)) return code;
+  if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
+  Table* t = pg_handle(source) ? nullptr : table_of(source);
+  short code = kEngineOk;
+  if (t && t->unit_member < 0 && !t->bulk && numbers_finite(filter_count, filters)) {
+    release_snapshot(*t);
+    code = each_in_sqlite(*t, field_count, fields, filter_count, filters, visit, context);
+  } else {
+    code = each_by_records(source, defs, field_count, fields, filter_count, filters, visit, context);
+  }
+  if (code) return code;
+  const short first = record_first(source);
+  return first == kEngineEmptyTable ? kEngineOk : first;
+}
