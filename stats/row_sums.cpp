@@ -131,8 +131,25 @@ void take_selected(const StatisticsSetup& setup, bool grouping_is_date, const En
 // Visits every selected record in order, from TMPTABLE or, when the setup
 // names them so, where they are; 0 at the end, or 1 after the first error was
 // shown. No record at all is the engine's error of an empty table.
+// A stop code of a visit that only looks whether there is a record.
+constexpr short kStopAtFirst = -1;
+
+// Whether any record of the table passes the filters; the engine's code.
+short any_selected(const StatisticsSetup& setup, bool* any) {
+  const FieldHandle first = setup.grouping_field;
+  const short code = table_select_each(setup.selected_table, 1, &first, setup.selected_filter_count,
+                                       setup.selected_filters,
+                                       [](void*, const EngineValue*) -> short { return kStopAtFirst; }, nullptr);
+  *any = code == kStopAtFirst;
+  return code == kStopAtFirst ? 0 : code;
+}
+
+// Where the records are read in place, narrow (when not null) is one more
+// filter that lets through at least every record the visit can count: a
+// date range around the periods.
 template <typename Visit>
-short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const Window* wait_window, Visit visit) {
+short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const Window* wait_window,
+                    const EngineFilter* narrow, Visit visit) {
   char text[kTextSize];
   SelectedRecord r;
   if (setup.selected_table == 0) {
@@ -154,8 +171,13 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
     long seen = 0;
   } walk{setup, grouping_is_date, wait_window, visit, text, &r};
   const SelectedFields fields(setup);
+  EngineFilter filters[kSchemaMaxFields + 1];
+  short filter_count = 0;
+  for (short i = 0; i < setup.selected_filter_count && i < kSchemaMaxFields; ++i)
+    filters[filter_count++] = setup.selected_filters[i];
+  if (narrow) filters[filter_count++] = *narrow;
   const short code = table_select_each(
-      setup.selected_table, fields.count, fields.list, setup.selected_filter_count, setup.selected_filters,
+      setup.selected_table, fields.count, fields.list, filter_count, filters,
       [](void* context, const EngineValue* values) -> short {
         Walk& w = *static_cast<Walk*>(context);
         take_selected(w.setup, w.grouping_is_date, values, w.text, w.r);
@@ -165,8 +187,40 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
       },
       &walk);
   if (code) return show_error(code) ? 1 : 0;
-  if (walk.seen == 0) return show_error(kEngineEmptyTable) ? 1 : 0;
+  if (walk.seen == 0) {
+    // No records at all is an error; none in the periods is not.
+    bool any = false;
+    if (narrow) {
+      if (short c = any_selected(setup, &any)) return show_error(c) ? 1 : 0;
+    }
+    if (!any) return show_error(kEngineEmptyTable) ? 1 : 0;
+  }
   return 0;
+}
+
+// A date range on field that holds every day of the periods given.
+EngineFilter covering_range(FieldHandle field, const StatisticsPeriod* periods, int count) {
+  EngineFilter f;
+  f.field = field;
+  f.from = periods[0].start;
+  f.to = periods[0].end;
+  for (int i = 1; i < count; ++i) {
+    if (periods[i].start < f.from) f.from = periods[i].start;
+    if (periods[i].end > f.to) f.to = periods[i].end;
+  }
+  f.to -= 1;  // the periods end before their end day
+  return f;
+}
+
+// The range of the periods and of the comparison periods together.
+EngineFilter covering_both(const StatisticsSetup& setup, FieldHandle field, int count) {
+  EngineFilter f = covering_range(field, setup.periods, count);
+  if (setup.comparison()) {
+    const EngineFilter c = covering_range(field, setup.comparison_periods, count);
+    if (c.from < f.from) f.from = c.from;
+    if (c.to > f.to) f.to = c.to;
+  }
+  return f;
 }
 
 // The candidate values of a grouping and what has been summed for each.
@@ -268,7 +322,8 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
   int periods = setup.period_count;
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
   Sums sums[kStatisticsMaxPeriods];
-  short code = walk_selected(setup, true, wait_window, [&](const SelectedRecord& r) -> short {
+  const EngineFilter narrow = covering_both(setup, setup.grouping_field, periods);
+  short code = walk_selected(setup, true, wait_window, &narrow, [&](const SelectedRecord& r) -> short {
     const DateValue d = r.grouping_date;
     for (int i = 0; i < periods; ++i) {
       bool here = in_period(setup.periods[i], d);
@@ -294,7 +349,10 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   bool open_ended = false, every_row = false;
   if (collect_candidates(grouping, &candidates, &open_ended, &every_row)) return 1;
   std::string key;
-  short code = walk_selected(setup, false, wait_window, [&](const SelectedRecord& r) -> short {
+  // A record outside the periods counts only where its value may be a new row.
+  const EngineFilter narrow = covering_both(setup, setup.time_field, 1);
+  const bool narrowed = !open_ended && setup.time_field > 0;
+  short code = walk_selected(setup, false, wait_window, narrowed ? &narrow : nullptr, [&](const SelectedRecord& r) -> short {
     // With a fixed set of candidates a record outside both periods adds nothing;
     // otherwise its value still takes its place in the order of first occurrence.
     if (!open_ended && !in_any_period(setup, r.when)) return 0;

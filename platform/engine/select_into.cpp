@@ -184,7 +184,9 @@ short select_in_sqlite(const Table& src, const std::string& path, short field_co
   }
   std::vector<FilterBind> binds;
   const std::string where = filter_sql(fields, filter_count, filters, &binds, 1, "s.");
-  const std::string order = src.schema.keyed ? "s." + quote_identifier(fields[0].name) : std::string("s.__seq__");
+  // "+" keeps the key's index out of the plan: a scan of the rows in file order
+  // and a sort of those that pass beat a walk of the index that fetches every row.
+  const std::string order = src.schema.keyed ? "+s." + quote_identifier(fields[0].name) : std::string("s.__seq__");
   const std::string sql = "INSERT INTO main.data (" + into + ") SELECT " + from + " FROM src.data AS s" +
                           (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order;
   Statement insert;
@@ -281,7 +283,7 @@ short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filte
     cols += (i ? ", " : "") + quote_identifier(fields[static_cast<size_t>(list[i]) - 1].name);
   std::vector<FilterBind> binds;
   const std::string where = filter_sql(fields, filter_count, filters, &binds, 1, "");
-  const std::string order = t.schema.keyed ? quote_identifier(fields[0].name) : std::string("__seq__");
+  const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name) : std::string("__seq__");  // as above
   Statement select;
   int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
                                           " ORDER BY " + order);

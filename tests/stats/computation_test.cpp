@@ -309,7 +309,9 @@ TEST_F(Computation, WidenedSumsWidenTheCaptions) {
 // The selected records read where they are (the notes table and a filter)
 // give the very result of the same records copied into TMPTABLE first.
 TEST_F(Computation, RecordsReadWhereTheyAreGiveTheResultOfTmpTable) {
-  std::vector<StatisticsSetup> setups = {january(kGoodName), january(kGoodsNo), january(kPayWay)};
+  // The last has no note in its period: every code a row of nothing.
+  std::vector<StatisticsSetup> setups = {january(kGoodName), january(kGoodsNo), january(kPayWay),
+                                         setup(kPayWay, day(2030, 1, 1), day(2030, 2, 1))};
   StatisticsSetup two = january(kGoodName);
   two.counted_fields[1] = kOutSum;
   two.extra_count = 1;
