@@ -71,11 +71,12 @@ FROM_DAY = DAY_2026_01_01 + 31 + 28  # 2026-03-01
 TO_DAY = DAY_2026_01_01 + 303        # 2026-10-31
 
 
-def shell_query_sql(table):
+def shell_query_sql(table, sort_plan=False):
+    """sort_plan: ORDER BY +key, which keeps the key's index out of SQLite's plan."""
     a, b = gb("百货").hex(), gb("商场").hex()
     return (f"CREATE TABLE {table} AS SELECT OUTNOTENO, GOODSNO, GOODNAME, OUTNUM, OUTDATE, OUTSUM, CLIENT "
             f"FROM data WHERE OUTNUM > 10 AND OUTDATE BETWEEN {FROM_DAY} AND {TO_DAY} "
-            f"AND (instr(CLIENT, x'{a}') > 0 OR instr(CLIENT, x'{b}') > 0) ORDER BY OUTNOTENO;")
+            f"AND (instr(CLIENT, x'{a}') > 0 OR instr(CLIENT, x'{b}') > 0) ORDER BY {'+' if sort_plan else ''}OUTNOTENO;")
 
 
 def shell_stats_sql(table):
@@ -192,7 +193,7 @@ def main():
         compile_script(build, LEAVE_KEYS, leave_tur)
         stats_tur = os.path.join(work, "stats.tur")
         compile_script(build, STATS_KEYS, stats_tur)
-        lines = []
+        lines, sort_lines = [], []
         for n in (int(s) for s in args.sizes.split(",")):
             inst = os.path.join(work, f"inst-{n}")
             subprocess.run([os.path.join(build, "bin", "storedoc-install"), inst, "--tour", "query"], check=True,
@@ -217,11 +218,13 @@ def main():
                     abs(our_sums[k] - their_sums[k]) > 1e-6 * abs(their_sums[k]) for k in our_sums):
                 sys.exit(f"{n} notes: the program's sums ({len(our_sums)} goods) differ from the shell's "
                          f"({len(their_sums)})")
-            times = {k: [] for k in ("leave", "query", "shell query", "stats", "shell stats")}
+            times = {k: [] for k in ("leave", "query", "shell query", "shell sort", "stats", "shell stats")}
             for _ in range(args.runs):
                 times["leave"].append(run_program(build, inst, leave_tur))
                 times["query"].append(run_program(build, inst, query_tur))
                 times["shell query"].append(run_shell(copy, shell_query_sql("r")))
+                shell_numbers(copy, "r")
+                times["shell sort"].append(run_shell(copy, shell_query_sql("r", True)))
                 shell_numbers(copy, "r")
                 times["stats"].append(run_program(build, inst, stats_tur))
                 times["shell stats"].append(run_shell(copy, shell_stats_sql("s")))
@@ -234,10 +237,20 @@ def main():
                 lines.append(f"| {work_name} | {n} | {result} | {qmin:.3f} | {qmed:.3f} | {smin:.3f} | {smed:.3f} "
                              f"| {qmed / smed:.2f} |")
                 print(lines[-1], f"(start-up {start_up:.3f} s)", flush=True)
+            smin, smed = summary(times["shell sort"])
+            qmed = statistics.median([t - start_up for t in times["query"]])
+            sort_lines.append(f"| universal query, sqlite3 ORDER BY +key | {n} | {smin:.3f} | {smed:.3f} | "
+                              f"{qmed / smed:.2f} |")
+            print(sort_lines[-1], flush=True)
         print()
         print("| work | notes | result | storedoc min s | median s | sqlite3 min s | median s | ratio of medians |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|")
         for line in lines:
+            print(line)
+        print()
+        print("| work | notes | sqlite3 min s | median s | ratio of medians |")
+        print("|---|---:|---:|---:|---:|")
+        for line in sort_lines:
             print(line)
     finally:
         shutil.rmtree(work, ignore_errors=True)
