@@ -161,6 +161,15 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
     });
     return code || show_error(t.close()) ? 1 : 0;
   }
+  // As reading the records would: a field of another type than it is read as is the engine's error.
+  auto type_of = [&](int16_t field) { return setup.schema->fields[field - 1].type[0]; };
+  bool types_fit = grouping_is_date ? type_of(setup.grouping_field) == 'D' : type_of(setup.grouping_field) == 'A';
+  if (setup.time_field > 0 && type_of(setup.time_field) != 'D') types_fit = false;
+  for (int j = 0; j < setup.counted(); ++j) {
+    const char t = type_of(setup.counted_fields[j]);
+    if (t != 'N' && t != '$') types_fit = false;
+  }
+  if (!types_fit) return show_error(kEngineTypeMismatch) ? 1 : 0;
   struct Walk {
     const StatisticsSetup& setup;
     bool grouping_is_date;
