@@ -96,11 +96,15 @@ class SelectInto : public EngineTest {
       const Row& row = all[i];
       ASSERT_EQ(recbuf_empty(r), 0);
       ASSERT_EQ(put_alpha(r, kCode, row.code), 0);
-      if (row.name) ASSERT_EQ(put_alpha(r, kName, row.name), 0);
+      if (row.name) {
+        ASSERT_EQ(put_alpha(r, kName, row.name), 0);
+      }
       ASSERT_EQ(put_double(r, kPrice, row.price), 0);
       ASSERT_EQ(put_short(r, kCount, row.count), 0);
       ASSERT_EQ(put_date(r, kDay, row.day), 0);
-      if (row.note != "-") ASSERT_EQ(put_alpha(r, kNote, row.note.c_str()), 0);
+      if (row.note != "-") {
+        ASSERT_EQ(put_alpha(r, kNote, row.note.c_str()), 0);
+      }
       ASSERT_EQ(record_append(t, r), 0);
     }
     ASSERT_EQ(table_close(t), 0);
@@ -147,9 +151,13 @@ TEST_P(SelectInto, EveryCaseSelectsTheRecordsThatPassInKeyOrder) {
       if (by_records && server()) continue;
       SCOPED_TRACE(std::string(c.what) + (by_records ? ", record by record" : ""));
       make_target();
-      if (by_records) ASSERT_EQ(engine_begin_bulk(src), 0);
+      if (by_records) {
+        ASSERT_EQ(engine_begin_bulk(src), 0);
+      }
       ASSERT_EQ(run(src, c), 0);
-      if (by_records) ASSERT_EQ(engine_end_bulk(src), 0);
+      if (by_records) {
+        ASSERT_EQ(engine_end_bulk(src), 0);
+      }
       EXPECT_EQ(target_codes(), c.expected);
       EXPECT_EQ(current_code(src, r), "R01");
     }
