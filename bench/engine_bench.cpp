@@ -26,6 +26,7 @@
 
 #include "bench/bench_clock.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
 
 namespace {
 
@@ -454,6 +455,45 @@ struct Bench {
     row(records, name ? "non-key search, every record matches" : "non-key search, one in 3000 matches", se, sr);
   }
 
+  // A search on a field that is not the key for a value no record has, so
+  // the whole table is searched: against the better of SQLite's two plans,
+  // its own and the walk of the key's index.
+  void rare_search() {
+    const int kOps = std::max(1, std::min(20, 2000000 / std::max(records, 1)));
+    Series se, sr;
+    Engine e(eng);
+    RecordHandle key;
+    check(recbuf_open(e.t, &key) == 0, "recbuf");
+    Raw db(raw + ".DB");
+    const std::string tail = " WHERE \"Name\" IS ?1 ORDER BY \"Code\" LIMIT 1";
+    sqlite3_stmt* own = db.prepare(std::string("SELECT ") + kCols + " FROM data" + tail);
+    sqlite3_stmt* walk = db.prepare(std::string("SELECT ") + kCols + " FROM data INDEXED BY data_key" + tail);
+    for (int run = 0; run < runs; ++run) {
+      double te = 0, tr = 0, tw = 0, unused = 0;
+      auto raw_plan = [&](sqlite3_stmt* st, int n) {
+        for (int i = 0; i < n; ++i) {
+          sqlite3_bind_blob(st, 1, "no such name", 12, SQLITE_STATIC);
+          check(sqlite3_step(st) == SQLITE_DONE, "raw rare search");
+          sqlite3_reset(st);
+        }
+      };
+      alternate(
+          kOps,
+          [&](int i, int j) {
+            check(put_alpha(key, 2, "no such name") == 0, "put");
+            for (; i < j; ++i) check(search_field(e.t, key, 2, 0) == kEngineNotFound, "rare search");
+          },
+          [&](int i, int j) { raw_plan(own, j - i); }, &te, &tr);
+      alternate(
+          kOps, [&](int, int) {}, [&](int i, int j) { raw_plan(walk, j - i); }, &unused, &tw);
+      se.add(te, kOps);
+      sr.add(std::min(tr, tw), kOps);
+    }
+    sqlite3_finalize(own);
+    sqlite3_finalize(walk);
+    row(records, "non-key search, no record matches", se, sr);
+  }
+
   // Appends of new keys in random order, one commit each or in one bulk commit.
   void appends(bool bulk) {
     const int kOps = ops(bulk ? 20000 : 5000);
@@ -589,6 +629,7 @@ struct Bench {
     if (want("non-key")) {
       field_search(true);
       field_search(false);
+      rare_search();
     }
     if (want("appends")) {
       appends(false);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/engine/engine.h"
 #include "tables/error_code.h"
 
 namespace {
@@ -49,16 +50,8 @@ struct NumberText {
 }  // namespace
 
 bool same_shown_number(double a, double b) {
-  // Equal values show alike, and values further apart than two units of the
-  // tenth digit cannot: only the few in between are formatted (a query tests
-  // every record with this).
-  if (a == b) return true;
-  const double larger = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
-  if (std::fabs(a - b) > 2e-9 * larger) return false;
-  char sa[40], sb[40];
-  std::snprintf(sa, sizeof sa, "%.9e", a == 0 ? 0.0 : a);
-  std::snprintf(sb, sizeof sb, "%.9e", b == 0 ? 0.0 : b);
-  return std::strcmp(sa, sb) == 0;
+  // The engine's filters compare numbers the same way.
+  return engine_same_to_ten_digits(a, b);
 }
 
 bool number_relation_holds(char relation, double r, double v) {

@@ -55,6 +55,14 @@ class Query : public TableSchema {
   int16_t run_into_result_table();
   // Removes TMPTABLE; 0, or 1 when the engine could not.
   int16_t delete_result_table();
+  // The records a statistics counts: the conditions read and, where the engine
+  // can test them where the records are, kept as its filters (then
+  // selection_in_place() is true and no TMPTABLE is made); otherwise every
+  // field shown and TMPTABLE made and filled. 0, or 1 (the error shown).
+  int16_t select_records();
+  bool selection_in_place() const { return in_place_; }
+  const EngineFilter* selection_filters() const { return selection_.filters; }
+  short selection_filter_count() const { return selection_.count; }
 
   // The condition of condition field number i (0-based among the condition fields).
   QueryCondition* condition(int i) const { return i >= 0 && i < kSchemaMaxFields ? conditions[i].get() : nullptr; }
@@ -101,9 +109,21 @@ class Query : public TableSchema {
   };
   Tested tested_[kSchemaMaxFields] = {};
   int16_t tested_count_ = 0;
+  // The tested conditions as the engine's filters; false when one is of a
+  // kind the engine does not know (then the records are tested here).
+  struct FilterSet {
+    EngineFilter filters[kSchemaMaxFields];
+    EngineFilterPart parts[kSchemaMaxFields][kConditionParts];
+    short count = 0;
+  };
+  bool engine_filters(FilterSet* set) const;
+  FilterSet selection_;
+  bool in_place_ = false;
   // Whether the current record of the table passes every set condition; 1 on an engine error.
   int16_t record_passes(bool* passes);
   int16_t copy_record(RecordHandle into);
+  // The run's records tested and copied one by one; first is record_first's code.
+  int16_t run_record_by_record(ErrorCode first);
   // The run after the dialogues: TMPTABLE filled and told to the results hook.
   int16_t fill_result_table();
   // The run's table is closed; TMPTABLE left by a failure is removed.

@@ -5,7 +5,11 @@
 #include <new>
 
 #include "forms/list_picker.h"
+#include "platform/clock/clock.h"
+#include "query/date_condition.h"
 #include "query/name_dialogue.h"
+#include "query/number_condition.h"
+#include "query/text_condition.h"
 #include "query/query.h"
 #include "query/saved_conditions.h"
 #include "report/print_report.h"
@@ -150,6 +154,79 @@ int16_t Query::copy_record(RecordHandle into) {
   return 0;
 }
 
+namespace {
+
+// The turning sign while SQLite runs the filter: a quarter turn whenever a
+// tenth of a second has passed on the program's clock.
+struct TurningSign {
+  Window* window = nullptr;
+  uint64_t drawn_at = 0;
+  int quarter = 0;
+};
+
+void turn_sign(void* context) {
+  TurningSign* sign = static_cast<TurningSign*>(context);
+  const uint64_t now = clock_now_ms();
+  if (now - sign->drawn_at < 100) return;
+  sign->drawn_at = now;
+  sign->quarter = (sign->quarter + 1) % 4;
+  window_text_opaque(sign->window, 64, 36, kTurningSign[sign->quarter], kLightRed, kLightGrey);
+}
+
+}  // namespace
+
+bool Query::engine_filters(FilterSet* set) const {
+  set->count = 0;
+  for (int n = 0; n < tested_count_; ++n) {
+    const int i = tested_[n].field;
+    QueryCondition* c = tested_[n].condition;
+    EngineFilter& f = set->filters[set->count];
+    EngineFilterPart* parts = set->parts[set->count];
+    f = EngineFilter{};
+    f.field = static_cast<FieldHandle>(i + 1);
+    f.parts = parts;
+    switch (fields[i].type[0]) {
+      case 'A': {
+        const auto* text = dynamic_cast<const TextCondition*>(c);
+        if (!text) return false;
+        f.text_size = 128;  // the value as the record test reads it
+        f.part_count = static_cast<short>(text->part_count() + 1);
+        for (short k = 0; k < f.part_count; ++k) {
+          const TextPart& p = text->part(k);
+          parts[k] = EngineFilterPart{};
+          parts[k].test = text->match_mode() == '1' ? 'e' : 'c';
+          parts[k].negate = p.negation;
+          parts[k].connector = p.connector;
+          parts[k].text = p.text;
+        }
+        break;
+      }
+      case 'D': {
+        const auto* date = dynamic_cast<const DateCondition*>(c);
+        if (!date) return false;
+        f.from = date->from_date();
+        f.to = date->to_date();
+        break;
+      }
+      default: {
+        const auto* number = dynamic_cast<const NumberCondition*>(c);
+        if (!number) return false;
+        f.part_count = static_cast<short>(number->part_count() + 1);
+        for (short k = 0; k < f.part_count; ++k) {
+          const NumberPart& p = number->part(k);
+          parts[k] = EngineFilterPart{};
+          parts[k].test = p.relation;
+          parts[k].connector = p.connector;
+          parts[k].number = p.value;
+        }
+        break;
+      }
+    }
+    ++set->count;
+  }
+  return true;
+}
+
 int16_t Query::run_into_result_table() {
   if (parse_conditions()) return 1;
   // A table without records gives an empty result, not an error.
@@ -158,6 +235,37 @@ int16_t Query::run_into_result_table() {
     show_error(first);
     return 1;
   }
+  FilterSet set;
+  if (!engine_filters(&set)) return run_record_by_record(first);
+  FieldHandle shown[kSchemaMaxFields] = {};
+  short shown_count = 0;
+  for (int i = 0; i < field_count; ++i)
+    if (display_flags[i] == '1') shown[shown_count++] = static_cast<FieldHandle>(i + 1);
+  ScopedWindow window(256, 72, 256, 72, kLightGrey, kWindowBox);
+  window.open();
+  window_text_opaque(window.get(), 16, 18, "正在查询，请等待", kLightRed, kLightGrey);
+  TurningSign sign;
+  sign.window = window.get();
+  sign.drawn_at = clock_now_ms();
+  if (first == 0) window_text_opaque(window.get(), 64, 36, kTurningSign[0], kLightRed, kLightGrey);
+  // TMPTABLE is this run's own and made anew by every run: no syncs.
+  return show_error(table_select_into(table(), result_name, shown_count, shown, set.count, set.filters, 0, turn_sign,
+                                      &sign)) ? 1 : 0;
+}
+
+int16_t Query::select_records() {
+  in_place_ = false;
+  // Every field counts as shown, as the saved flags of a statistics keep it.
+  display_all_fields();
+  if (parse_conditions()) return 1;
+  if (engine_filters(&selection_)) {
+    in_place_ = true;
+    return 0;
+  }
+  return create_result_table() || run_into_result_table() ? 1 : 0;
+}
+
+int16_t Query::run_record_by_record(ErrorCode first) {
   OpenTable result;
   if (show_error(result.open(result_name))) return 1;
   result_table = result.table();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "screen/draw.h"
+#include "platform/engine/engine.h"
 #include "tables/error_code.h"
 
 namespace {
@@ -44,20 +44,8 @@ int16_t TextCondition::parse() {
 }
 
 bool text_contains(const char* value, const char* part) {
-  const size_t plen = std::strlen(part);
-  if (plen == 0) return true;
-  const size_t vlen = std::strlen(value);
-  if (plen > vlen) return false;
-  // The part matches from the start of a character to the start of another
-  // (or the end): k walks the character starts, and the end is found by
-  // walking on from k only where the bytes agree.
-  for (size_t k = 0; k + plen <= vlen; k += is_double_byte(value + k) ? 2 : 1) {
-    if (value[k] != part[0] || std::memcmp(value + k, part, plen) != 0) continue;
-    size_t end = k;
-    while (end < k + plen) end += is_double_byte(value + end) ? 2 : 1;
-    if (end == k + plen) return true;
-  }
-  return false;
+  // The engine's filters match texts the same way.
+  return engine_text_contains(value, std::strlen(value), part, std::strlen(part));
 }
 
 int16_t TextCondition::test_text(const char* value) {

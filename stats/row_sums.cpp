@@ -39,29 +39,26 @@ void copy_label(char* out, const char* text) {
   out[n] = '\0';
 }
 
-// One record of the selected records: its time value and counted values.
-struct RecordReader {
-  const StatisticsSetup& setup;
-  RecordHandle record;
-  short read_counted(Sums* into, DateValue when) const {
-    for (int j = 0; j < setup.counted(); ++j) {
-      double v = 0;
-      short code = get_double(record, setup.counted_fields[j], &v);
-      if (code) return code;
-      v = value_or_zero(v);
-      if (in_period(setup.periods[0], when)) into->period[j] += v;
-      if (setup.comparison() && in_period(setup.comparison_periods[0], when)) into->comparison[j] += v;
-    }
-    return 0;
-  }
-  bool in_any_period(DateValue when) const {
-    return in_period(setup.periods[0], when) || (setup.comparison() && in_period(setup.comparison_periods[0], when));
-  }
-  short time_value(DateValue* out) const {
-    *out = 0;
-    return setup.time_field > 0 ? get_date(record, setup.time_field, out) : 0;
-  }
+// What the sums need of one selected record: its time value, its grouping
+// value (a date or a text) and its counted values (NaN when blank).
+struct SelectedRecord {
+  DateValue when = 0;
+  DateValue grouping_date = 0;
+  const char* text = "";
+  double counted[2] = {0, 0};
 };
+
+void add_counted(const StatisticsSetup& setup, const SelectedRecord& r, Sums* into) {
+  for (int j = 0; j < setup.counted(); ++j) {
+    const double v = value_or_zero(r.counted[j]);
+    if (in_period(setup.periods[0], r.when)) into->period[j] += v;
+    if (setup.comparison() && in_period(setup.comparison_periods[0], r.when)) into->comparison[j] += v;
+  }
+}
+
+bool in_any_period(const StatisticsSetup& setup, DateValue when) {
+  return in_period(setup.periods[0], when) || (setup.comparison() && in_period(setup.comparison_periods[0], when));
+}
 
 void tell_progress(const SumsProgress& progress) {
   if (progress) progress();
@@ -83,6 +80,159 @@ short walk_records(const OpenTable& t, bool empty_ok, const SumsProgress& progre
     if (++seen % kMarkEvery == 0) tell_progress(progress);
   } while ((code = record_next(t.table())) == 0);
   return code == kEngineEndOfTable ? 0 : show_error(code);
+}
+
+// The fields a selected record is read by: the grouping field, the time field
+// (when there is one) and the counted fields.
+struct SelectedFields {
+  FieldHandle list[4] = {};
+  short count = 0;
+  explicit SelectedFields(const StatisticsSetup& setup) {
+    list[count++] = setup.grouping_field;
+    if (setup.time_field > 0) list[count++] = setup.time_field;
+    for (int j = 0; j < setup.counted(); ++j) list[count++] = setup.counted_fields[j];
+  }
+};
+
+// Reads one selected record from a record buffer of TMPTABLE.
+short read_selected(const StatisticsSetup& setup, bool grouping_is_date, RecordHandle record, char* text,
+                    SelectedRecord* out) {
+  *out = SelectedRecord{};
+  short code = grouping_is_date ? get_date(record, setup.grouping_field, &out->grouping_date)
+                                : get_alpha(record, setup.grouping_field, kTextSize, text);
+  out->text = text;
+  if (!code && setup.time_field > 0) code = get_date(record, setup.time_field, &out->when);
+  for (int j = 0; !code && j < setup.counted(); ++j) code = get_double(record, setup.counted_fields[j], &out->counted[j]);
+  return code;
+}
+
+// A selected record from the values the engine gives where the records are.
+void take_selected(const StatisticsSetup& setup, bool grouping_is_date, const EngineValue* values, char* text,
+                   SelectedRecord* out) {
+  *out = SelectedRecord{};
+  int i = 0;
+  const EngineValue& g = values[i++];
+  if (grouping_is_date) {
+    out->grouping_date = g.blank ? kEngineBlankDate : g.integer;
+  } else {
+    // As get_alpha gives it: at most kTextSize - 1 bytes, up to a NUL.
+    size_t n = g.blank ? 0 : g.length < kTextSize - 1 ? g.length : kTextSize - 1;
+    std::memcpy(text, g.text, n);
+    text[n] = '\0';
+  }
+  out->text = text;
+  if (setup.time_field > 0) {
+    const EngineValue& t = values[i++];
+    out->when = t.blank ? kEngineBlankDate : t.integer;
+  }
+  for (int j = 0; j < setup.counted(); ++j) {
+    const EngineValue& v = values[i++];
+    out->counted[j] = v.blank ? kEngineBlankDouble : v.number;
+  }
+}
+
+// Visits every selected record in order, from TMPTABLE or, when the setup
+// names them so, where they are; 0 at the end, or 1 after the first error was
+// shown. No record at all is the engine's error of an empty table.
+// A stop code of a visit that only looks whether there is a record.
+constexpr short kStopAtFirst = -1;
+
+// Whether any record of the table passes the filters; the engine's code.
+short any_selected(const StatisticsSetup& setup, bool* any) {
+  const FieldHandle first = setup.grouping_field;
+  const short code = table_select_each(setup.selected_table, 1, &first, setup.selected_filter_count,
+                                       setup.selected_filters,
+                                       [](void*, const EngineValue*) -> short { return kStopAtFirst; }, nullptr);
+  *any = code == kStopAtFirst;
+  return code == kStopAtFirst ? 0 : code;
+}
+
+// Where the records are read in place, narrow (when not null) is one more
+// filter that lets through at least every record the visit can count: a
+// date range around the periods.
+template <typename Visit>
+short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const SumsProgress& progress,
+                    const EngineFilter* narrow, Visit visit) {
+  char text[kTextSize];
+  SelectedRecord r;
+  if (setup.selected_table == 0) {
+    OpenTable t;
+    if (show_error(t.open(table_name(setup.source_table)))) return 1;
+    short code = walk_records(t, false, progress, [&]() -> short {
+      short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
+      return c ? c : visit(r);
+    });
+    return code || show_error(t.close()) ? 1 : 0;
+  }
+  // As reading the records would: a field of another type than it is read as is the engine's error.
+  auto type_of = [&](int16_t field) { return setup.schema->fields[field - 1].type[0]; };
+  bool types_fit = grouping_is_date ? type_of(setup.grouping_field) == 'D' : type_of(setup.grouping_field) == 'A';
+  if (setup.time_field > 0 && type_of(setup.time_field) != 'D') types_fit = false;
+  for (int j = 0; j < setup.counted(); ++j) {
+    const char t = type_of(setup.counted_fields[j]);
+    if (t != 'N' && t != '$') types_fit = false;
+  }
+  if (!types_fit) return show_error(kEngineTypeMismatch) ? 1 : 0;
+  struct Walk {
+    const StatisticsSetup& setup;
+    bool grouping_is_date;
+    const SumsProgress& progress;
+    Visit& visit;
+    char* text;
+    SelectedRecord* r;
+    long seen = 0;
+  } walk{setup, grouping_is_date, progress, visit, text, &r};
+  const SelectedFields fields(setup);
+  EngineFilter filters[kSchemaMaxFields + 1];
+  short filter_count = 0;
+  for (short i = 0; i < setup.selected_filter_count && i < kSchemaMaxFields; ++i)
+    filters[filter_count++] = setup.selected_filters[i];
+  if (narrow) filters[filter_count++] = *narrow;
+  const short code = table_select_each(
+      setup.selected_table, fields.count, fields.list, filter_count, filters,
+      [](void* context, const EngineValue* values) -> short {
+        Walk& w = *static_cast<Walk*>(context);
+        take_selected(w.setup, w.grouping_is_date, values, w.text, w.r);
+        if (short c = w.visit(*w.r)) return c;
+        if (++w.seen % kMarkEvery == 0) tell_progress(w.progress);
+        return 0;
+      },
+      &walk);
+  if (code) return show_error(code) ? 1 : 0;
+  if (walk.seen == 0) {
+    // No records at all is an error; none in the periods is not.
+    bool any = false;
+    if (narrow) {
+      if (short c = any_selected(setup, &any)) return show_error(c) ? 1 : 0;
+    }
+    if (!any) return show_error(kEngineEmptyTable) ? 1 : 0;
+  }
+  return 0;
+}
+
+// A date range on field that holds every day of the periods given.
+EngineFilter covering_range(FieldHandle field, const StatisticsPeriod* periods, int count) {
+  EngineFilter f;
+  f.field = field;
+  f.from = periods[0].start;
+  f.to = periods[0].end;
+  for (int i = 1; i < count; ++i) {
+    if (periods[i].start < f.from) f.from = periods[i].start;
+    if (periods[i].end > f.to) f.to = periods[i].end;
+  }
+  f.to -= 1;  // the periods end before their end day
+  return f;
+}
+
+// The range of the periods and of the comparison periods together.
+EngineFilter covering_both(const StatisticsSetup& setup, FieldHandle field, int count) {
+  EngineFilter f = covering_range(field, setup.periods, count);
+  if (setup.comparison()) {
+    const EngineFilter c = covering_range(field, setup.comparison_periods, count);
+    if (c.from < f.from) f.from = c.from;
+    if (c.to > f.to) f.to = c.to;
+  }
+  return f;
 }
 
 // The candidate values of a grouping and what has been summed for each.
@@ -184,26 +334,22 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
   int periods = setup.period_count;
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
   Sums sums[kStatisticsMaxPeriods];
-  OpenTable t;
-  if (show_error(t.open(table_name(setup.source_table)))) return 1;
-  short code = walk_records(t, false, progress, [&]() -> short {
-    DateValue d = 0;
-    short c = get_date(t.record(), setup.grouping_field, &d);
-    for (int i = 0; !c && i < periods; ++i) {
+  const EngineFilter narrow = covering_both(setup, setup.grouping_field, periods);
+  short code = walk_selected(setup, true, progress, &narrow, [&](const SelectedRecord& r) -> short {
+    const DateValue d = r.grouping_date;
+    for (int i = 0; i < periods; ++i) {
       bool here = in_period(setup.periods[i], d);
       bool there = setup.comparison() && in_period(setup.comparison_periods[i], d);
       if (!here && !there) continue;
-      for (int j = 0; !c && j < setup.counted(); ++j) {
-        double v = 0;
-        c = get_double(t.record(), setup.counted_fields[j], &v);
-        if (here) sums[i].period[j] += value_or_zero(v);
-        if (there) sums[i].comparison[j] += value_or_zero(v);
+      for (int j = 0; j < setup.counted(); ++j) {
+        if (here) sums[i].period[j] += value_or_zero(r.counted[j]);
+        if (there) sums[i].comparison[j] += value_or_zero(r.counted[j]);
       }
     }
-    return c;
+    return 0;
   });
   tell_progress(progress);
-  if (code || show_error(t.close())) return 1;
+  if (code) return 1;
   for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i], true, true);
   return 0;
 }
@@ -214,31 +360,26 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   Candidates candidates;
   bool open_ended = false, every_row = false;
   if (collect_candidates(grouping, &candidates, &open_ended, &every_row)) return 1;
-  OpenTable t;
-  if (show_error(t.open(table_name(setup.source_table)))) return 1;
-  RecordReader reader{setup, t.record()};
-  char text[kTextSize];
   std::string key;
-  short code = walk_records(t, false, progress, [&]() -> short {
-    DateValue when = 0;
-    short c = reader.time_value(&when);
-    if (c) return c;
+  // A record outside the periods counts only where its value may be a new row.
+  const EngineFilter narrow = covering_both(setup, setup.time_field, 1);
+  const bool narrowed = !open_ended && setup.time_field > 0;
+  short code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr, [&](const SelectedRecord& r) -> short {
     // With a fixed set of candidates a record outside both periods adds nothing;
     // otherwise its value still takes its place in the order of first occurrence.
-    if (!open_ended && !reader.in_any_period(when)) return 0;
-    c = get_alpha(t.record(), setup.grouping_field, kTextSize, text);
-    if (c) return c;
-    key.assign(text);
+    if (!open_ended && !in_any_period(setup, r.when)) return 0;
+    key.assign(r.text);
     Sums* s = candidates.find(key);
     if (!s) {
       if (!open_ended) return 0;
       candidates.add(key);
       s = candidates.find(key);
     }
-    return reader.read_counted(s, when);
+    add_counted(setup, r, s);
+    return 0;
   });
   tell_progress(progress);
-  if (code || show_error(t.close())) return 1;
+  if (code) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Sums& s = candidates.sums(i);
     // A group is a row of a period when its first sum there is above 0; with a

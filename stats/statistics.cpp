@@ -62,9 +62,12 @@ int16_t Statistics::compute() {
     show_error(kErrNoMemory);
     return 1;
   }
+  setup.selected_table = selection_in_place() ? table() : 0;
+  setup.selected_filters = selection_filters();
+  setup.selected_filter_count = selection_filter_count();
   const int16_t failed = compute_statistics(setup, result.get());
   // The selected records are not needed any more, whatever the computation gave.
-  (void)delete_result_table();
+  if (result_state == 1) (void)delete_result_table();
   if (failed) return 1;
   TableSchema rlt(setup.result_table);
   if (rlt.schema_open() == 0) {
@@ -120,8 +123,7 @@ int16_t Statistics::run_conditional(const char* saved_name) {
     close_condition_window();
   }
   // The computation reads the selected records by the table's own field numbers.
-  display_all_fields();
-  if (create_result_table() || run_into_result_table() || compute()) return fail();
+  if (select_records() || compute()) return fail();
   (void)schema_close();
   (void)show_result_menu();
   return 0;
@@ -147,9 +149,7 @@ int16_t Statistics::ask_other_conditions() {
     if (has_text_condition()) ask_fuzzy_matching();
     close_condition_window();
   }
-  display_all_fields();
-  if (create_result_table() || run_into_result_table()) return 1;
-  return 0;
+  return select_records();
 }
 
 int16_t Statistics::show_result_menu() {

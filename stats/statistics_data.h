@@ -34,6 +34,11 @@ struct StatisticsSetup {
   StatisticsPeriod comparison_periods[kStatisticsMaxPeriods] = {};
   char period_labels[kStatisticsMaxPeriods][kStatisticsLabelSize] = {};
   TableId source_table = kTmpTable;     // the selected records
+  // When set, the selected records are read where they are, and TMPTABLE is
+  // not made: the records of this open table that pass these filters.
+  TableHandle selected_table = 0;
+  const EngineFilter* selected_filters = nullptr;
+  short selected_filter_count = 0;
   TableId result_table = kResultTable;
 
   bool comparison() const { return comparison_basis != kNoComparison; }

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,14 +63,16 @@ void make_engch() { make_note_engch(kProgram, false); }
 
 void make_notes(int count) {
   const char* name = table_name(kStockOut);
-  check(table_create(name, kNoteFields, kNoteNames, kNoteTypes) == 0, "notes");
+  // Keyed by the note number, as the installation's notes are; the numbers
+  // come in an order of their own, so the key order is not the order of appending.
+  check(table_create_keyed(name, kNoteFields, kNoteNames, kNoteTypes, 1) == 0, "notes");
   TableHandle t;
   RecordHandle r;
   check(table_open(name, &t, 0, 0) == 0 && recbuf_open(t, &r) == 0 && engine_begin_bulk(t) == 0, "notes open");
   std::mt19937 random(4711);
   for (int i = 0; i < count; ++i) {
     char no[16], goods[16], client[32];
-    std::snprintf(no, sizeof no, "CK%07d", i);
+    std::snprintf(no, sizeof no, "CK%07d", static_cast<int>(static_cast<int64_t>(i) * 7919 % count));
     std::snprintf(goods, sizeof goods, "SP%04u", static_cast<unsigned>(random() % 1000));
     std::snprintf(client, sizeof client, "client%02u-of-the-trade", static_cast<unsigned>(random() % 50));
     const double price = 1 + random() % 97 * 0.25, num = 1 + random() % 40;
@@ -126,7 +129,7 @@ double run_query(long* peak_growth) {
 }
 
 const char kFilter[] =
-    " FROM data WHERE instr(CLIENT, 'client1') > 0 AND OUTNUM > 10 AND OUTDATE BETWEEN ?1 AND ?2 ORDER BY __seq__";
+    " FROM data WHERE instr(CLIENT, 'client1') > 0 AND OUTNUM > 10 AND OUTDATE BETWEEN ?1 AND ?2 ORDER BY OUTNOTENO";
 
 double sqlite_create_as_select(const std::string& file) {
   sqlite3* db = nullptr;
@@ -188,12 +191,22 @@ double bare_scan() {
   return seconds;
 }
 
+double least(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int notes = kNotes;
-  for (int i = 1; i + 1 < argc; ++i)
+  int notes = kNotes, runs = 5;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--records") == 0) notes = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
   char tmpl[] = "/tmp/storedoc-query-bench-XXXXXX";
   check(mkdtemp(tmpl) != nullptr, "mkdtemp");
   const std::string dir = tmpl;
@@ -215,21 +228,28 @@ int main(int argc, char** argv) {
   (void)run_query(&small_peak);
   check(table_delete("TMPTABLE") == 0, "TMPTABLE delete");
   make_notes(notes);
-  const double ours = run_query(&peak);
-  const std::vector<std::string> got = tmptable_numbers();
+  // The two sides take turns, so a busy moment of the machine falls on both;
+  // every run's result is compared.
+  std::vector<double> ours, theirs;
+  std::vector<std::string> got;
+  for (int run = 0; run < runs; ++run) {
+    ours.push_back(run_query(&peak));
+    got = tmptable_numbers();
+    theirs.push_back(sqlite_create_as_select(file));
+    const std::vector<std::string> expected = sqlite_numbers(file);
+    if (got != expected) std::fprintf(stderr, "TMPTABLE %zu records, SQLite %zu\n", got.size(), expected.size());
+    check(got == expected, "the result agreeing with SQLite's");
+  }
   const double bare = bare_scan();
-  const double theirs = sqlite_create_as_select(file);
-  const std::vector<std::string> expected = sqlite_numbers(file);
-  if (got != expected) std::fprintf(stderr, "TMPTABLE %zu records, SQLite %zu\n", got.size(), expected.size());
-  check(got == expected, "the result agreeing with SQLite's");
 
   std::printf("storedoc-query-bench: universal query over %d stock-out notes: customer contains \"client1\",\n"
               "quantity >10, date 2026.03.01 to 2026.10.31; 6 fields shown, %zu records into TMPTABLE\n\n",
               notes, got.size());
-  std::printf("%-48s %8.3f s\n", "create_result_table + run_into_result_table", ours);
+  std::printf("%-48s %8s %8s (%d runs)\n", "", "min", "median", runs);
+  std::printf("%-48s %8.3f %8.3f s\n", "create_result_table + run_into_result_table", least(ours), median(ours));
   std::printf("%-48s %8.3f s\n", "  the engine's bare scan of the notes", bare);
-  std::printf("%-48s %8.3f s\n", "SQLite CREATE TABLE AS SELECT, same file", theirs);
-  std::printf("%-48s %8.2f\n", "ratio", ours / theirs);
+  std::printf("%-48s %8.3f %8.3f s\n", "SQLite CREATE TABLE AS SELECT, same file", least(theirs), median(theirs));
+  std::printf("%-48s %8.2f %8.2f\n", "ratio", least(ours) / least(theirs), median(ours) / median(theirs));
   std::printf("%-48s %8ld kB (%d notes: %ld kB)\n", "peak memory growth of the query", peak, notes / 10, small_peak);
   engine_exit();
   std::string cleanup = "rm -rf " + dir;

@@ -235,6 +235,7 @@
 //   append that writes them, by the next call on the table or by
 //   engine_end_bulk, and loses the whole bulk work like any other.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -332,3 +333,72 @@ short engine_end_bulk(TableHandle table);
 short engine_begin_unit(const char* const* names, short count);
 short engine_commit_unit();
 short engine_abandon_unit();
+
+// Copying the records that pass a filter (table_select_into)
+//   Appends to the existing table target, in the source's order, every record
+//   of source that passes every filter, each reduced to the source fields
+//   listed in fields (field i of the target takes fields[i], of the same
+//   type, else 81). The target must not be open in this program (83). The
+//   records go in together or not at all; with durable 0 the target is a
+//   working table that is made anew by every run, and its writes are not
+//   synced (a crash may lose it, never a table that was stored). Afterwards
+//   the source's current record is its first. progress, when given, is called now and then
+//   while the records are read (a caller may draw a sign of life there).
+//   A filter tests one field:
+//   - alpha: its parts, each a test of the value as get_alpha with text_size
+//     gives it: 'c' it contains the part's text from the start of a character
+//     to the start of another or the end (a character being two bytes with
+//     bit 7 set in both, or one byte; an empty text is in every value), 'e'
+//     it equals the text; negate '#' flips the part;
+//   - number, currency, short (a short read as a number; a blank short as
+//     kEngineBlankShort, a blank number as NaN): test '=', '#' (not equal),
+//     '>', '/' (greater or equal), '<', '\\' (less or equal) against number,
+//     two values being equal when they agree to ten significant digits
+//     (engine_same_to_ten_digits); test 0 always holds;
+//   - date: from <= the date <= to (a blank date is below every day), no parts.
+//   Parts are joined left to right without precedence: the connector of part
+//   i ('&' and, '|' or) joins the result so far with part i + 1.
+//   Table files do it in one statement of SQLite; tables on the server, and a
+//   source inside a unit or bulk work, record by record through the calls above.
+struct EngineFilterPart {
+  char test = 0;
+  char negate = 0;
+  char connector = 0;
+  double number = 0;
+  const char* text = "";
+};
+struct EngineFilter {
+  FieldHandle field = 0;
+  short text_size = 256;
+  short part_count = 0;
+  const EngineFilterPart* parts = nullptr;
+  DateValue from = 0;
+  DateValue to = 0;
+};
+using EngineProgress = void (*)(void* context);
+short table_select_into(TableHandle source, const char* target, short field_count, const FieldHandle* fields,
+                        short filter_count, const EngineFilter* filters, short durable, EngineProgress progress,
+                        void* context);
+// Whether a and b agree when both are written with ten significant digits.
+bool engine_same_to_ten_digits(double a, double b);
+// Whether part occurs in value from the start of a character to the start of
+// another or the end (see table_select_into); an empty part is in every value.
+bool engine_text_contains(const char* value, size_t value_length, const char* part, size_t part_length);
+
+// Reading the records that pass a filter where they are (table_select_each)
+//   Calls visit once for every record of source that passes every filter (as
+//   for table_select_into), in the source's order, with the values of the
+//   fields listed in fields: values[i] of fields[i]. A text is its bytes (not
+//   NUL-terminated, valid during the call); blank marks a blank field. A
+//   non-zero result of visit ends the reading and is the result. Afterwards
+//   the source's current record is its first.
+struct EngineValue {
+  short blank = 1;
+  const char* text = "";
+  size_t length = 0;  // of text
+  double number = 0;  // "N", "$"
+  int32_t integer = 0;  // "S", "D"
+};
+using EngineVisit = short (*)(void* context, const EngineValue* values);
+short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                        const EngineFilter* filters, EngineVisit visit, void* context);

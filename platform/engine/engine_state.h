@@ -154,6 +154,7 @@ struct ReadAhead {
 // (1), from a record on (2), or after the blank key (3).
 struct FieldSearch {
   Statement st[8];
+  Statement window[8];  // the same within the first records along the key's index
 };
 
 // A table on the server (pg_engine.h); the Table keeps its cursor, keys and

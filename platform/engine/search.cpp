@@ -11,12 +11,20 @@
 
 namespace {
 
-// The search statement of a field (see FieldSearch).
-Statement* search_statement(Table& t, FieldHandle field, int kind, int from) {
+// How many records along the key's index a search on another field reads
+// before it leaves the plan to SQLite.
+constexpr int kSearchWindow = 256;
+
+// The search statements of a field (see FieldSearch): with window, the first
+// kSearchWindow records from the bound along the key's index (a value that
+// is common is found there at once); without, the whole search as SQLite
+// plans it (a rare value is found by reading the table rather than by
+// fetching every record in key order).
+Statement* search_statement(Table& t, FieldHandle field, int kind, int from, bool window) {
   size_t f = static_cast<size_t>(field) - 1;
   if (t.searches.size() < t.schema.fields.size()) t.searches.resize(t.schema.fields.size());
   if (!t.searches[f]) t.searches[f] = std::make_unique<FieldSearch>();
-  Statement& s = t.searches[f]->st[kind * 4 + from];
+  Statement& s = (window ? t.searches[f]->window : t.searches[f]->st)[kind * 4 + from];
   if (!s.get()) {
     std::string cols;
     for (size_t i = 0; i < t.schema.fields.size(); ++i) cols += ", " + quote_identifier(t.schema.fields[i].name);
@@ -24,13 +32,18 @@ Statement* search_statement(Table& t, FieldHandle field, int kind, int from) {
     std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
     std::string cond = kind == 0 ? col + " IS ?1" : "(" + col + " > ?1 OR ?1 IS NULL)";
     static const char* const kFrom[] = {"", " > ?2", " >= ?2", " IS NOT NULL"};
-    if (from) cond += " AND " + ord + kFrom[from];
-    std::string tail = " WHERE " + cond + " ORDER BY " + ord + " LIMIT 1";
-    // Without a bound on the key SQLite would rather read the whole table and
-    // sort it than walk the key's index until the first match.
-    int rc = t.schema.keyed ? s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data INDEXED BY data_key" + tail)
-                            : SQLITE_ERROR;
-    if (rc != SQLITE_OK) rc = s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data" + tail);
+    const std::string bound = from ? ord + kFrom[from] : "";
+    int rc = SQLITE_ERROR;
+    if (window) {
+      // The window is a co-routine of SQLite's: its rows come in its order,
+      // and the first that matches ends it.
+      rc = s.prepare(t.db.get(), "SELECT * FROM (SELECT __seq__" + cols + " FROM data INDEXED BY data_key" +
+                                     (from ? " WHERE " + bound : "") + " ORDER BY " + ord + " LIMIT " +
+                                     std::to_string(kSearchWindow) + ") WHERE " + cond + " LIMIT 1");
+    } else {
+      rc = s.prepare(t.db.get(), "SELECT __seq__" + cols + " FROM data WHERE " + cond + (from ? " AND " + bound : "") +
+                                     " ORDER BY " + ord + " LIMIT 1");
+    }
     if (rc != SQLITE_OK) return nullptr;
   }
   return &s;
@@ -46,13 +59,22 @@ short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind
     bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
     from = t.before ? (blank ? 0 : 2) : (blank ? 3 : 1);
   }
-  Statement* s = search_statement(t, field, kind, from);
-  if (!s) return kEngineTableBusy;
-  sqlite3_stmt* st = s->get();
-  bind_value(st, 1, t.schema.fields[static_cast<size_t>(field) - 1], value);
-  if (from == 1 || from == 2) bind_order(t, st, 2, t.cur);
   t.ahead.clear();
-  int rc = s->step();
+  // A keyed table: first the window along the key's index, then, when the
+  // record is not there, the whole search as SQLite plans it.
+  Statement* s = nullptr;
+  int rc = SQLITE_DONE;
+  for (bool window : {true, false}) {
+    if (window && !t.schema.keyed) continue;
+    s = search_statement(t, field, kind, from, window);
+    if (!s) return kEngineTableBusy;
+    sqlite3_stmt* st = s->get();
+    bind_value(st, 1, t.schema.fields[static_cast<size_t>(field) - 1], value);
+    if (from == 1 || from == 2) bind_order(t, st, 2, t.cur);
+    rc = s->step();
+    if (rc != SQLITE_DONE) break;
+  }
+  sqlite3_stmt* st = s->get();
   *found = rc == SQLITE_ROW;
   if (*found) {
     AheadRow& row = t.ahead.add();

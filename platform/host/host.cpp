@@ -234,6 +234,8 @@ void host_present(uint64_t now_ms) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(*h, e);
   }
+  // Headless without a recording nobody looks at the screen between keys.
+  if (!h->window && !h->gif) return;
   refresh_image(*h);
   record_frame(*h, now_ms);
   if (h->window && !h->quit) present_window(*h);
@@ -264,7 +266,7 @@ bool host_stop(uint64_t now_ms) {
   Host* h = g_host.get();
   if (!h) return true;
   // The recordings end on the screen as it is now.
-  refresh_image(*h);
+  if (h->gif || !h->config.final_png.empty()) refresh_image(*h);
   bool ok = h->recordings_ok;
   if (h->gif) {
     record_frame(*h, now_ms);

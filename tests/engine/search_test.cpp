@@ -1,4 +1,5 @@
 // search_field: first match, search after the current record, closest match.
+#include <cstdio>
 #include <utility>
 
 #include "tests/engine/engine_fixture.h"
@@ -114,4 +115,28 @@ TEST_P(EngineTest, SearchForBlankFindsBlankNotEmptyOrZero) {
   ASSERT_EQ(search_field(t, r, 3, 0), 0);
   ASSERT_EQ(record_number(t, &n), 0);
   EXPECT_EQ(n, 1);
+}
+
+// A keyed table longer than the window a search on another field looks at
+// first along the key: matches beyond it are found as those within it.
+TEST_P(EngineTest, NonKeySearchFindsMatchesBeyondTheFirstRecordsOfTheKey) {
+  TableHandle t;
+  RecordHandle r;
+  ASSERT_NO_FATAL_FAILURE(make_open("LONG", true, &t, &r));
+  // Keys K0000..K0999 appended from the end; count 7 at keys 10, 600 and 601, 1 elsewhere.
+  ASSERT_EQ(engine_begin_bulk(t), 0);
+  for (int i = 999; i >= 0; --i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "K%04d", i);
+    ASSERT_EQ(append_code(t, r, code, i == 10 || i == 600 || i == 601 ? 7 : 1), 0);
+  }
+  ASSERT_EQ(engine_end_bulk(t), 0);
+  const SearchCase cases[] = {
+      {"first match, within the window", 500, 3, nullptr, 7, 0, 0, 11},
+      {"after current, beyond the window", 11, 3, nullptr, 7, 1, 0, 601},
+      {"after current, the next one", 601, 3, nullptr, 7, 1, 0, 602},
+      {"after the last match", 602, 3, nullptr, 7, 1, kEngineNotFound, 602},
+      {"closest, beyond the window", 300, 3, nullptr, 5, 3, kEngineNotFound, 601},
+  };
+  ASSERT_NO_FATAL_FAILURE(search_each(t, r, cases));
 }

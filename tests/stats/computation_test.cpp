@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/engine.h"
 #include "stats/compute.h"
 #include "stats/result_table.h"
 #include "stats/row_sums.h"
@@ -320,6 +321,75 @@ TEST_F(Computation, WidenedSumsWidenTheCaptions) {
   EXPECT_EQ("OUTSUM0 A11", result_types().at(1));
   EXPECT_EQ(width, std::string(result_.caption[0]).size());
   EXPECT_EQ("┳", std::string(result_.caption[0]).substr(edges[3], 2));
+}
+
+// The selected records read where they are (the notes table and a filter)
+// give the very result of the same records copied into TMPTABLE first.
+TEST_F(Computation, RecordsReadWhereTheyAreGiveTheResultOfTmpTable) {
+  // The last has no note in its period: every code a row of nothing.
+  std::vector<StatisticsSetup> setups = {january(kGoodName), january(kGoodsNo), january(kPayWay),
+                                         setup(kPayWay, day(2030, 1, 1), day(2030, 2, 1))};
+  StatisticsSetup two = january(kGoodName);
+  two.counted_fields[1] = kOutSum;
+  two.extra_count = 1;
+  add_comparison(&two, day(2025, 12, 1), day(2026, 1, 1));
+  setups.push_back(two);
+  StatisticsSetup months = january(kOutDate);
+  months.period_count = 12;
+  ASSERT_EQ(0, build_year_periods(2026, 12, months.periods, months.period_labels));
+  setups.push_back(months);
+  EngineFilterPart more_than_five;
+  more_than_five.test = '>';
+  more_than_five.number = 5;
+  EngineFilter filter;
+  filter.field = kOutNum;
+  filter.part_count = 1;
+  filter.parts = &more_than_five;
+  for (bool filtered : {false, true}) {
+    for (size_t i = 0; i < setups.size(); ++i) {
+      SCOPED_TRACE("setup " + std::to_string(i) + (filtered ? ", filtered" : ""));
+      StatisticsSetup s = setups[i];
+      TableHandle notes = 0;
+      ASSERT_EQ(0, table_open(table_name(kStockOut), &notes, 0, 0));
+      if (filtered) {
+        // TMPTABLE as the query fills it: every field of the records that pass.
+        ASSERT_EQ(0, table_empty(table_name(kTmpTable)));
+        const FieldHandle all[] = {1, 2, 3, 4, 5, 6, 7};
+        ASSERT_EQ(0, table_select_into(notes, table_name(kTmpTable), 7, all, 1, &filter, 0, nullptr, nullptr));
+      }
+      ASSERT_EQ(0, compute_statistics(s, &result_));
+      const std::vector<Record> copied = records();
+      s.selected_table = notes;
+      s.selected_filters = filtered ? &filter : nullptr;
+      s.selected_filter_count = filtered ? 1 : 0;
+      result_ = StatisticsResult{};
+      ASSERT_EQ(0, compute_statistics(s, &result_));
+      EXPECT_EQ(copied, records());
+      EXPECT_GT(copied.size(), 1u);
+      ASSERT_EQ(0, table_close(notes));
+    }
+  }
+}
+
+TEST_F(Computation, NoRecordPassingWhereTheyAreIsTheEnginesError) {
+  EngineFilterPart none;
+  none.test = '<';
+  none.number = 0;
+  EngineFilter filter;
+  filter.field = kOutNum;
+  filter.part_count = 1;
+  filter.parts = &none;
+  StatisticsSetup s = january(kGoodName);
+  TableHandle notes = 0;
+  ASSERT_EQ(0, table_open(table_name(kStockOut), &notes, 0, 0));
+  s.selected_table = notes;
+  s.selected_filters = &filter;
+  s.selected_filter_count = 1;
+  ErrorBoxes boxes;
+  EXPECT_EQ(1, compute_statistics(s, &result_));
+  ASSERT_EQ(1u, boxes.shown().size());
+  EXPECT_EQ(0u, boxes.shown()[0].find("错误 105")) << boxes.shown()[0];
+  table_close(notes);
 }
 
 }  // namespace

@@ -142,6 +142,38 @@ TEST_F(TableTool, ExportThenImportIntoAnEmptyCopyRoundTrips) {
   EXPECT_EQ(exported, again);
 }
 
+TEST_F(TableTool, ABlankRecordOfAOneFieldTableRoundTrips) {
+  const std::string one = dir_.file("DATA/ONE");
+  ASSERT_TRUE(start_engine());
+  const char* names[] = {"NAME"};
+  const char* types[] = {"A8"};
+  ASSERT_EQ(0, table_create(one.c_str(), 1, names, types));
+  TableHandle t;
+  RecordHandle r;
+  ASSERT_EQ(0, table_open(one.c_str(), &t, 0, 0));
+  ASSERT_EQ(0, recbuf_open(t, &r));
+  ASSERT_EQ(0, put_alpha(r, 1, "x"));
+  ASSERT_EQ(0, record_append(t, r));
+  ASSERT_EQ(0, recbuf_empty(r));
+  ASSERT_EQ(0, record_append(t, r));
+  ASSERT_EQ(0, put_alpha(r, 1, "y"));
+  ASSERT_EQ(0, record_append(t, r));
+  ASSERT_EQ(0, table_close(t));
+  engine_exit();
+  const std::string file = dir_.file("one.csv");
+  std::string out, exported;
+  ASSERT_EQ(0, run({"export", one, file}, &out));
+  ASSERT_EQ(0, run({"export", one}, &exported));
+  ASSERT_TRUE(start_engine());
+  ASSERT_EQ(0, table_empty(one.c_str()));
+  engine_exit();
+  ASSERT_EQ(0, run({"import", one, file}, &out)) << out;
+  EXPECT_EQ(3, count(one));
+  std::string again;
+  ASSERT_EQ(0, run({"export", one}, &again));
+  EXPECT_EQ(exported, again);
+}
+
 TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
   struct Case {
     std::string rows;

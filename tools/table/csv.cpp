@@ -1,70 +1,118 @@
 #include "tools/table/csv.h"
 
-bool csv_parse(const std::string& text, std::vector<CsvRecord>* records, std::string* error) {
-  records->clear();
-  size_t i = 0;
-  const size_t n = text.size();
-  int line = 1;
-  if (n >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;  // a byte-order mark of editors
-  while (i < n) {
-    CsvRecord record{line, {}};
+CsvReader::CsvReader(FILE* file) : file_(file) {}
+
+CsvReader::CsvReader(const std::string& text) : text_(&text) {}
+
+bool CsvReader::fill(size_t want) {
+  if (buffer_.size() - at_ >= want) return true;
+  if (!file_) return false;
+  buffer_.erase(0, at_);
+  at_ = 0;
+  char chunk[65536];
+  while (buffer_.size() < want) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, file_);
+    if (n == 0) {
+      if (std::ferror(file_)) read_error_ = true;
+      return false;
+    }
+    buffer_.append(chunk, n);
+  }
+  return true;
+}
+
+int CsvReader::peek(size_t ahead) {
+  if (text_) return pos_ + ahead < text_->size() ? static_cast<unsigned char>((*text_)[pos_ + ahead]) : -1;
+  return fill(ahead + 1) ? static_cast<unsigned char>(buffer_[at_ + ahead]) : -1;
+}
+
+void CsvReader::skip(size_t n) {
+  if (text_) pos_ += n;
+  else at_ += n;
+}
+
+bool CsvReader::next(CsvRecord* record, std::string* error) {
+  if (!started_) {
+    started_ = true;
+    // A byte-order mark of editors.
+    if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) skip(3);
+  }
+  while (peek(0) >= 0) {
+    record->line = line_;
+    record->cells.clear();
     std::string cell;
     bool quoted_cell = false;
-    bool ended = false;
-    while (!ended) {
-      if (i >= n) {
-        record.cells.push_back(cell);
+    for (;;) {
+      const int c = peek(0);
+      if (c < 0) {
+        record->cells.push_back(cell);
         break;
       }
-      char c = text[i];
       if (c == '"' && cell.empty() && !quoted_cell) {
         quoted_cell = true;
-        ++i;
+        skip(1);
         for (;;) {
-          if (i >= n) {
-            if (error) *error = "line " + std::to_string(record.line) + ": quote not closed";
+          const int q = peek(0);
+          if (q < 0) {
+            if (error) *error = "line " + std::to_string(record->line) + ": quote not closed";
             return false;
           }
-          if (text[i] == '"') {
-            if (i + 1 < n && text[i + 1] == '"') {
+          if (q == '"') {
+            if (peek(1) == '"') {
               cell += '"';
-              i += 2;
+              skip(2);
               continue;
             }
-            ++i;
+            skip(1);
             break;
           }
-          if (text[i] == '\n') ++line;
-          cell += text[i++];
+          if (q == '\n') ++line_;
+          cell += static_cast<char>(q);
+          skip(1);
         }
-        if (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          if (error) *error = "line " + std::to_string(line) + ": text after a closing quote";
+        const int after = peek(0);
+        if (after >= 0 && after != ',' && after != '\n' && after != '\r') {
+          if (error) *error = "line " + std::to_string(line_) + ": text after a closing quote";
           return false;
         }
         continue;
       }
       if (c == ',') {
-        record.cells.push_back(cell);
+        record->cells.push_back(cell);
         cell.clear();
         quoted_cell = false;
-        ++i;
-      } else if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
-        record.cells.push_back(cell);
-        i += 2;
-        ++line;
-        ended = true;
+        skip(1);
+      } else if (c == '\r' && peek(1) == '\n') {
+        record->cells.push_back(cell);
+        skip(2);
+        ++line_;
+        break;
       } else if (c == '\n') {
-        record.cells.push_back(cell);
-        ++i;
-        ++line;
-        ended = true;
+        record->cells.push_back(cell);
+        skip(1);
+        ++line_;
+        break;
       } else {
-        cell += c;
-        ++i;
+        cell += static_cast<char>(c);
+        skip(1);
       }
     }
-    bool empty_line = record.cells.size() == 1 && record.cells[0].empty() && !quoted_cell;
-    if (!empty_line) records->push_back(std::move(record));
+    const bool empty_line = record->cells.size() == 1 && record->cells[0].empty() && !quoted_cell;
+    if (!empty_line) return true;
+  }
+  if (error) error->clear();
+  return false;
+}
+
+bool csv_parse(const std::string& text, std::vector<CsvRecord>* records, std::string* error) {
+  records->clear();
+  CsvReader reader(text);
+  CsvRecord record;
+  std::string why;
+  while (reader.next(&record, &why)) records->push_back(record);
+  if (!why.empty()) {
+    if (error) *error = why;
+    return false;
   }
   return true;
 }
@@ -83,6 +131,8 @@ std::string csv_quote(const std::string& cell) {
 }
 
 std::string csv_line(const CsvRow& cells) {
+  // A row of one empty cell would be an empty line, which readers skip.
+  if (cells.size() == 1 && cells[0].empty()) return "\"\"\n";
   std::string out;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i) out += ',';

@@ -233,94 +233,93 @@ int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) 
   return 0;
 }
 
-bool read_text_file(const char* path, std::string* text) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-// Appends every row to table; the number of the row that failed, or 0.
-size_t append_rows(const std::string& table_name, const std::vector<std::vector<CellValue>>& rows, short* code) {
-  OpenTable table;
-  *code = table.open(table_name.c_str());
-  if (*code) return 1;
-  for (size_t r = 0; r < rows.size(); ++r) {
-    *code = recbuf_empty(table.record());
-    for (size_t f = 0; *code == 0 && f < rows[r].size(); ++f)
-      *code = put_cell(table.record(), static_cast<FieldHandle>(f + 1), rows[r][f]);
-    if (*code == 0) *code = record_append(table.table(), table.record());
-    if (*code) return r + 1;
+// Closes the file of an import.
+struct ClosedFile {
+  FILE* file;
+  ~ClosedFile() {
+    if (file) std::fclose(file);
   }
-  *code = table.close();
-  return *code ? rows.size() : 0;
-}
+};
 
 int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) {
-  std::string text;
-  if (!read_text_file(file, &text)) {
+  ClosedFile source{std::fopen(file, "rb")};
+  if (!source.file) {
     std::fprintf(err, "storedoc-table: cannot read %s\n", file);
     return 1;
   }
-  std::vector<CsvRecord> records;
+  // The file is read a record at a time, so memory stays the same whatever its length.
+  CsvReader reader(source.file);
+  CsvRecord record;
   std::string why;
-  if (!csv_parse(text, &records, &why)) {
+  const bool header = reader.next(&record, &why);
+  if (!why.empty()) {
     std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", file, why.c_str());
     return 1;
   }
   FieldList fields;
   if (!read_table_fields(name, &fields, err)) return 1;
-  if (records.empty() || records[0].cells != fields.names) {
+  if (!header || record.cells != fields.names) {
+    if (reader.read_error()) {
+      std::fprintf(err, "storedoc-table: cannot read %s\n", file);
+      return 1;
+    }
     std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s",
                  file, name.c_str(), csv_line(fields.names).c_str());
     return 1;
   }
-  // Every row is checked before anything is written.
-  std::vector<std::vector<CellValue>> rows;
-  for (size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& rec = records[r];
-    if (rec.cells.size() != fields.names.size()) {
+  // All rows go in as one bulk work on the table: other programs do not write
+  // it meanwhile (a program that does waits for the import, or the import for
+  // it), and a bad row or one the table refuses (a key that is already there)
+  // ends the import with the table closed before the end of the bulk work,
+  // which drops everything, leaving the table as it was.
+  OpenTable table;
+  short rc = table.open(name.c_str());
+  if (rc == 0) rc = engine_begin_bulk(table.table());
+  if (rc) {
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
+    return 1;
+  }
+  std::vector<CellValue> values(fields.names.size());
+  size_t r = 0;
+  while (reader.next(&record, &why)) {
+    ++r;
+    if (record.cells.size() != fields.names.size()) {
       std::fprintf(err, "storedoc-table: %s row %zu (line %d): %zu cells, the table has %zu fields; nothing imported\n",
-                   file, r, rec.line, rec.cells.size(), fields.names.size());
+                   file, r, record.line, record.cells.size(), fields.names.size());
       return 1;
     }
-    std::vector<CellValue> values(rec.cells.size());
-    for (size_t f = 0; f < rec.cells.size(); ++f) {
-      if (!parse_cell(fields.types[f].c_str(), rec.cells[f], &values[f], &why)) {
-        std::fprintf(err, "storedoc-table: %s row %zu (line %d), field %s: %s; nothing imported\n", file, r, rec.line,
-                     fields.names[f].c_str(), why.c_str());
+    for (size_t f = 0; f < record.cells.size(); ++f) {
+      if (!parse_cell(fields.types[f].c_str(), record.cells[f], &values[f], &why)) {
+        std::fprintf(err, "storedoc-table: %s row %zu (line %d), field %s: %s; nothing imported\n", file, r,
+                     record.line, fields.names[f].c_str(), why.c_str());
         return 1;
       }
     }
-    rows.push_back(std::move(values));
+    rc = recbuf_empty(table.record());
+    for (size_t f = 0; rc == 0 && f < values.size(); ++f)
+      rc = put_cell(table.record(), static_cast<FieldHandle>(f + 1), values[f]);
+    if (rc == 0) rc = record_append(table.table(), table.record());
+    if (rc) {
+      std::fprintf(err, "storedoc-table: %s row %zu (line %d): the table refused it: %s; nothing imported\n", file, r,
+                   record.line, engine_text(rc).c_str());
+      return 1;
+    }
   }
-  // All rows go in as one unit of work on the table itself: a row the table
-  // refuses (a key that is already there) leaves the table as it was, and a
-  // program that writes the table meanwhile waits for the import (or the
-  // import for it) instead of losing what it stored.
-  const char* unit_tables[1] = {name.c_str()};
-  short rc = engine_begin_unit(unit_tables, 1);
+  if (!why.empty()) {
+    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", file, why.c_str());
+    return 1;
+  }
+  if (reader.read_error()) {
+    std::fprintf(err, "storedoc-table: cannot read %s; nothing imported\n", file);
+    return 1;
+  }
+  rc = engine_end_bulk(table.table());
+  if (rc == 0) rc = table.close();
   if (rc) {
     std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  size_t failed_row = append_rows(name, rows, &rc);
-  if (failed_row) {
-    engine_abandon_unit();
-    std::fprintf(err, "storedoc-table: %s row %zu (line %d): the table refused it: %s; nothing imported\n", file,
-                 failed_row, failed_row < records.size() ? records[failed_row].line : 0, engine_text(rc).c_str());
-    return 1;
-  }
-  rc = engine_commit_unit();
-  if (rc) {
-    std::fprintf(err, "storedoc-table: %s: %s; nothing imported\n", name.c_str(), engine_text(rc).c_str());
-    return 1;
-  }
-  std::fprintf(out, "%zu rows imported into %s\n", rows.size(), name.c_str());
+  std::fprintf(out, "%zu rows imported into %s\n", r, name.c_str());
   return 0;
 }
 

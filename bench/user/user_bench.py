@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""What a user waits for: the program run as a process with a key script over
+an installation of N stock-out notes, against the sqlite3 shell doing the same
+work on a copy of the same notes table.
+
+For each size an installation is built (storedoc-install), its keyed OUPTSTOR
+is filled with N notes (note numbers in an order of their own, so the key
+order is not the order of insertion), and each measure runs the program
+headless on the virtual clock with a key script; a run of a script that only
+leaves the program is its start-up, subtracted from every run. The two sides
+take turns; min and median of the runs are printed. The program's result
+(written with --results) is compared record for record with the shell's.
+
+    bench/user/user_bench.py [--build build] [--sizes 10000,100000,1000000] [--runs 7]
+"""
+import argparse
+import csv
+import os
+import shutil
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+DAY_2026_01_01 = 739617  # the engine's day number of 1 January 2026
+
+
+def gb(text):
+    return text.encode("gb2312")
+
+
+# The universal query of the stock-out notes: the quantity above 10, the date
+# from 1 March to the day of the run (31 October), the customer holding
+# "百货" or "商场"; shown besides them the note number, the goods number and
+# name and the amount.
+QUERY_KEYS = """\
+keys '2' '5' Down Down Down Down Down Enter Down Down Down Enter Down Down Down Enter Esc
+type >10
+keys Enter
+type 20260301
+keys Enter Enter
+type 百货|商场
+keys F5
+keys Enter Down Enter Down Enter Down Down Down Down Down Enter Esc
+keys Enter
+keys Esc
+keys Esc
+keys '7' '4'
+"""
+
+# The universal statistics of the stock-out notes by goods: the quantity out,
+# by the out date, one month from 1 March, no comparison, no other condition.
+STATS_KEYS = """\
+keys '2' '7' Down Enter Down Enter 'n'
+keys Down Enter Down Down Down Enter
+type 20260301
+keys Enter 'n' 'n'
+keys Esc
+keys Esc
+keys '7' '4'
+"""
+
+LEAVE_KEYS = """\
+keys '7' '4'
+"""
+
+RUN_DATE = "2026-10-31"
+FROM_DAY = DAY_2026_01_01 + 31 + 28  # 2026-03-01
+TO_DAY = DAY_2026_01_01 + 303        # 2026-10-31
+
+
+def shell_query_sql(table, sort_plan=False):
+    """sort_plan: ORDER BY +key, which keeps the key's index out of SQLite's plan."""
+    a, b = gb("百货").hex(), gb("商场").hex()
+    return (f"CREATE TABLE {table} AS SELECT OUTNOTENO, GOODSNO, GOODNAME, OUTNUM, OUTDATE, OUTSUM, CLIENT "
+            f"FROM data WHERE OUTNUM > 10 AND OUTDATE BETWEEN {FROM_DAY} AND {TO_DAY} "
+            f"AND (instr(CLIENT, x'{a}') > 0 OR instr(CLIENT, x'{b}') > 0) ORDER BY {'+' if sort_plan else ''}OUTNOTENO;")
+
+
+def shell_stats_sql(table):
+    return (f"CREATE TABLE {table} AS SELECT GOODSNO, sum(OUTNUM) FROM data "
+            f"WHERE OUTDATE >= {FROM_DAY} AND OUTDATE < {FROM_DAY + 31} GROUP BY GOODSNO;")
+
+
+def fill_notes(path, count):
+    """Replaces the notes of OUPTSTOR with count notes made from the demo's."""
+    db = sqlite3.connect(path)
+    cols = [r[1] for r in db.execute("PRAGMA table_info(data)")][1:]
+    templates = db.execute("SELECT " + ", ".join(f'"{c}"' for c in cols) + " FROM data").fetchall()
+    db.execute("DELETE FROM data")
+    step = 7919  # prime to every power of ten: a permutation of the note numbers
+    rows = []
+    for i in range(count):
+        t = list(templates[i % len(templates)])
+        v = dict(zip(cols, t))
+        v["OUTNOTENO"] = b"CK%08d" % (i * step % count)
+        day = DAY_2026_01_01 + (i * 37) % 365
+        v["BOOKDATE"] = day
+        v["OUTDATE"] = day
+        num = float(1 + (i * 13) % 40)
+        v["OUTNUM"] = num
+        v["ASKNUM"] = num
+        if v["OUTPRICE"] is not None:
+            v["OUTSUM"] = v["OUTPRICE"] * num
+        rows.append([v[c] for c in cols])
+        if len(rows) == 50000:
+            db.executemany(f"INSERT INTO data ({', '.join(chr(34) + c + chr(34) for c in cols)}) VALUES "
+                           f"({', '.join('?' for _ in cols)})", rows)
+            rows = []
+    if rows:
+        db.executemany(f"INSERT INTO data ({', '.join(chr(34) + c + chr(34) for c in cols)}) VALUES "
+                       f"({', '.join('?' for _ in cols)})", rows)
+    db.commit()
+    db.execute("PRAGMA wal_checkpoint(TRUNCATE)")
+    db.close()
+
+
+def compile_script(build, text, out):
+    src = out + ".txt"
+    with open(src, "w", encoding="utf-8") as f:
+        f.write(text)
+    subprocess.run([os.path.join(build, "bin", "storedoc-keyscript"), "compile", src, out], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def run_program(build, inst, script, results=None):
+    shutil.copyfile(script, os.path.join(inst, "STOREDOC.TUR"))
+    cmd = [os.path.join(build, "bin", "storedoc"), "--dir", inst, "--headless", "--virtual-clock", "--date",
+           RUN_DATE, "--stop-after-script"]
+    if results:
+        cmd += ["--results", results]
+    start = time.perf_counter()
+    p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    if p.returncode not in (0, 3):
+        sys.exit(f"storedoc ended with {p.returncode}: {p.stderr.decode(errors='replace')}")
+    return seconds
+
+
+def run_shell(db, sql):
+    start = time.perf_counter()
+    subprocess.run(["sqlite3", db, sql], check=True)
+    return time.perf_counter() - start
+
+
+def shell_numbers(db, table):
+    con = sqlite3.connect(db)
+    out = [bytes(r[0]).decode("gb2312") for r in con.execute(f"SELECT OUTNOTENO FROM {table}")]
+    con.execute(f"DROP TABLE {table}")
+    con.commit()
+    con.close()
+    return out
+
+
+def shell_sums(db, table):
+    con = sqlite3.connect(db)
+    out = {bytes(r[0]).decode("gb2312"): r[1] for r in con.execute(f"SELECT * FROM {table}") if r[1] > 0}
+    con.execute(f"DROP TABLE {table}")
+    con.commit()
+    con.close()
+    return out
+
+
+def program_sums(results):
+    with open(os.path.join(results, "statistics-0000.csv"), encoding="utf-8") as f:
+        rows = list(csv.reader(f))
+    return {r[0]: float(r[1]) for r in rows[1:-1]}
+
+
+def program_numbers(results):
+    with open(os.path.join(results, "query-0000.csv"), encoding="utf-8") as f:
+        rows = list(csv.reader(f))
+    return [r[0] for r in rows[1:]]
+
+
+def summary(values):
+    return min(values), statistics.median(values)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--sizes", default="10000,100000,1000000")
+    ap.add_argument("--runs", type=int, default=7)
+    args = ap.parse_args()
+    build = os.path.abspath(args.build)
+    work = tempfile.mkdtemp(prefix="storedoc-user-bench-")
+    try:
+        query_tur, leave_tur = os.path.join(work, "query.tur"), os.path.join(work, "leave.tur")
+        compile_script(build, QUERY_KEYS, query_tur)
+        compile_script(build, LEAVE_KEYS, leave_tur)
+        stats_tur = os.path.join(work, "stats.tur")
+        compile_script(build, STATS_KEYS, stats_tur)
+        lines, sort_lines = [], []
+        for n in (int(s) for s in args.sizes.split(",")):
+            inst = os.path.join(work, f"inst-{n}")
+            subprocess.run([os.path.join(build, "bin", "storedoc-install"), inst, "--tour", "query"], check=True,
+                           stdout=subprocess.DEVNULL)
+            notes = os.path.join(inst, "DATA", "OUPTSTOR.DB")
+            fill_notes(notes, n)
+            copy = os.path.join(work, f"notes-{n}.db")
+            shutil.copyfile(notes, copy)
+            # Once with the results kept: both sides must give the same notes in the same order,
+            # and the same sums of the same goods.
+            results = os.path.join(work, f"results-{n}")
+            run_program(build, inst, query_tur, results)
+            run_shell(copy, shell_query_sql("r"))
+            ours, theirs = program_numbers(results), shell_numbers(copy, "r")
+            if ours != theirs:
+                sys.exit(f"{n} notes: the program's result ({len(ours)} notes) differs from the shell's ({len(theirs)})")
+            stats_results = os.path.join(work, f"stats-results-{n}")
+            run_program(build, inst, stats_tur, stats_results)
+            run_shell(copy, shell_stats_sql("s"))
+            our_sums, their_sums = program_sums(stats_results), shell_sums(copy, "s")
+            if our_sums.keys() != their_sums.keys() or any(
+                    abs(our_sums[k] - their_sums[k]) > 1e-6 * abs(their_sums[k]) for k in our_sums):
+                sys.exit(f"{n} notes: the program's sums ({len(our_sums)} goods) differ from the shell's "
+                         f"({len(their_sums)})")
+            times = {k: [] for k in ("leave", "query", "shell query", "shell sort", "stats", "shell stats")}
+            for _ in range(args.runs):
+                times["leave"].append(run_program(build, inst, leave_tur))
+                times["query"].append(run_program(build, inst, query_tur))
+                times["shell query"].append(run_shell(copy, shell_query_sql("r")))
+                shell_numbers(copy, "r")
+                times["shell sort"].append(run_shell(copy, shell_query_sql("r", True)))
+                shell_numbers(copy, "r")
+                times["stats"].append(run_program(build, inst, stats_tur))
+                times["shell stats"].append(run_shell(copy, shell_stats_sql("s")))
+                shell_sums(copy, "s")
+            start_up = statistics.median(times["leave"])
+            for work_name, mine, shell, result in (("universal query", "query", "shell query", len(ours)),
+                                                   ("statistics by goods", "stats", "shell stats", len(our_sums))):
+                qmin, qmed = summary([t - start_up for t in times[mine]])
+                smin, smed = summary(times[shell])
+                lines.append(f"| {work_name} | {n} | {result} | {qmin:.3f} | {qmed:.3f} | {smin:.3f} | {smed:.3f} "
+                             f"| {qmed / smed:.2f} |")
+                print(lines[-1], f"(start-up {start_up:.3f} s)", flush=True)
+            smin, smed = summary(times["shell sort"])
+            qmed = statistics.median([t - start_up for t in times["query"]])
+            sort_lines.append(f"| universal query, sqlite3 ORDER BY +key | {n} | {smin:.3f} | {smed:.3f} | "
+                              f"{qmed / smed:.2f} |")
+            print(sort_lines[-1], flush=True)
+        print()
+        print("| work | notes | result | storedoc min s | median s | sqlite3 min s | median s | ratio of medians |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        for line in lines:
+            print(line)
+        print()
+        print("| work | notes | sqlite3 min s | median s | ratio of medians |")
+        print("|---|---:|---:|---:|---:|")
+        for line in sort_lines:
+            print(line)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
