@@ -110,12 +110,13 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store_i
   return failure.ok(store.close()) ? 0 : 1;
 }
 
-SavedSet::SavedSet(TableId table, const char* set_name, int16_t set_store) : TableSchema(table), name{}, store(set_store) {
+SavedSet::SavedSet(TableId set_table, const char* set_name, int16_t set_store)
+    : table(set_table), name{}, store(set_store) {
   copy_text(name, sizeof name, set_name);
 }
 
 int16_t delete_saved_set(const SavedSet& set) {
-  const TableId table = static_cast<TableId>(set.table_id);
+  const TableId table = set.table;
   switch (set.store) {
     case kSavedQuery:
       return delete_from(kSavedQuery, table, set.name);

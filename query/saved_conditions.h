@@ -36,9 +36,9 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store);
 
 // A set to be deleted, as the chooser hands it over: the table it belongs to,
 // its name and its store (35 a saved query, 37 a saved statistics).
-class SavedSet : public TableSchema {
- public:
-  SavedSet(TableId table, const char* set_name, int16_t set_store);
+struct SavedSet {
+  SavedSet(TableId set_table, const char* set_name, int16_t set_store);
+  TableId table;
   char name[37];
   int16_t store;
 };
