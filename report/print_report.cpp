@@ -14,7 +14,7 @@
 PrintReport::PrintReport(TableId id, const char* title) : Report(id, title) {}
 
 int16_t PrintReport::measure(const CaptionBlock* captions) {
-  if (schema_open()) return 1;
+  if (schema_.schema_open()) return 1;
   char full[kReportLineBuffer + 16];
   if (captions) {
     copy_text(full, sizeof full, captions->lines[0]);

@@ -27,10 +27,12 @@ struct PageRules {
 constexpr int kReportTitleBytes = 80;
 constexpr int kReportFileNameBytes = 36;
 
-class Report : public TableSchema {
+class Report {
  public:
   Report(TableId id, const char* title);
-  ~Report() override;
+  virtual ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
 
   virtual int16_t write_body() = 0;
   virtual int16_t write_body_captioned(const CaptionBlock& captions) = 0;
@@ -82,6 +84,8 @@ class Report : public TableSchema {
   // The edge that closes a part of a line of this kind.
   static const char* part_edge(LineKind kind);
 
+  // The reported table, opened with its labels by the kind of report.
+  TableSchema schema_;
   char title_[kReportTitleBytes];
   char line_buffer_[kReportLineBuffer];
   char part_lines_[kReportMaxParts][kReportPartBuffer];

@@ -37,7 +37,7 @@ int16_t ScreenReport::write_header(const CaptionBlock* captions) {
 }
 
 int16_t ScreenReport::write_paged(const CaptionBlock* captions) {
-  if (schema_open()) return 1;
+  if (schema_.schema_open()) return 1;
   // The whole header is measured before any of it is written.
   if (build_line(LineKind::top)) return 1;
   int32_t page_breaks = 0;
