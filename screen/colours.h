@@ -3,15 +3,17 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kBlue = 1;
-constexpr uint8_t kGreen = 2;
-constexpr uint8_t kCyan = 3;
-constexpr uint8_t kRed = 4;
-constexpr uint8_t kLightGrey = 7;
-constexpr uint8_t kDarkGrey = 8;
-constexpr uint8_t kLightBlue = 9;
-constexpr uint8_t kLightGreen = 10;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kWhite = 15;
+enum Colour : uint8_t {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightRed = 12,
+  kYellow = 14,
+  kWhite = 15,
+};
