@@ -104,9 +104,7 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
     FormField& f = fields_[i];
     EngchEntry entry;
     if (!ok(engch_entry(aux_, f.name, &entry))) break;
-    f.field_class = static_cast<FieldClass>(entry.kind);
-    f.pick_table = entry.number;
-    std::memcpy(f.label, entry.label, sizeof f.label);
+    take_engch_entry(entry, &f);
     letters_to_positions(entry.code, f.letters);
     if (f.field_class == FieldClass::kAddableCode) {  // its pick list shows the code alone
       std::memset(f.letters, 0, sizeof f.letters);

@@ -89,9 +89,7 @@ void SingleItemQuery::read_labels() {
     FormField& f = fields[i];
     EngchEntry entry;
     if (!check(engch_entry(aux, f.name, &entry))) break;
-    f.field_class = static_cast<FieldClass>(entry.kind);
-    f.pick_table = entry.number;
-    std::memcpy(f.label, entry.label, sizeof f.label);
+    take_engch_entry(entry, &f);
     std::memset(f.letters, 0, sizeof f.letters);
     if (f.field_class == FieldClass::kAddableCode) f.letters[0] = 1;
     else if (f.field_class == FieldClass::kDerived || f.field_class == FieldClass::kCheckedCode)
