@@ -2,9 +2,12 @@
 // enters notes: every stored note keeps its movement, none is lost, and the
 // ledger check passes.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/e2e/stock_support.h"
@@ -35,6 +38,31 @@ class TableWriteLock {
 };
 
 const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1";
+
+// A shell command run in the background from construction; wait() gives its exit code.
+class ProgramInBackground {
+ public:
+  explicit ProgramInBackground(const std::string& command) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~ProgramInBackground() { (void)wait(); }
+  ProgramInBackground(const ProgramInBackground&) = delete;
+  ProgramInBackground& operator=(const ProgramInBackground&) = delete;
+  int wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
 
 class TwoPrograms : public StockRun {
  protected:
@@ -70,6 +98,14 @@ class TwoPrograms : public StockRun {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+
+  // How many records of table have key in their first field.
+  size_t rows_with_key(const std::string& table, const std::string& key) {
+    size_t n = 0;
+    for (const Row& row : rows(table))
+      if (row.at("#key") == key) ++n;
+    return n;
   }
 
   std::string second_;
@@ -143,25 +179,29 @@ TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
 }
 
 // Another program keeps STORE locked for longer than the busy timeout: the note
-// gets the busy box (one key) and nothing of it is stored; the next note, once
-// the lock is gone, is stored whole.
-TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndStoresNothing) {
+// gets the busy box (one key), nothing of it is stored, and the form comes back
+// with the note as typed; once the lock is gone, Esc and "y" store it whole,
+// once.
+TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
   std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter\n");  // the busy box
+  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
   ASSERT_TRUE(compile(keys, install_));
+  const std::string shots = dir_.file("shots");
   {
-    // The lock is taken before the program starts and held until it has left,
-    // however slowly the machine runs it.
-    TableWriteLock holder(table_path("STORE") + ".DB");
-    ASSERT_TRUE(holder.held());
-    ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
+    // The lock is taken before the program starts and held until the form is
+    // back after the busy box: the program then reads its 20th key.
+    auto holder = std::make_unique<TableWriteLock>(table_path("STORE") + ".DB");
+    ASSERT_TRUE(holder->held());
+    ProgramInBackground program(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kRun);
+    for (int i = 0; i < 6000 && !fs::exists(shots + "/key-0019.png"); ++i) usleep(10000);
+    EXPECT_TRUE(fs::exists(shots + "/key-0019.png"));
+    EXPECT_TRUE(find("INCOSTOR", "A01").empty());
+    holder.reset();
+    EXPECT_EQ(0, program.wait());
   }
-  EXPECT_TRUE(find("INCOSTOR", "A01").empty());
-  EXPECT_EQ(before, number(find("STORE", "WJ0003"), "STOCKNUM"));
-  ASSERT_TRUE(compile(notes_of('A', 1), install_));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
+  EXPECT_EQ(1u, rows_with_key("INCOSTOR", "A01"));
   EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
   EXPECT_EQ(0, check_ledger()) << listing();
 }
