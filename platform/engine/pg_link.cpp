@@ -28,6 +28,10 @@ struct BoundParams {
 };
 
 
+// Whether the last statement that went to a server met a connection that was
+// gone, or could not log in (rather than an answer of the server).
+bool g_connection_lost = false;
+
 // Keeps libpq's notices (NOTICE, WARNING) off the terminal: the program's
 // screen belongs to the program.
 void quiet(void*, const char*) {}
@@ -40,14 +44,21 @@ short PgLink::open(const std::string& url, int lock_ms) {
   if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0) return kEngineInvalidArgument;
   // The server speaks UTF-8 or anything else to us: we only ever send and
   // read bytes (bytea) and numbers, so the client encoding does not matter.
-  const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
-  const char* values[] = {url.c_str(), "10", "storedoc", nullptr};
+  // Every call is bounded in time: a server that does not answer, or a
+  // network that went silent, ends the call within about ten seconds (a login
+  // in five, data unacknowledged for eight, an idle connection found dead by
+  // its keepalives in nine). They come before the URL, so that a URL that
+  // sets one of them has its own way.
+  const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "tcp_user_timeout", "dbname", "application_name", nullptr};
+  const char* values[] = {"5", "1", "5", "2", "2", "8000", url.c_str(), "storedoc", nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_) return kEngineNoMemory;
   if (PQstatus(conn_) != CONNECTION_OK) {
     const char* msg = PQerrorMessage(conn_);
     error_ = msg ? msg : "";
     bool refused = error_.find("authentication") != std::string::npos || error_.find("password") != std::string::npos;
+    g_connection_lost = !refused;
     close();
     return refused ? kEngineNoAccess : kEngineHardwareError;
   }
@@ -227,8 +238,10 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   PQexitPipelineMode(conn_);
   if (!sent || PQstatus(conn_) != CONNECTION_OK) {
     error_ = PQerrorMessage(conn_);
+    g_connection_lost = true;
     return kEngineHardwareError;  // the next call logs in again
   }
+  g_connection_lost = false;
   return kEngineOk;
 }
 
@@ -248,17 +261,23 @@ std::string PgLink::quote_literal(const std::string& value) const {
 short PgLink::run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
                   short busy, bool script, bool binary) {
   settle();
-  if (!conn_) return kEngineHardwareError;
+  if (!conn_) {
+    g_connection_lost = true;
+    return kEngineHardwareError;
+  }
   if (lost_transaction_) {
     bool ends = sql == "ROLLBACK" || sql == "COMMIT";
     if (ends) lost_transaction_ = false;
-    return sql == "ROLLBACK" ? kEngineOk : kEngineHardwareError;
+    if (sql == "ROLLBACK") return kEngineOk;
+    g_connection_lost = true;
+    return kEngineHardwareError;
   }
   if (PQstatus(conn_) != CONNECTION_OK) {
     // Log in again; the settings of the session come back with it.
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK || setup(lock_ms_) != kEngineOk) {
       error_ = PQerrorMessage(conn_);
+      g_connection_lost = true;
       return kEngineHardwareError;
     }
     name = nullptr;  // the statements prepared in the old session are gone
@@ -276,6 +295,7 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     error_ = PQerrorMessage(conn_);
     if (PQstatus(conn_) == CONNECTION_OK) return kEngineNoMemory;
     lost_transaction_ = in_transaction && sql != "COMMIT" && sql != "ROLLBACK";
+    g_connection_lost = true;
     return kEngineHardwareError;
   }
   ExecStatusType st = PQresultStatus(r.get());
@@ -284,13 +304,18 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     error_ = msg ? msg : "";
     if (PQstatus(conn_) != CONNECTION_OK) {
       lost_transaction_ = in_transaction && sql != "COMMIT" && sql != "ROLLBACK";
+      g_connection_lost = true;
       return kEngineHardwareError;
     }
+    g_connection_lost = false;
     return pg_code_of_state(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), busy);
   }
+  g_connection_lost = false;
   if (out) *out = std::move(r);
   return kEngineOk;
 }
+
+bool pg_connection_lost() { return g_connection_lost; }
 
 short pg_code_of_state(const char* state, short busy) {
   if (!state || std::strlen(state) != 5) return kEngineHardwareError;

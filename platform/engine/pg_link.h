@@ -157,6 +157,9 @@ class PgLink {
   std::string error_;
 };
 
+// Whether the last statement sent to a server (on any connection) gave 126
+// because the connection was gone or could not be made again.
+bool pg_connection_lost();
 // The engine code of a failed statement from its SQLSTATE; busy as above.
 short pg_code_of_state(const char* sqlstate, short busy);
 // The bytes of a bytea value in the server's hex text form ("\x4142").

@@ -2,7 +2,6 @@
 // enters notes: every stored note keeps its movement, none is lost, and the
 // ledger check passes.
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -38,31 +37,6 @@ class TableWriteLock {
 };
 
 const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1";
-
-// A shell command run in the background from construction; wait() gives its exit code.
-class ProgramInBackground {
- public:
-  explicit ProgramInBackground(const std::string& command) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~ProgramInBackground() { (void)wait(); }
-  ProgramInBackground(const ProgramInBackground&) = delete;
-  ProgramInBackground& operator=(const ProgramInBackground&) = delete;
-  int wait() {
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
 
 class TwoPrograms : public StockRun {
  protected:
@@ -194,8 +168,7 @@ TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndKeepsTheNote) {
     auto holder = std::make_unique<TableWriteLock>(table_path("STORE") + ".DB");
     ASSERT_TRUE(holder->held());
     ProgramInBackground program(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kRun);
-    for (int i = 0; i < 6000 && !fs::exists(shots + "/key-0019.png"); ++i) usleep(10000);
-    EXPECT_TRUE(fs::exists(shots + "/key-0019.png"));
+    EXPECT_TRUE(wait_for_file(shots + "/key-0019.png", 60));
     EXPECT_TRUE(find("INCOSTOR", "A01").empty());
     holder.reset();
     EXPECT_EQ(0, program.wait());
