@@ -124,7 +124,9 @@ void expect_numbers(const Row& row, std::initializer_list<FieldNumber> expected)
 ProgramInBackground::ProgramInBackground(const std::string& command) {
   pid_ = fork();
   if (pid_ == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    // The shell becomes the program: the pid is the program's own.
+    const std::string line = "exec " + command;
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
 }

@@ -41,7 +41,8 @@ struct FieldNumber {
 // Expects every field named to hold its number (a failure names the field).
 void expect_numbers(const Row& row, std::initializer_list<FieldNumber> expected);
 
-// A shell command run in the background from construction; wait() gives its exit code.
+// A program run in the background from construction (a command line of one
+// program, with redirections); wait() gives its exit code.
 class ProgramInBackground {
  public:
   explicit ProgramInBackground(const std::string& command);
@@ -49,6 +50,7 @@ class ProgramInBackground {
   ProgramInBackground(const ProgramInBackground&) = delete;
   ProgramInBackground& operator=(const ProgramInBackground&) = delete;
   int wait();
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = 0;
