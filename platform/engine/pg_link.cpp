@@ -70,6 +70,23 @@ short PgLink::open(const std::string& url, int lock_ms) {
   return rc;
 }
 
+static int64_t coarse_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void PgLink::look_at_socket() {
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  // A connection left alone for a while may have died meanwhile (its
+  // keepalives found the network silent, the server went away): reading the
+  // socket finds that out before a statement is sent, so that the statement
+  // goes to a new session at once instead of failing on the dead one.
+  const int64_t ms = coarse_ms();
+  if (ms - used_ms_ >= 1000) PQconsumeInput(conn_);
+  used_ms_ = ms;
+}
+
 short PgLink::setup(int lock_ms) {
   PQsetNoticeProcessor(conn_, quiet, nullptr);
   ++session_;
@@ -148,7 +165,16 @@ short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& 
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK)
     return run(sql, nullptr, params, out, busy, false, binary);
   std::string name = "s" + std::to_string(prepared_.size() + 1);
+  const PGTransactionStatusType before = PQtransactionStatus(conn_);
   PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    // The connection went while preparing: the statement did not run, and a
+    // transaction under way is gone with the session.
+    error_ = PQerrorMessage(conn_);
+    g_connection_lost = true;
+    lost_transaction_ = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
+    return kEngineHardwareError;
+  }
   if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
     return run(sql, nullptr, params, out, busy, false, binary);
   prepared_.emplace(sql, name);
@@ -178,14 +204,18 @@ short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& par
 short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   settle();
   for (size_t i = 0; i < count; ++i) *steps[i].code = kEngineHardwareError;
+  look_at_socket();
   auto one_by_one = [&]() -> short {
     for (size_t i = 0; i < count; ++i) {
       PgStep& s = steps[i];
       *s.code = s.prepared ? exec_prepared(*s.sql, *s.params, s.out, busy, s.binary) : exec(*s.sql, *s.params, s.out, busy);
+      // Without the server the rest does not run (and waits for no login of its own).
+      if (*s.code == kEngineHardwareError && g_connection_lost) return kEngineHardwareError;
     }
     return kEngineOk;
   };
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK) return one_by_one();
+  const PGTransactionStatusType before = PQtransactionStatus(conn_);
   // Statements not yet prepared are prepared first (once, a round trip each).
   std::vector<const std::string*> names(count, nullptr);
   for (size_t i = 0; i < count; ++i) {
@@ -195,6 +225,12 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
       std::string name = "s" + std::to_string(prepared_.size() + 1);
       PgResult prep(PQprepare(conn_, name.c_str(), steps[i].sql->c_str(), static_cast<int>(steps[i].params->size()),
                               nullptr));
+      if (PQstatus(conn_) != CONNECTION_OK) {
+        error_ = PQerrorMessage(conn_);
+        g_connection_lost = true;
+        lost_transaction_ = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
+        return kEngineHardwareError;  // nothing ran; the next call logs in again
+      }
       if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return one_by_one();
       it = prepared_.emplace(*steps[i].sql, name).first;
     }
@@ -239,6 +275,9 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   if (!sent || PQstatus(conn_) != CONNECTION_OK) {
     error_ = PQerrorMessage(conn_);
     g_connection_lost = true;
+    // A transaction under way is gone with the session: nothing more of it
+    // may run on the next one.
+    if (PQstatus(conn_) != CONNECTION_OK) lost_transaction_ = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
     return kEngineHardwareError;  // the next call logs in again
   }
   g_connection_lost = false;
@@ -265,6 +304,7 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     g_connection_lost = true;
     return kEngineHardwareError;
   }
+  look_at_socket();
   if (lost_transaction_) {
     bool ends = sql == "ROLLBACK" || sql == "COMMIT";
     if (ends) lost_transaction_ = false;
@@ -273,6 +313,9 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     return kEngineHardwareError;
   }
   if (PQstatus(conn_) != CONNECTION_OK) {
+    // A transaction of a session that is gone is gone with it: nothing to roll
+    // back, and no login to wait for.
+    if (sql == "ROLLBACK") return kEngineOk;
     // Log in again; the settings of the session come back with it.
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK || setup(lock_ms_) != kEngineOk) {

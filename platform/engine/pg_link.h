@@ -144,6 +144,10 @@ class PgLink {
   short run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
             short busy, bool script = false, bool binary = false);
   PGconn* conn_ = nullptr;
+  // Reads the socket of a connection idle for a second or more, so that a
+  // connection that died meanwhile shows as lost before the next statement.
+  void look_at_socket();
+  int64_t used_ms_ = 0;
   // Takes the answer of a statement sent by send_only.
   void settle();
   bool listen_ = false;
