@@ -200,13 +200,20 @@ void NoteEntry::change() {
     chosen_position = lookup.lookup_result_position();
   }
   if (form_reopen_table() || form_goto(chosen_position) || form_load()) return;
-  if (form_edit() != FormAnswer::kSave || failed()) return;
-  UnitOfWork unit;
-  if (!ok(unit.begin({table_id, kChangeFlags}))) return;
-  if (form_store() || form_goto(chosen_position)) return;
-  if (!ok(record_update(table(), record()))) return;
-  form_mark_changed(table_id);
-  if (!failed()) ok(unit.commit());
+  for (;;) {
+    if (form_edit() != FormAnswer::kSave || failed()) return;
+    {
+      UnitOfWork unit;
+      if (ok(unit.begin({table_id, kChangeFlags})) && form_store() == 0 && form_goto(chosen_position) == 0 &&
+          ok(record_update(table(), record()))) {
+        form_mark_changed(table_id);
+        if (!failed() && ok(unit.commit())) return;
+      }
+    }
+    // The error box has been shown and the record is as it was: the form
+    // comes back with the typed values.
+    form_recover();
+  }
 }
 
 void NoteEntry::note_entry_run() {
