@@ -81,8 +81,6 @@ struct KeptField {
   }
 };
 
-bool same_number(double a, double b) { return a == b; }
-
 }  // namespace
 
 bool NoteEntry::own_note_stored() {
@@ -98,8 +96,8 @@ bool NoteEntry::own_note_stored() {
   // A stock-out note keeps the request in field 7 and the delivery in field 6.
   if (stock_kind == StockKind::kOut && get_double(r, note_field::kCovered, &requested) != 0) return false;
   const double stored_request = stock_kind == StockKind::kOut ? requested : quantity;
-  return std::strcmp(goods, typed.goods) == 0 && same_number(price, typed.price) &&
-         same_number(stored_request, typed.quantity) && date == typed.date;
+  return std::strcmp(goods, typed.goods) == 0 && price == typed.price &&
+         stored_request == typed.quantity && date == typed.date;
 }
 
 NoteEntry::Stored NoteEntry::store_note() {
