@@ -135,6 +135,8 @@ YesNo ask_zero_stock(const char* number, const char* name, const char* model, co
 int16_t reorganise(TableId store, int16_t period) {
   if (period < kMonthly || period > kYearly) return 1;
   FirstFailure failure;
+  // A failure's box waits until the run's unit has been let go.
+  HeldFailureBox held(failure);
   ZeroStockAnswers answers;
   for (;;) {
     std::vector<ZeroStockGoods> to_ask;

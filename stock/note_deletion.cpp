@@ -59,6 +59,8 @@ bool NoteDeletion::delete_and_take_back() {
   const bool takes_back = mode == DeletionMode::kStockInNote || mode == DeletionMode::kStockOutNote;
   const Movement movement = mode == DeletionMode::kStockInNote ? Movement::kBackIn : Movement::kBackOut;
   bool asked = false, book_shortage = false;
+  // A failure's box waits until the unit has been let go.
+  HeldFailureBox held(failure_);
   for (;;) {
     // The note and its take-back are one unit: they go together or not at all.
     // The take-back's question is asked with the unit let go.

@@ -172,7 +172,13 @@ void NoteEntry::new_record() {
     if (quantity_refused()) continue;
     const KeptField quantity(field_of(note_field::kQuantity));
     const KeptField covered(field_of(note_field::kCovered));
-    switch (store_note()) {
+    Stored stored;
+    {
+      // A failure's box waits until the note's unit has been let go.
+      HeldFailureBox held(failure());
+      stored = store_note();
+    }
+    switch (stored) {
       case Stored::kDone:
         return;
       case Stored::kDuplicate:
@@ -201,6 +207,7 @@ void NoteEntry::change() {
   for (;;) {
     if (form_edit() != FormAnswer::kSave || failed()) return;
     {
+      HeldFailureBox held(failure());
       UnitOfWork unit;
       if (ok(unit.begin({table_id, kChangeFlags})) && form_store() == 0 && form_goto(chosen_position) == 0 &&
           ok(record_update(table(), record()))) {
