@@ -420,6 +420,12 @@ void RecordForm::compute_field(FormField& f) {
   if (f.type != FieldType::kDate) copy_text(f.text.get(), f.width + 1u, buf);
 }
 
+void RecordForm::form_recover() {
+  control_.reset();
+  (void)aux_.close();
+  failure_ = FirstFailure();
+}
+
 int16_t RecordForm::form_store() {
   if (failed()) return 1;
   for (int i = 0; i < field_count_; ++i) {

@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
@@ -38,16 +41,66 @@ bool reset_periods(FirstFailure& failure, RecordHandle record, int16_t period, d
   return true;
 }
 
-// Asks whether to delete a goods without stock: true unless the user keeps it
-// ('N'); false also after a failure (shown).
-bool delete_goods_without_stock(FirstFailure& failure, RecordHandle record) {
+// A goods without stock, as the zero-stock question names it.
+struct ZeroStockGoods {
   char number[25] = {}, name[25] = {}, model[25] = {}, origin[25] = {};
-  if (!failure.ok(get_alpha(record, kGoodsNumber, sizeof number, number)) ||
-      !failure.ok(get_alpha(record, kName, sizeof name, name)) ||
-      !failure.ok(get_alpha(record, kModel, sizeof model, model)) ||
-      !failure.ok(get_alpha(record, kOrigin, sizeof origin, origin)))
-    return false;
-  return ask_zero_stock(number, name, model, origin) != YesNo::kNo;
+};
+
+bool read_zero_stock_goods(FirstFailure& failure, RecordHandle record, ZeroStockGoods* goods) {
+  return failure.ok(get_alpha(record, kGoodsNumber, sizeof goods->number, goods->number)) &&
+         failure.ok(get_alpha(record, kName, sizeof goods->name, goods->name)) &&
+         failure.ok(get_alpha(record, kModel, sizeof goods->model, goods->model)) &&
+         failure.ok(get_alpha(record, kOrigin, sizeof goods->origin, goods->origin));
+}
+
+// The answers given so far, by goods number: true deletes the goods.
+using ZeroStockAnswers = std::map<std::string, bool>;
+
+// One walk over STORE inside the run's unit. A goods without stock that has no
+// answer yet is kept for now and put on the list to ask; the unit is then
+// abandoned by the caller. 0 at the end of the table, else 1 (shown).
+int16_t walk_store(FirstFailure& failure, TableId store, int16_t period, const ZeroStockAnswers& answers,
+                   std::vector<ZeroStockGoods>* to_ask) {
+  OpenTable stock;
+  if (!failure.ok(stock.open(table_name(store)))) return 1;
+  const TableHandle table = stock.table();
+  const RecordHandle record = stock.record();
+  RecordNumber count = 0;
+  if (!failure.ok(table_record_count(table, &count))) return 1;
+  if (count == 0) return 0;  // nothing to reorganise, and nothing to report
+  if (!failure.ok(record_first(table))) return 1;
+  ErrorCode code = 0;
+  RecordNumber number = 1;
+  while (code == 0) {
+    double level = 0;
+    if (!failure.ok(record_get(table, record)) || !failure.ok(get_double(record, kStock, &level)) ||
+        !reset_periods(failure, record, period, level))
+      return 1;
+    bool remove = false;
+    if (level == 0) {
+      ZeroStockGoods goods;
+      if (!read_zero_stock_goods(failure, record, &goods)) return 1;
+      const auto answer = answers.find(goods.number);
+      if (answer == answers.end()) {
+        to_ask->push_back(goods);
+      } else {
+        remove = answer->second;
+      }
+    }
+    if (remove) {
+      // A failed write ends the walk with its own error, not as a broken walk.
+      if (!failure.ok(record_delete(table))) return 1;
+      --count;
+      code = number > count ? kEngineEndOfTable : record_goto(table, number);
+    } else {
+      if (!failure.ok(record_update(table, record))) return 1;
+      code = record_next(table);
+      ++number;
+    }
+  }
+  if (code == kEngineEndOfTable) return 0;
+  failure.ok(kErrSavedQueryWalk);
+  return 1;
 }
 
 }  // namespace
@@ -76,41 +129,25 @@ YesNo ask_zero_stock(const char* number, const char* name, const char* model, co
 // The walk goes by record number, so that it does not depend on which record the
 // engine makes current after a delete: after deleting record n the record that
 // followed it is number n, and the walk goes to it instead of stepping on.
+// The whole run is one unit: every goods is rolled over, or none is. The
+// zero-stock questions are asked with the unit let go, in the order of the
+// records; the run then starts again and uses the answers, asking only for a
+// goods whose stock has reached 0 meanwhile.
 int16_t reorganise(TableId store, int16_t period) {
   if (period < kMonthly || period > kYearly) return 1;
   FirstFailure failure;
-  // The whole run is one unit: every goods is rolled over, or none is.
-  UnitOfWork unit;
-  if (!failure.ok(unit.begin({store}))) return 1;
-  OpenTable stock;
-  if (!failure.ok(stock.open(table_name(store)))) return 1;
-  const TableHandle table = stock.table();
-  const RecordHandle record = stock.record();
-  RecordNumber count = 0;
-  if (!failure.ok(table_record_count(table, &count))) return 1;
-  if (count == 0) return 0;  // nothing to reorganise, and nothing to report
-  if (!failure.ok(record_first(table))) return 1;
-  ErrorCode code = 0;
-  RecordNumber number = 1;
-  while (code == 0) {
-    double level = 0;
-    if (!failure.ok(record_get(table, record)) || !failure.ok(get_double(record, kStock, &level)) ||
-        !reset_periods(failure, record, period, level))
-      return 1;
-    const bool remove = level == 0 && delete_goods_without_stock(failure, record);
-    if (failure.failed()) return 1;
-    if (remove) {
-      // A failed write ends the walk with its own error, not as a broken walk.
-      if (!failure.ok(record_delete(table))) return 1;
-      --count;
-      code = number > count ? kEngineEndOfTable : record_goto(table, number);
-    } else {
-      if (!failure.ok(record_update(table, record))) return 1;
-      code = record_next(table);
-      ++number;
+  // A failure's box waits until the run's unit has been let go.
+  HeldFailureBox held(failure);
+  ZeroStockAnswers answers;
+  for (;;) {
+    std::vector<ZeroStockGoods> to_ask;
+    {
+      UnitOfWork unit;
+      if (!failure.ok(unit.begin({store}))) return 1;
+      if (walk_store(failure, store, period, answers, &to_ask) != 0) return 1;
+      if (to_ask.empty()) return failure.ok(unit.commit()) ? 0 : 1;
     }
+    for (const ZeroStockGoods& g : to_ask)
+      answers[g.number] = ask_zero_stock(g.number, g.name, g.model, g.origin) != YesNo::kNo;
   }
-  if (code == kEngineEndOfTable) return failure.ok(unit.commit()) ? 0 : 1;
-  failure.ok(kErrSavedQueryWalk);
-  return 1;
 }

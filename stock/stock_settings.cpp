@@ -156,6 +156,8 @@ void StockSettings::write() {
   // may have set the goods up, moved its stock or reorganised STORE meanwhile,
   // and its record number may have changed. What the write does not set (the
   // period totals) is as the record has it now.
+  // A failure's box waits until the unit has been let go.
+  HeldFailureBox held(failure_);
   UnitOfWork work;
   if (!ok(work.begin({kStore}))) return;
   if (!ok(recbuf_empty(r)) || !ok(put_alpha(r, kGoodsNumber, goods))) return;
