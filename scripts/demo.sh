@@ -31,7 +31,7 @@ run_tour() {
 }
 
 if [ "$tour" = all ]; then
-  build/bin/storedoc-install demo --tour menus
+  build/bin/storedoc-install demo --tour menus --replace
   for name in menus $(ls data/tours/*.txt | xargs -n1 basename | sed 's/\.txt$//' | grep -vx 'menus\|yearend') yearend; do
     echo "tour $name"
     build/bin/storedoc-keyscript compile "data/tours/$name.txt" demo/STOREDOC.TUR >/dev/null
@@ -42,6 +42,6 @@ if [ "$tour" = all ]; then
     run_tour "demo-$name" "$@"
   done
 else
-  build/bin/storedoc-install demo --tour "$tour"
+  build/bin/storedoc-install demo --tour "$tour" --replace
   run_tour demo "$@"
 fi

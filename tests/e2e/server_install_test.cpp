@@ -142,8 +142,8 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
   ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " list " + files + "/DATA >" + listed));
   EXPECT_NE(std::string::npos, read_text(listed).find("STORE        " + std::string(6 - server_count("DATA/STORE").size(), ' ') +
                                                        server_count("DATA/STORE")));
-  // --replace alone is no installation.
-  EXPECT_EQ(2, run("storedoc-install", dir_.file("third") + " --replace"));
+  // --replace where nothing is installed yet makes a file installation.
+  EXPECT_EQ(0, run("storedoc-install", dir_.file("third") + " --replace")) << said_;
 }
 
 // The table tool's commands give the same answers on a server installation as
