@@ -9,6 +9,7 @@
 
 #include "app/chart_pictures.h"
 #include "app/host_options.h"
+#include "app/installation_files.h"
 #include "app/result_tables.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
   std::string server;
   if (!choose_server(o.server, &server, &error)) {
     std::fprintf(stderr, u8"storedoc: %s\n", error.c_str());
+    return kBadOptionsExit;
+  }
+  const std::string missing = missing_installation_file(!server.empty());
+  if (!missing.empty()) {
+    std::fprintf(stderr, u8"storedoc: %s is not an installation: %s is missing (storedoc-install DIR makes one)\n",
+                 o.dir.empty() ? u8"the current directory" : o.dir.c_str(), missing.c_str());
     return kBadOptionsExit;
   }
   if (!server.empty()) {
