@@ -12,11 +12,9 @@ bool is_file(const char* name) {
 }  // namespace
 
 std::string missing_installation_file(bool tables_on_server) {
-  // The settings (seeds, drives), the glyphs every text is drawn with, the
-  // configuration of the table folders.
-  for (const char* name : {"STOREDOC.INI", "DOT", "CONFIG.DB"}) {
-    if (tables_on_server && std::string(name) == "CONFIG.DB") continue;
-    if (!is_file(name)) return name;
-  }
+  if (!is_file("STOREDOC.INI")) return "STOREDOC.INI";
+  if (!tables_on_server && !is_file("CONFIG.DB")) return "CONFIG.DB";
   return "";
 }
+
+bool glyph_file_present() { return is_file("DOT"); }

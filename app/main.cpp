@@ -135,6 +135,9 @@ int main(int argc, char** argv) {
                  o.dir.empty() ? u8"the current directory" : o.dir.c_str(), missing.c_str());
     return kBadOptionsExit;
   }
+  if (!glyph_file_present())
+    std::fprintf(stderr, u8"storedoc: no glyph file DOT in %s: the Chinese texts stay blank\n",
+                 o.dir.empty() ? u8"the current directory" : o.dir.c_str());
   if (!server.empty()) {
     if (!reach_server(server)) return 1;
     engine_set_server(server.c_str(), current_directory().c_str());

@@ -15,9 +15,9 @@ TEST(NotAnInstallation, MissingFileIsNamedAndTheExitIsTwo) {
   ASSERT_EQ(0, run_command("mkdir " + dir.file("empty")));
   const struct {
     const char* folder;
-    const char* removed;  // from the whole installation, one after the other
+    const char* removed;  // from the whole installation
     const char* named;
-  } cases[] = {{"empty", "", "STOREDOC.INI"}, {"whole", "CONFIG.DB", "CONFIG.DB"}, {"whole", "DOT", "DOT"}};
+  } cases[] = {{"empty", "", "STOREDOC.INI"}, {"whole", "CONFIG.DB", "CONFIG.DB"}};
   for (const auto& c : cases) {
     const std::string folder = dir.file(c.folder);
     if (*c.removed) ASSERT_EQ(0, run_command("rm " + folder + "/" + c.removed));
