@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/scratch_dir.h"
 #include "maint/calculator.h"
 #include "maint/calendar_program.h"
 #include "platform/bios/keyboard.h"
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
     vga_reset();
     clock_use_virtual(true);
-    char dir[] = "/tmp/storedoc-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    if (!enter_scratch_dir("accessories-fuzz")) std::abort();
     return true;
   }();
   (void)ready;
