@@ -9,6 +9,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # those tests say so and skip.
 if scripts/test-server.sh start >/dev/null; then
   trap 'scripts/test-server.sh stop' EXIT
+  # Ctrl-C or a kill ends the script through its exit, so the cluster goes too.
+  trap 'exit 130' INT TERM HUP
   eval "$(scripts/test-server.sh env)"
   echo "test server: $STOREDOC_TEST_SERVER"
 else
