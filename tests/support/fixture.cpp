@@ -21,7 +21,12 @@
 TempDir::TempDir() {
   char pattern[] = "/tmp/storedoc-test-XXXXXX";
   char* made = mkdtemp(pattern);
-  path_ = made ? made : "/tmp";
+  if (!made) {
+    // Never a shared folder in its place: another user's files could be met there.
+    std::perror("mkdtemp /tmp/storedoc-test-XXXXXX");
+    std::abort();
+  }
+  path_ = made;
 }
 
 TempDir::~TempDir() {
