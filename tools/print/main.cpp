@@ -7,6 +7,11 @@
 #include "tools/print/printer_pdf.h"
 
 int main(int argc, char** argv) {
+  // Asked for, the usage is an answer: on standard output, exit 0.
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs("usage: storedoc-print SPOOL OUT.pdf\n", stdout);
+    return 0;
+  }
   if (argc != 3) {
     std::fputs("usage: storedoc-print SPOOL OUT.pdf\n", stderr);
     return 2;
