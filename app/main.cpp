@@ -10,6 +10,7 @@
 #include "app/chart_pictures.h"
 #include "app/host_options.h"
 #include "app/installation_files.h"
+#include "app/known_settings.h"
 #include "app/result_tables.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
   }
 
   settings_load(kSettingsFile);
+  const std::string unknown = unknown_settings();
+  if (!unknown.empty())
+    std::fprintf(stderr, u8"storedoc: %s: unknown settings, ignored: %s\n", kSettingsFile, unknown.c_str());
   // The tables on a server: it is chosen and reached before anything is made.
   std::string server;
   if (!choose_server(o.server, &server, &error)) {
