@@ -8,7 +8,7 @@ packages=(
   xvfb x11-apps libxtst6
   libcairo2-dev libpango1.0-dev fonts-wqy-zenhei poppler-utils
   afl++
-  postgresql libpq-dev
+  postgresql libpq-dev libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do
