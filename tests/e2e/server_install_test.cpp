@@ -63,17 +63,22 @@ TEST_F(ServerInstall, UnreachableServerIsNamedOnceAndNothingIsMade) {
 
 TEST_F(ServerInstall, PasswordOnTheCommandLineIsRefusedAndNeverShown) {
   const std::string inst = dir_.file("inst");
-  EXPECT_EQ(2, run("storedoc-install", inst + " --server " + kWithPassword));
-  EXPECT_FALSE(fs::exists(inst));
-  EXPECT_NE(std::string::npos, said_.find(".pgpass")) << said_;
-  EXPECT_EQ(std::string::npos, said_.find("s3cret")) << said_;
   ASSERT_EQ(0, run("storedoc-install", inst));
-  for (const auto& [program, arguments] :
-       {std::pair<const char*, std::string>{"storedoc", "--dir " + inst + " --headless --server " + kWithPassword},
-        {"storedoc-table", std::string("--server ") + kWithPassword + " export " + inst + "/DATA/STORE"},
-        {"storedoc-table", "migrate " + inst + " " + kWithPassword}}) {
-    EXPECT_EQ(program == std::string("storedoc") ? 2 : 1, run(program, arguments)) << program;
-    EXPECT_EQ(std::string::npos, said_.find("s3cret")) << program << ": " << said_;
+  // A URL and the key=value form of a connection string alike.
+  for (const std::string with_password : {std::string(kWithPassword),
+                                          std::string("'host=127.0.0.1 port=1 user=desk password=s3cret dbname=stock'")}) {
+    const std::string other = dir_.file("other");
+    EXPECT_EQ(2, run("storedoc-install", other + " --server " + with_password));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_NE(std::string::npos, said_.find(".pgpass")) << said_;
+    EXPECT_EQ(std::string::npos, said_.find("s3cret")) << said_;
+    for (const auto& [program, arguments] :
+         {std::pair<const char*, std::string>{"storedoc", "--dir " + inst + " --headless --server " + with_password},
+          {"storedoc-table", "--server " + with_password + " export " + inst + "/DATA/STORE"},
+          {"storedoc-table", "migrate " + inst + " " + with_password}}) {
+      EXPECT_EQ(program == std::string("storedoc") ? 2 : 1, run(program, arguments)) << program << " " << with_password;
+      EXPECT_EQ(std::string::npos, said_.find("s3cret")) << program << ": " << said_;
+    }
   }
 }
 
