@@ -142,6 +142,17 @@ TEST_F(TableTool, ExportThenImportIntoAnEmptyCopyRoundTrips) {
   EXPECT_EQ(exported, again);
 }
 
+TEST_F(TableTool, ExportForSpreadsheetsBeginsWithTheUtf8Mark) {
+  std::string plain, marked, out;
+  ASSERT_EQ(0, run({"export", table_}, &plain));
+  ASSERT_EQ(0, run({"export", table_, "--utf8-mark"}, &marked));
+  EXPECT_EQ("\xEF\xBB\xBF" + plain, marked);
+  const std::string file = dir_.file("marked.csv");
+  ASSERT_EQ(0, run({"export", "--utf8-mark", table_, file}, &out));
+  const std::vector<uint8_t> bytes = read_file_bytes(file);
+  EXPECT_EQ(marked, std::string(bytes.begin(), bytes.end()));
+}
+
 TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
   struct Case {
     std::string rows;

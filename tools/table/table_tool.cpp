@@ -194,7 +194,7 @@ int cmd_fields(const std::string& name, FILE* out, FILE* err) {
   return 0;
 }
 
-int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) {
+int cmd_export(const std::string& name, const char* file, bool utf8_mark, FILE* out, FILE* err) {
   OpenTable table;
   FieldList fields;
   short rc = table.open(name.c_str());
@@ -205,7 +205,10 @@ int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) 
     std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  std::string text = csv_line(fields.names);
+  // Plain UTF-8 for other programs; with the mark for spreadsheets, which
+  // otherwise take the Chinese text for another encoding.
+  std::string text = utf8_mark ? "\xEF\xBB\xBF" : "";
+  text += csv_line(fields.names);
   for (RecordNumber n = 1; n <= count && rc == 0; ++n) {
     rc = record_goto(table.table(), n);
     if (rc == 0) rc = record_get(table.table(), table.record());
@@ -427,13 +430,15 @@ int usage(FILE* out, int code) {
   std::fprintf(out,
                "usage: storedoc-table [--settings FILE] [--server URL] list DIR\n"
                "       storedoc-table [--settings FILE] [--server URL] fields TABLE\n"
-               "       storedoc-table [--settings FILE] [--server URL] export TABLE [FILE]\n"
+               "       storedoc-table [--settings FILE] [--server URL] export TABLE [FILE] [--utf8-mark]\n"
                "       storedoc-table [--settings FILE] [--server URL] import TABLE FILE\n"
                "       storedoc-table [--settings FILE] [--server URL] check DIR [YYYY-MM-DD]\n"
                "       storedoc-table [--settings FILE] [--server URL] report TABLE [--print]\n"
                "       storedoc-table migrate DIR postgresql://USER@HOST:PORT/DBNAME\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE. The tables are on\n"
-               "the server that the installation's settings name (server=), or the one --server names.\n");
+               "the server that the installation's settings name (server=), or the one --server names.\n"
+               "export writes plain UTF-8 CSV; --utf8-mark begins it with the byte-order mark that\n"
+               "spreadsheets (LibreOffice, Excel) need to read the Chinese text.\n");
   return code;
 }
 
@@ -527,6 +532,17 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   }
   if (argc - i < 2) return usage(err, 2);
   std::string command = argv[i];
+  bool utf8_mark = false;
+  if (command == "export") {
+    // The option may stand anywhere after the command; the rest keep their order.
+    int kept = i + 1;
+    for (int a = i + 1; a < argc; ++a) {
+      if (std::strcmp(argv[a], "--utf8-mark") == 0) utf8_mark = true;
+      else argv[kept++] = argv[a];
+    }
+    argc = kept;
+    if (argc - i < 2) return usage(err, 2);
+  }
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
@@ -560,6 +576,6 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   }
   if (command == "fields") return cmd_fields(target, out, err);
   if (command == "report") return table_report(target, settings, extra == 1, out, err);
-  if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, out, err);
+  if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, utf8_mark, out, err);
   return cmd_import(target, argv[i + 2], out, err);
 }
