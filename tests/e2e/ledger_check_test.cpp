@@ -11,9 +11,9 @@ namespace {
 class LedgerCheck : public StockRun {
  protected:
   // Exit code of the check; its listing in *listing.
-  int check(std::string* listing) {
+  int check(std::string* listing, const std::string& date = "2026-12-22") {
     std::string file = dir_.file("check.txt");
-    int rc = run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + file + " 2>&1");
+    int rc = run_command(bin_path("storedoc-table") + " check " + install_ + " " + date + " >" + file + " 2>&1");
     std::ifstream in(file);
     std::stringstream s;
     s << in.rdbuf();
@@ -34,6 +34,22 @@ TEST_F(LedgerCheck, DemoInstallationAgreesAsBuiltAndAfterTheStockTour) {
   ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
                            " --headless --virtual-clock --date 2026-12-22 --stop-after-script 2>/dev/null"));
   EXPECT_EQ(0, check(&listing)) << listing;
+}
+
+// A new month, quarter and year that nobody has reorganised yet: STORE's totals
+// are still those since December's run, which the check names instead of
+// counting every goods as a disagreement; a fault in them is still found.
+TEST_F(LedgerCheck, NewPeriodNotReorganisedYetIsNamedNotCounted) {
+  std::string listing;
+  EXPECT_EQ(0, check(&listing, "2027-01-05")) << listing;
+  for (const char* named : {"the last reorganisation was for 2026-12, 2027-01 is not reorganised yet",
+                            "the last reorganisation was for 2026-Q4, 2027-Q1 is not reorganised yet",
+                            "the last reorganisation was for 2026, 2027 is not reorganised yet"})
+    EXPECT_NE(std::string::npos, listing.find(named)) << listing;
+  sql("STORE", "UPDATE data SET STOCKNUM = STOCKNUM + 5, MONTHIN = MONTHIN + 5 WHERE GOODSNO = CAST('WJ0001' AS BLOB)");
+  EXPECT_EQ(1, check(&listing, "2027-01-05")) << listing;
+  EXPECT_NE(std::string::npos, listing.find("WJ0001     MONTHIN")) << listing;
+  EXPECT_NE(std::string::npos, listing.find("not reorganised yet")) << listing;
 }
 
 struct Fault {

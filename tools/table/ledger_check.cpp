@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -23,10 +24,46 @@ struct Periods {
   DateValue end[3];
 };
 
+struct Note {
+  DateValue day;
+  double in, out;  // the quantity on the side of its direction
+};
+
 struct Movements {
-  double in[3] = {}, out[3] = {};  // by period: year, quarter, month
+  std::vector<Note> notes;
   double shortage = 0;
 };
+
+// The stock-in and stock-out of the notes dated from start to end.
+void moved_between(const Movements& m, DateValue start, DateValue end, double* in, double* out) {
+  *in = *out = 0;
+  for (const Note& n : m.notes)
+    if (n.day >= start && n.day <= end) {
+      *in += n.in;
+      *out += n.out;
+    }
+}
+
+// The first day of the period of level p (0 year, 1 quarter, 2 month) that
+// lies `back` periods before the one holding day; false past the engine's range.
+bool period_start_before(DateValue day, int p, int back, DateValue* out) {
+  short m = 0, d = 0, y = 0;
+  if (date_decode(day, &m, &d, &y) != 0) return false;
+  const int months = p == 0 ? 12 : p == 1 ? 3 : 1;
+  int index = y * 12 + (p == 0 ? 0 : p == 1 ? (m - 1) / 3 * 3 : m - 1) - back * months;
+  return index >= 0 && date_encode(static_cast<short>(index % 12 + 1), 1, static_cast<short>(index / 12), out) == 0;
+}
+
+// The period a start day opens, as the listing names it: 2026, 2026-Q4, 2026-12.
+std::string period_name(DateValue start, int p) {
+  short m = 0, d = 0, y = 0;
+  date_decode(start, &m, &d, &y);
+  char text[16];
+  if (p == 0) std::snprintf(text, sizeof text, "%04d", y);
+  else if (p == 1) std::snprintf(text, sizeof text, "%04d-Q%d", y, (m - 1) / 3 + 1);
+  else std::snprintf(text, sizeof text, "%04d-%02d", y, m);
+  return text;
+}
 
 struct Disagreement {
   std::string goods, what;
@@ -147,8 +184,7 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
       double quantity = number_of(r, kNoteQuantity), covered = number_of(r, kNoteCovered);
       DateValue day = 0;
       get_date(r, kNoteDate, &day);
-      for (int p = 0; p < 3; ++p)
-        if (day >= periods.start[p] && day <= periods.end[p]) (direction == 0 ? m.in[p] : m.out[p]) += quantity;
+      m.notes.push_back({day, direction == 0 ? quantity : 0, direction == 0 ? 0 : quantity});
       m.shortage += direction == 0 ? -covered : covered - quantity;
     });
     if (code) std::fprintf(err, "storedoc-table: %s cannot be read (engine code %d)\n", table.c_str(), code);
@@ -156,31 +192,82 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
   if (code) return 2;
 
   static const char* const kPeriodNames[3] = {"YEAR", "QUAR", "MONTH"};
-  std::vector<Disagreement> found;
-  long goods = 0;
+  static const char* const kPeriodWords[3] = {"year", "quarter", "month"};
+  struct StoreRow {
+    std::string goods;
+    double stock, start[3], in[3], out[3];
+  };
+  std::vector<StoreRow> rows;
   code = walk(data + "STORE", [&](RecordHandle r) {
-    ++goods;
-    const std::string g = text_of(r, kStoreGoods);
-    const Movements& m = moved[g];
-    const double stock = number_of(r, kStock);
+    StoreRow row;
+    row.goods = text_of(r, kStoreGoods);
+    row.stock = number_of(r, kStock);
     for (int p = 0; p < 3; ++p) {
-      const double start = number_of(r, static_cast<FieldHandle>(kYearStart + p));
-      const double in = number_of(r, static_cast<FieldHandle>(15 + 2 * p));
-      const double out_total = number_of(r, static_cast<FieldHandle>(16 + 2 * p));
-      const std::string name = kPeriodNames[p];
-      if (std::fabs(start + in - out_total - stock) > kTolerance)
-        found.push_back({g, "STOCKNUM = " + name + "BEG + " + name + "IN - " + name + "OUT", stock,
-                         start + in - out_total});
-      // A period reorganised since it began (or a goods set up in it) starts afresh.
-      bool fresh = in == 0 && out_total == 0 && std::fabs(start - stock) <= kTolerance;
-      if (fresh) continue;
-      if (std::fabs(in - m.in[p]) > kTolerance) found.push_back({g, name + "IN", in, m.in[p]});
-      if (std::fabs(out_total - m.out[p]) > kTolerance) found.push_back({g, name + "OUT", out_total, m.out[p]});
+      row.start[p] = number_of(r, static_cast<FieldHandle>(kYearStart + p));
+      row.in[p] = number_of(r, static_cast<FieldHandle>(15 + 2 * p));
+      row.out[p] = number_of(r, static_cast<FieldHandle>(16 + 2 * p));
     }
+    rows.push_back(row);
   });
   if (code) {
     std::fprintf(err, "storedoc-table: %sSTORE cannot be read (engine code %d)\n", data.c_str(), code);
     return 2;
+  }
+  const long goods = static_cast<long>(rows.size());
+  std::vector<Disagreement> found;
+  std::vector<std::string> remarks;
+  for (const StoreRow& row : rows)
+    for (int p = 0; p < 3; ++p) {
+      const std::string name = kPeriodNames[p];
+      if (std::fabs(row.start[p] + row.in[p] - row.out[p] - row.stock) > kTolerance)
+        found.push_back({row.goods, "STOCKNUM = " + name + "BEG + " + name + "IN - " + name + "OUT", row.stock,
+                         row.start[p] + row.in[p] - row.out[p]});
+    }
+  // A period's totals run from the last reorganisation of its length, which
+  // nothing records: the start that explains STORE's totals best is taken,
+  // the reference date's period first, then each earlier one (a new month not
+  // reorganised yet keeps the totals of the months since the last run). Only
+  // what no start explains is a disagreement.
+  constexpr int kPeriodsBack[3] = {3, 8, 24};
+  for (int p = 0; p < 3; ++p) {
+    std::vector<Disagreement> best;
+    DateValue best_start = periods.start[p];
+    bool have_best = false;
+    for (int back = 0; back <= kPeriodsBack[p]; ++back) {
+      DateValue start = 0;
+      if (!period_start_before(periods.start[p], p, back, &start)) break;
+      std::vector<Disagreement> seen;
+      for (const StoreRow& row : rows) {
+        // A period reorganised since it began (or a goods set up in it) starts afresh.
+        const bool fresh = row.in[p] == 0 && row.out[p] == 0 && std::fabs(row.start[p] - row.stock) <= kTolerance;
+        if (fresh) continue;
+        double in = 0, out_total = 0;
+        auto it = moved.find(row.goods);
+        if (it != moved.end()) moved_between(it->second, start, periods.end[p], &in, &out_total);
+        const std::string name = kPeriodNames[p];
+        if (std::fabs(row.in[p] - in) > kTolerance) seen.push_back({row.goods, name + "IN", row.in[p], in});
+        if (std::fabs(row.out[p] - out_total) > kTolerance) seen.push_back({row.goods, name + "OUT", row.out[p], out_total});
+      }
+      if (!have_best || seen.size() < best.size()) {
+        best = seen;
+        best_start = start;
+        have_best = true;
+      }
+      if (best.empty()) break;
+    }
+    if (best_start != periods.start[p])
+      remarks.push_back(std::string("the ") + kPeriodWords[p] + "'s totals run from " + period_name(best_start, p) +
+                        ": the last reorganisation was for " + period_name(best_start, p) + ", " +
+                        period_name(periods.start[p], p) + " is not reorganised yet");
+    found.insert(found.end(), best.begin(), best.end());
+  }
+  // Goods deleted from STORE (a reorganisation offers it at zero stock) keep their notes.
+  for (const auto& [g, m] : moved) {
+    bool held = false;
+    for (const StoreRow& row : rows) held = held || row.goods == g;
+    if (!held)
+      remarks.push_back(utf8_of(g) + " is not in STORE: its " + std::to_string(m.notes.size()) +
+                        " notes moved no stock it holds");
   }
   std::map<std::string, double> shortages;
   long shortage_records = 0;
@@ -199,6 +286,7 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
     if (std::fabs(stored - expected) > kTolerance) found.push_back({g, "LACKNUM", stored, expected});
   }
 
+  for (const std::string& remark : remarks) std::fprintf(out, "note: %s\n", remark.c_str());
   if (found.empty()) {
     std::fprintf(out, "ledger agrees: %ld goods in STORE, %ld notes, %ld shortages\n", goods, notes,
                  shortage_records);
