@@ -14,6 +14,7 @@
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
 #include "tables/error_code.h"
+#include "tables/stock_log.h"
 #include "tables/table_directory.h"
 #include "tables/unit_of_work.h"
 
@@ -167,6 +168,8 @@ void StockSettings::write() {
   } else if (!ok(record_number(t, &record_number_)) || !ok(record_get(t, r))) {
     return;
   }
+  double stock_before = 0;
+  if (!appending && !ok(get_double(r, kStock, &stock_before))) return;
   bool put = ok(put_alpha(r, kGoodsNumber, goods)) && ok(put_alpha(r, kName, name)) &&
              ok(put_alpha(r, kModel, model)) && ok(put_alpha(r, kOrigin, origin)) &&
              ok(put_alpha(r, kUnit, unit)) && ok(put_alpha(r, kMaker, maker)) && ok(put_double(r, kPrice, price));
@@ -174,7 +177,9 @@ void StockSettings::write() {
   put = put && ok(put_alpha(r, kPlace, place_edited));
   if (!put) return;
   if (!appending) {
-    if (ok(record_update(t, r))) ok(work.commit());
+    // A stock changed by hand moved no note: the ledger check is told of it.
+    if (ok(record_update(t, r)) && ok(work.commit()) && numbers[0].edited != stock_before)
+      stock_log_stock_set(goods, stock_before, numbers[0].edited);
     return;
   }
   for (FieldHandle f : {kYearStart, kQuarterStart, kMonthStart}) put = put && ok(put_double(r, f, numbers[0].edited));

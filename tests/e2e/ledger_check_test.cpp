@@ -52,6 +52,36 @@ TEST_F(LedgerCheck, NewPeriodNotReorganisedYetIsNamedNotCounted) {
   EXPECT_NE(std::string::npos, listing.find("not reorganised yet")) << listing;
 }
 
+// What changes the stock's figures without a note is named, not counted: a
+// stock set by hand (menu 3.1), the stock-out notes cleared (menu 2.0) while a
+// backup holds them, and then without one.
+TEST_F(LedgerCheck, StockSetByHandAndClearedNotesAreNamedNotCounted) {
+  std::string listing;
+  const Row before = find("STORE", "WJ0001");
+  ASSERT_EQ(0, run_keys("keys '3' '1'\ntype WJ0001\nkeys Enter Del Del Del Del Del Del Del Del Del Del '9' '9' Enter Esc 'y' '7' '4'\n"));
+  ASSERT_EQ(99, number(find("STORE", "WJ0001"), "STOCKNUM"));
+  EXPECT_EQ(0, check(&listing)) << listing;
+  EXPECT_NE(std::string::npos, listing.find("WJ0001: stock set by hand on 2026-12-22 (" + before.at("STOCKNUM") +
+                                            " to 99)"))
+      << listing;
+  // A backup of every stock-out note, then the clearing.
+  const std::string backup = install_ + "/FLOPPY/OUT2026";
+  ASSERT_EQ(0, run_command("cp " + table_path("OUPTSTOR") + ".DB " + backup + ".DB"));
+  const size_t notes = rows("OUPTSTOR").size();
+  ASSERT_GT(notes, 0u);
+  ASSERT_EQ(0, run_keys("keys '2' '0' 'y' Enter '7' '4'\n"));
+  ASSERT_TRUE(rows("OUPTSTOR").empty());
+  EXPECT_EQ(0, check(&listing)) << listing;
+  EXPECT_NE(std::string::npos, listing.find(std::to_string(notes) + " stock-out notes are held in the backup FLOPPY/OUT2026"))
+      << listing;
+  EXPECT_NE(std::string::npos, listing.find("stock-out notes cleared on 2026-12-22 (" + std::to_string(notes) + " notes)"))
+      << listing;
+  // The backup gone too: the totals the notes made are explained by the clearing.
+  ASSERT_EQ(0, run_command("rm " + backup + ".DB"));
+  EXPECT_EQ(0, check(&listing)) << listing;
+  EXPECT_NE(std::string::npos, listing.find("stock-out notes cleared on")) << listing;
+}
+
 struct Fault {
   const char* table;
   const char* statement;

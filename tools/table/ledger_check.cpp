@@ -1,12 +1,17 @@
 #include "tools/table/ledger_check.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "platform/dos/encoding.h"
+#include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
 #include "tables/open_table.h"
@@ -15,7 +20,7 @@ namespace {
 
 // Field numbers of the stock tables, as the stock movements use them.
 constexpr FieldHandle kStoreGoods = 1, kYearStart = 12, kStock = 21;
-constexpr FieldHandle kNoteGoods = 2, kNoteQuantity = 6, kNoteCovered = 7, kNoteDate = 9;
+constexpr FieldHandle kNoteNumber = 1, kNoteGoods = 2, kNoteQuantity = 6, kNoteCovered = 7, kNoteDate = 9;
 constexpr FieldHandle kShortageGoods = 1, kShortageQuantity = 6;
 constexpr double kTolerance = 1e-6;
 
@@ -139,6 +144,85 @@ short walk(const std::string& name, Visit visit) {
   return code;
 }
 
+// The field names of a table, empty when it cannot be opened.
+std::vector<std::string> field_names(const std::string& table) {
+  std::vector<std::string> names;
+  OpenTable t;
+  short count = 0;
+  if (t.open(table.c_str()) != 0 || table_field_count(t.table(), &count) != 0) return names;
+  for (short f = 1; f <= count; ++f) {
+    char name[32] = {};
+    if (field_name(t.table(), f, sizeof name - 1, name) != 0) return {};
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The tables on the drives the settings map into the installation (FLOPPY/
+// for A:), where the note backups go; names without ".DB", sorted.
+std::vector<std::string> backup_tables(const std::string& dir) {
+  std::set<std::string> folders = {"FLOPPY"};
+  for (const char* key : {"drive_A", "drive_B"}) {
+    char value[256] = {};
+    if (!settings_get(key, value, sizeof value)) continue;
+    std::string folder = value;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    if (!folder.empty() && folder[0] != '/' && folder != "." && folder.find("..") == std::string::npos)
+      folders.insert(folder);
+  }
+  std::vector<std::string> tables;
+  for (const std::string& folder : folders) {
+    DIR* d = opendir((dir + "/" + folder).c_str());
+    if (!d) continue;
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".DB") == 0)
+        tables.push_back(dir + "/" + folder + "/" + name.substr(0, name.size() - 3));
+    }
+    closedir(d);
+  }
+  std::sort(tables.begin(), tables.end());
+  return tables;
+}
+
+// What STOCKLOG (written beside STORE) tells of changes without a note.
+struct StockLog {
+  struct StockSet {
+    std::string day;
+    double before, after;
+  };
+  std::map<std::string, std::vector<StockSet>> stock_sets;  // by goods, oldest first
+  std::vector<std::string> cleared[2];                        // the days stock-in, stock-out notes were cleared
+  std::vector<long> cleared_notes[2];
+};
+
+std::string day_text(DateValue day) {
+  short m = 0, d = 0, y = 0;
+  char text[16] = "?";
+  if (date_decode(day, &m, &d, &y) == 0) std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+  return text;
+}
+
+StockLog read_stock_log(const std::string& data) {
+  StockLog log;
+  short exists = 0;
+  const std::string name = data + "STOCKLOG";
+  if (table_exists(name.c_str(), &exists) != 0 || !exists) return log;
+  (void)walk(name, [&](RecordHandle r) {
+    const std::string kind = text_of(r, 1);
+    DateValue day = 0;
+    get_date(r, 2, &day);
+    if (kind == "SETSTOCK") {
+      log.stock_sets[text_of(r, 3)].push_back({day_text(day), number_of(r, 4), number_of(r, 5)});
+    } else if (kind == "CLEARIN" || kind == "CLEAROUT") {
+      const int side = kind == "CLEARIN" ? 0 : 1;
+      log.cleared[side].push_back(day_text(day));
+      log.cleared_notes[side].push_back(static_cast<long>(number_of(r, 6)));
+    }
+  });
+  return log;
+}
+
 std::string data_directory(const std::string& dir, short* code) {
   OpenTable config;
   *code = config.open((dir + "/CONFIG").c_str());
@@ -176,9 +260,12 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
   }
   std::map<std::string, Movements> moved;
   long notes = 0;
+  std::vector<std::string> remarks;
   for (int direction = 0; direction < 2 && !code; ++direction) {
     const std::string table = data + (direction == 0 ? "INCOSTOR" : "OUPTSTOR");
-    code = walk(table, [&](RecordHandle r) {
+    std::set<std::string> numbers;  // the note numbers counted, a note once however many copies hold it
+    auto take = [&](RecordHandle r) {
+      if (!numbers.insert(text_of(r, kNoteNumber)).second) return false;
       ++notes;
       Movements& m = moved[text_of(r, kNoteGoods)];
       double quantity = number_of(r, kNoteQuantity), covered = number_of(r, kNoteCovered);
@@ -186,8 +273,25 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
       get_date(r, kNoteDate, &day);
       m.notes.push_back({day, direction == 0 ? quantity : 0, direction == 0 ? 0 : quantity});
       m.shortage += direction == 0 ? -covered : covered - quantity;
-    });
-    if (code) std::fprintf(err, "storedoc-table: %s cannot be read (engine code %d)\n", table.c_str(), code);
+      return true;
+    };
+    code = walk(table, [&](RecordHandle r) { (void)take(r); });
+    if (code) {
+      std::fprintf(err, "storedoc-table: %s cannot be read (engine code %d)\n", table.c_str(), code);
+      break;
+    }
+    // Notes cleared from the table after a backup are still the ledger's:
+    // the backups on the mapped drives with the note table's fields count too.
+    const std::vector<std::string> fields = field_names(table);
+    for (const std::string& backup : backup_tables(dir)) {
+      if (field_names(backup) != fields) continue;
+      long only_there = 0;
+      if (walk(backup, [&](RecordHandle r) { only_there += take(r) ? 1 : 0; }) != 0) continue;
+      if (only_there)
+        remarks.push_back(std::to_string(only_there) + (direction == 0 ? " stock-in" : " stock-out") +
+                          " notes are held in the backup " + backup.substr(dir.size() + 1) +
+                          " only (cleared from the table), and counted");
+    }
   }
   if (code) return 2;
 
@@ -215,20 +319,48 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
   }
   const long goods = static_cast<long>(rows.size());
   std::vector<Disagreement> found;
-  std::vector<std::string> remarks;
-  for (const StoreRow& row : rows)
+  const StockLog log = read_stock_log(data);
+  for (const StoreRow& row : rows) {
+    // A stock set by hand since a period began leaves the period's balance off
+    // by what it changed: by the last change, or the last few together.
+    auto set_by_hand = [&](double off) {
+      auto it = log.stock_sets.find(row.goods);
+      if (it == log.stock_sets.end()) return false;
+      double changed = 0;
+      for (auto set = it->second.rbegin(); set != it->second.rend(); ++set) {
+        changed += set->after - set->before;
+        if (std::fabs(changed - off) <= kTolerance) return true;
+      }
+      return false;
+    };
+    bool named = false;
     for (int p = 0; p < 3; ++p) {
       const std::string name = kPeriodNames[p];
-      if (std::fabs(row.start[p] + row.in[p] - row.out[p] - row.stock) > kTolerance)
-        found.push_back({row.goods, "STOCKNUM = " + name + "BEG + " + name + "IN - " + name + "OUT", row.stock,
-                         row.start[p] + row.in[p] - row.out[p]});
+      const double balance = row.start[p] + row.in[p] - row.out[p];
+      if (std::fabs(balance - row.stock) <= kTolerance) continue;
+      if (set_by_hand(row.stock - balance)) {
+        if (!named) {
+          const auto& last = log.stock_sets.at(row.goods).back();
+          remarks.push_back(utf8_of(row.goods) + ": stock set by hand on " + last.day + " (" + number_text(last.before) +
+                            " to " + number_text(last.after) + "), no note moved it");
+          named = true;
+        }
+        continue;
+      }
+      found.push_back({row.goods, "STOCKNUM = " + name + "BEG + " + name + "IN - " + name + "OUT", row.stock, balance});
     }
+  }
+  for (int side = 0; side < 2; ++side)
+    for (size_t i = 0; i < log.cleared[side].size(); ++i)
+      remarks.push_back(std::string(side == 0 ? "stock-in" : "stock-out") + " notes cleared on " + log.cleared[side][i] +
+                        " (" + std::to_string(log.cleared_notes[side][i]) + " notes)");
   // A period's totals run from the last reorganisation of its length, which
   // nothing records: the start that explains STORE's totals best is taken,
   // the reference date's period first, then each earlier one (a new month not
   // reorganised yet keeps the totals of the months since the last run). Only
   // what no start explains is a disagreement.
   constexpr int kPeriodsBack[3] = {3, 8, 24};
+  const bool cleared_in = !log.cleared[0].empty(), cleared_out = !log.cleared[1].empty();
   for (int p = 0; p < 3; ++p) {
     std::vector<Disagreement> best;
     DateValue best_start = periods.start[p];
@@ -245,8 +377,11 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
         auto it = moved.find(row.goods);
         if (it != moved.end()) moved_between(it->second, start, periods.end[p], &in, &out_total);
         const std::string name = kPeriodNames[p];
-        if (std::fabs(row.in[p] - in) > kTolerance) seen.push_back({row.goods, name + "IN", row.in[p], in});
-        if (std::fabs(row.out[p] - out_total) > kTolerance) seen.push_back({row.goods, name + "OUT", row.out[p], out_total});
+        // Notes cleared without a backup took their part of the totals with them.
+        if (std::fabs(row.in[p] - in) > kTolerance && !(cleared_in && row.in[p] > in))
+          seen.push_back({row.goods, name + "IN", row.in[p], in});
+        if (std::fabs(row.out[p] - out_total) > kTolerance && !(cleared_out && row.out[p] > out_total))
+          seen.push_back({row.goods, name + "OUT", row.out[p], out_total});
       }
       if (!have_best || seen.size() < best.size()) {
         best = seen;
@@ -283,7 +418,9 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
     if (!shortages.count(g)) shortages[g] = 0;
   for (auto& [g, stored] : shortages) {
     double expected = moved.count(g) ? moved[g].shortage : 0;
-    if (std::fabs(stored - expected) > kTolerance) found.push_back({g, "LACKNUM", stored, expected});
+    // The shortages follow from the notes: cleared ones leave them unexplained, not wrong.
+    if (std::fabs(stored - expected) > kTolerance && !cleared_in && !cleared_out)
+      found.push_back({g, "LACKNUM", stored, expected});
   }
 
   for (const std::string& remark : remarks) std::fprintf(out, "note: %s\n", remark.c_str());
