@@ -1,7 +1,11 @@
 #include "shell/reorganise.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
@@ -12,6 +16,7 @@
 #include "tables/error_code.h"
 #include "tables/first_failure.h"
 #include "tables/open_table.h"
+#include "tables/stock_log.h"
 #include "tables/unit_of_work.h"
 
 namespace {
@@ -47,6 +52,34 @@ bool delete_goods_without_stock(FirstFailure& failure, RecordHandle record) {
       !failure.ok(get_alpha(record, kOrigin, sizeof origin, origin)))
     return false;
   return ask_zero_stock(number, name, model, origin) != YesNo::kNo;
+}
+
+// The stock-in and stock-out the notes hold for each goods now, so that the
+// ledger check tells the notes before this run from those after it, even on
+// the same day: one STOCKLOG record per goods, then the run's mark, all under
+// the run's name. Written while the run holds STORE, so no note comes between
+// and no other run's records among them; returns the run's name.
+std::string log_reorganisation(int16_t period) {
+  std::map<std::string, std::pair<double, double>> moved;
+  for (TableId notes : {kStockIn, kStockOut}) {
+    OpenTable table;
+    if (table.open(table_name(notes)) != 0) return "";
+    for (ErrorCode code = record_first(table.table()); code == 0; code = record_next(table.table())) {
+      char goods[32] = {};
+      double quantity = 0;
+      if (record_get(table.table(), table.record()) != 0 ||
+          get_alpha(table.record(), note_field::kGoodsNumber, sizeof goods, goods) != 0)
+        return "";
+      if (get_double(table.record(), note_field::kQuantity, &quantity) != 0 || std::isnan(quantity)) quantity = 0;
+      (notes == kStockIn ? moved[goods].first : moved[goods].second) += quantity;
+    }
+  }
+  const std::string run = stock_log_run_name();
+  for (const auto& [goods, sums] : moved)
+    stock_log_append("REORGSUMS", goods.c_str(), sums.first, sums.second, period, run.c_str());
+  // The mark comes last: sums without it (the program ended between) are no run.
+  stock_log_append("REORG", "", 0, 0, period, run.c_str());
+  return run;
 }
 
 }  // namespace
@@ -109,7 +142,12 @@ int16_t reorganise(TableId store, int16_t period) {
       ++number;
     }
   }
-  if (code == kEngineEndOfTable) return failure.ok(unit.commit()) ? 0 : 1;
+  if (code == kEngineEndOfTable) {
+    const std::string run = log_reorganisation(period);
+    if (failure.ok(unit.commit())) return 0;
+    if (!run.empty()) stock_log_append("REORGUNDO", "", 0, 0, period, run.c_str());
+    return 1;
+  }
   failure.ok(kErrSavedQueryWalk);
   return 1;
 }

@@ -6,11 +6,14 @@
 
 namespace {
 
-constexpr short kFields = 6;
-const char* const kNames[kFields] = {"KIND", "LOGDATE", "GOODSNO", "BEFORE", "AFTER", "NOTES"};
-const char* const kTypes[kFields] = {"A10", "D", "A20", "N", "N", "N"};
+constexpr short kFields = 7;
+const char* const kNames[kFields] = {"KIND", "LOGDATE", "GOODSNO", "BEFORE", "AFTER", "NOTES", "RUN"};
+const char* const kTypes[kFields] = {"A10", "D", "A20", "N", "N", "N", "A32"};
 
-void append(const char* kind, const char* goods, double before, double after, double notes) {
+}  // namespace
+
+void stock_log_append(const char* kind, const char* goods, double before, double after, double notes,
+                      const char* run) {
   const std::string name = stock_log_name(kStore);
   short exists = 0;
   if (table_exists(name.c_str(), &exists) != 0) return;
@@ -24,12 +27,22 @@ void append(const char* kind, const char* goods, double before, double after, do
     return;
   RecordHandle r = log.record();
   if (recbuf_empty(r) != 0 || put_alpha(r, 1, kind) != 0 || put_date(r, 2, day) != 0 || put_alpha(r, 3, goods) != 0 ||
-      put_double(r, 4, before) != 0 || put_double(r, 5, after) != 0 || put_double(r, 6, notes) != 0)
+      put_double(r, 4, before) != 0 || put_double(r, 5, after) != 0 || put_double(r, 6, notes) != 0 ||
+      put_alpha(r, 7, run) != 0)
     return;
   (void)record_append(log.table(), r);
 }
 
-}  // namespace
+std::string stock_log_run_name() {
+  const std::string name = stock_log_name(kStore);
+  short exists = 0;
+  RecordNumber count = 0;
+  if (table_exists(name.c_str(), &exists) == 0 && exists) {
+    OpenTable log;
+    if (log.open(name.c_str()) == 0) (void)table_record_count(log.table(), &count);
+  }
+  return "R" + std::to_string(count);
+}
 
 std::string stock_log_name(TableId beside) {
   const std::string table = table_name(beside);
@@ -37,9 +50,9 @@ std::string stock_log_name(TableId beside) {
   return (slash == std::string::npos ? std::string() : table.substr(0, slash + 1)) + "STOCKLOG";
 }
 
-void stock_log_stock_set(const char* goods, double before, double after) { append("SETSTOCK", goods, before, after, 0); }
+void stock_log_stock_set(const char* goods, double before, double after) { stock_log_append("SETSTOCK", goods, before, after, 0); }
 
 void stock_log_notes_cleared(TableId notes, long count) {
-  append(notes == kStockIn ? "CLEARIN" : notes == kStockOut ? "CLEAROUT" : "CLEAR", "", 0, 0,
+  stock_log_append(notes == kStockIn ? "CLEARIN" : notes == kStockOut ? "CLEAROUT" : "CLEAR", "", 0, 0,
          static_cast<double>(count));
 }

@@ -82,6 +82,27 @@ TEST_F(LedgerCheck, StockSetByHandAndClearedNotesAreNamedNotCounted) {
   EXPECT_NE(std::string::npos, listing.find("stock-out notes cleared on")) << listing;
 }
 
+// A stock-in, the monthly reorganisation and a stock-out on one day: the
+// reorganisation's record tells the note before it from the one after it.
+TEST_F(LedgerCheck, NotesOnTheDayOfAReorganisationFallOnTheirSide) {
+  std::string listing;
+  const std::string note_in = "keys '1' '1'\ntype RK269901\nkeys Down\ntype WJ0003\nkeys Down\ntype 3\nkeys Down\n"
+                              "type 10\nkeys Esc 'y'\n";
+  const std::string note_out = "keys '2' '1'\ntype CK269901\nkeys Down\ntype WJ0003\nkeys Down\ntype 3\nkeys Down\n"
+                               "type 1\nkeys Esc 'y'\n";
+  ASSERT_EQ(0, run_keys(note_in + "keys '3' '3' '1' 'N' 'N' 'N' 'N' 'N'\n" + note_out + "keys '7' '4'\n"));
+  ASSERT_FALSE(find("OUPTSTOR", "CK269901").empty());
+  const Row store = find("STORE", "WJ0003");
+  EXPECT_EQ(0, number(store, "MONTHIN"));
+  EXPECT_EQ(1, number(store, "MONTHOUT"));
+  EXPECT_EQ(0, check(&listing)) << listing;
+  // A month on, the reorganisation is named as the last one.
+  EXPECT_EQ(0, check(&listing, "2027-01-05")) << listing;
+  EXPECT_NE(std::string::npos, listing.find("the last monthly reorganisation ran on 2026-12-22, for 2026-12: 2027-01 is not "
+                                            "reorganised yet"))
+      << listing;
+}
+
 struct Fault {
   const char* table;
   const char* statement;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/encoding.h"
@@ -194,6 +195,13 @@ struct StockLog {
   std::map<std::string, std::vector<StockSet>> stock_sets;  // by goods, oldest first
   std::vector<std::string> cleared[2];                        // the days stock-in, stock-out notes were cleared
   std::vector<long> cleared_notes[2];
+  // Each reorganisation with what the notes held for each goods as it ran.
+  struct Reorganisation {
+    DateValue day;
+    int period;  // 0 monthly, 1 quarterly, 2 yearly
+    std::map<std::string, std::pair<double, double>> sums;
+  };
+  std::vector<Reorganisation> reorganisations;
 };
 
 std::string day_text(DateValue day) {
@@ -208,12 +216,30 @@ StockLog read_stock_log(const std::string& data) {
   short exists = 0;
   const std::string name = data + "STOCKLOG";
   if (table_exists(name.c_str(), &exists) != 0 || !exists) return log;
+  std::map<std::string, std::map<std::string, std::pair<double, double>>> pending;  // by run
+  std::vector<std::string> runs;  // the runs of log.reorganisations
   (void)walk(name, [&](RecordHandle r) {
     const std::string kind = text_of(r, 1);
     DateValue day = 0;
     get_date(r, 2, &day);
     if (kind == "SETSTOCK") {
       log.stock_sets[text_of(r, 3)].push_back({day_text(day), number_of(r, 4), number_of(r, 5)});
+    } else if (kind == "REORGSUMS") {
+      pending[text_of(r, 7)][text_of(r, 3)] = {number_of(r, 4), number_of(r, 5)};
+    } else if (kind == "REORG") {
+      // A run counts once its mark follows its sums.
+      const std::string run = text_of(r, 7);
+      log.reorganisations.push_back({day, static_cast<int>(number_of(r, 6)), pending[run]});
+      runs.push_back(run);
+      pending.erase(run);
+    } else if (kind == "REORGUNDO") {
+      // Its unit did not commit: the run never happened.
+      for (size_t i = 0; i < runs.size(); ++i)
+        if (runs[i] == text_of(r, 7)) {
+          runs.erase(runs.begin() + static_cast<long>(i));
+          log.reorganisations.erase(log.reorganisations.begin() + static_cast<long>(i));
+          break;
+        }
     } else if (kind == "CLEARIN" || kind == "CLEAROUT") {
       const int side = kind == "CLEARIN" ? 0 : 1;
       log.cleared[side].push_back(day_text(day));
@@ -362,6 +388,37 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
   constexpr int kPeriodsBack[3] = {3, 8, 24};
   const bool cleared_in = !log.cleared[0].empty(), cleared_out = !log.cleared[1].empty();
   for (int p = 0; p < 3; ++p) {
+    // A reorganisation recorded: the period's totals are what the notes
+    // gained since it ran, whatever their dates.
+    const StockLog::Reorganisation* last = nullptr;
+    for (const auto& run : log.reorganisations)
+      if (run.period >= 2 - p) last = &run;
+    if (last) {
+      for (const StoreRow& row : rows) {
+        double in = 0, out_total = 0;
+        auto it = moved.find(row.goods);
+        if (it != moved.end())
+          for (const Note& n : it->second.notes) {
+            in += n.in;
+            out_total += n.out;
+          }
+        auto before = last->sums.find(row.goods);
+        if (before != last->sums.end()) {
+          in -= before->second.first;
+          out_total -= before->second.second;
+        }
+        const std::string name = kPeriodNames[p];
+        if (std::fabs(row.in[p] - in) > kTolerance && !(cleared_in && row.in[p] > in))
+          found.push_back({row.goods, name + "IN", row.in[p], in});
+        if (std::fabs(row.out[p] - out_total) > kTolerance && !(cleared_out && row.out[p] > out_total))
+          found.push_back({row.goods, name + "OUT", row.out[p], out_total});
+      }
+      if (last->day < periods.start[p])
+        remarks.push_back(std::string("the last ") + kPeriodWords[p] + "ly reorganisation ran on " + day_text(last->day) +
+                          ", for " + period_name(last->day, p) + ": " + period_name(periods.start[p], p) +
+                          " is not reorganised yet");
+      continue;
+    }
     std::vector<Disagreement> best;
     DateValue best_start = periods.start[p];
     bool have_best = false;
