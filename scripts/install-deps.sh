@@ -20,13 +20,17 @@ fi
 # Installing needs root: as root directly, else through sudo; without either,
 # say what to run and stop.
 as_root=()
+what_to_run_as_root() {
+  echo "install-deps: these Debian packages are missing: ${missing[*]}" >&2
+  echo "install-deps: installing them needs root; as root, run:" >&2
+  echo "  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}" >&2
+  exit 1
+}
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "install-deps: these Debian packages are missing: ${missing[*]}" >&2
-    echo "install-deps: installing them needs root; as root, run:" >&2
-    echo "  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
+  command -v sudo >/dev/null 2>&1 || what_to_run_as_root
+  # sudo may be there without being ours to use (not in the sudoers file, no
+  # terminal for the password): the same guidance then.
+  sudo -v || what_to_run_as_root
   as_root=(sudo)
 fi
 echo "installing: ${missing[*]}"
