@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tour="${1:-menus}"
 shift || true
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 # Only the program and the installer (with the glyph file it copies), not the tests.
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -3,7 +3,7 @@
 # sanitizer build (leaks included), each with all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 jobs=$(nproc 2>/dev/null || echo 2)
 # A throwaway PostgreSQL cluster for the server backend's tests; without one
 # those tests say so and skip.
