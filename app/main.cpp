@@ -79,9 +79,10 @@ bool display_available() {
 
 // Each printout also as a PDF beside the spool, when the settings name one.
 char g_printer_pdf[256];
+Paper g_printer_paper = Paper::a4;  // printer_paper= of the settings
 void write_printer_pdf(const uint8_t* bytes, size_t size) {
   std::string error;
-  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
+  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, g_printer_paper, &error)) {
     std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
   }
 }
@@ -153,6 +154,9 @@ int main(int argc, char** argv) {
     bios_printer_set_target(spool);
   }
   if (settings_get("printer_pdf", g_printer_pdf, sizeof g_printer_pdf)) bios_printer_set_job_hook(write_printer_pdf);
+  char paper[16];
+  if (settings_get("printer_paper", paper, sizeof paper) && !paper_from_name(paper, &g_printer_paper))
+    std::fprintf(stderr, u8"storedoc: %s: printer_paper=%s is neither A4 nor Letter; A4 is used\n", kSettingsFile, paper);
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
