@@ -151,6 +151,31 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
   EXPECT_EQ(0, run("storedoc-install", dir_.file("third") + " --replace")) << said_;
 }
 
+// Reporting tools read the tables through the views of the schema "report":
+// field names as columns, text as UTF-8, dates as dates, blanks as NULL; a
+// table made again keeps its view.
+TEST_F(ServerInstall, ReportViewsShowTheTablesToPsql) {
+  TestDatabase db;
+  if (!db.ok()) GTEST_SKIP() << db.why();
+  const std::string inst = dir_.file("inst");
+  ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
+  auto psql = [&](const std::string& sql) {
+    const std::string out = dir_.file("psql.txt"), in = dir_.file("query.sql");
+    std::ofstream(in, std::ios::binary) << sql << ";\n";
+    run_command("psql -X -A -t -q " + db.url() + " -f " + in + " >" + out + " 2>&1");
+    std::string text = read_text(out);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  const std::string row = "SELECT \"GOODNAME\", \"GOODSPEC\", \"CHECKDATE\", \"STOCKNUM\", \"REMARK\" IS NULL "
+                          "FROM report.\"STORE\" WHERE \"GOODSNO\" = 'WJ0001'";
+  EXPECT_EQ(u8"英雄钢笔|616型 铱金|2026-11-30|53|t", psql(row));
+  EXPECT_EQ("date", psql("SELECT pg_typeof(\"OUTDATE\") FROM report.\"OUPTSTOR\" LIMIT 1"));
+  // Made again with --replace: the views are there again.
+  ASSERT_EQ(0, run("storedoc-install", dir_.file("again") + " --server " + db.url() + " --replace")) << said_;
+  EXPECT_EQ(u8"英雄钢笔|616型 铱金|2026-11-30|53|t", psql(row));
+}
+
 // The table tool's commands give the same answers on a server installation as
 // on a file one: the fields, the list, the reports, the ledger check, and an
 // import followed by an export.
