@@ -7,7 +7,7 @@
 namespace {
 
 const char* const kKnown[] = {"password_seed_1", "password_seed_2", "printer_spool", "printer_pdf", "printer_paper",
-                              "server"};
+                              "server", "desk"};
 
 }  // namespace
 

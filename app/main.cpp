@@ -71,6 +71,15 @@ void report_outputs() {
   if (!g_options.results_dir.empty()) std::fprintf(stderr, u8"results: %s\n", g_options.results_dir.c_str());
 }
 
+// The desk's name: desk= of the settings, else the installation folder's own name.
+std::string desk_name() {
+  char desk[64] = {};
+  if (settings_get("desk", desk, sizeof desk) && desk[0]) return desk;
+  const std::string here = current_directory();
+  const size_t slash = here.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == here.size() ? here : here.substr(slash + 1);
+}
+
 bool display_available() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -143,6 +152,10 @@ int main(int argc, char** argv) {
   if (!glyph_file_present())
     std::fprintf(stderr, u8"storedoc: no glyph file DOT in %s: the Chinese texts stay blank\n",
                  o.dir.empty() ? u8"the current directory" : o.dir.c_str());
+  // A desk names itself to the server, so that pg_stat_activity shows who
+  // holds what: desk= of the settings, else the installation's folder.
+  const std::string desk = desk_name();
+  if (!server.empty()) pg_set_application_name("storedoc " + desk);
   if (!server.empty()) {
     if (!reach_server(server)) return 1;
     engine_set_server(server.c_str(), current_directory().c_str());
@@ -183,6 +196,7 @@ int main(int argc, char** argv) {
   host.screenshots_dir = o.screenshots_dir;
   host.screenshot_folder = started_in;
   host.window_title = u8"青禾商务管理系统【库存管理子系统】";
+  if (!server.empty()) host.window_title += u8" — " + desk;
   if (!host_start(host)) {
     std::fprintf(stderr, u8"storedoc: no window could be opened; running headless\n");
     host.headless = true;

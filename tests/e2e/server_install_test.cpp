@@ -3,7 +3,11 @@
 // holds an installation already unless --replace, and every program names an
 // unreachable server once and makes nothing. The server's password is never
 // taken from a command line nor from a settings file others may read.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -174,6 +178,40 @@ TEST_F(ServerInstall, ReportViewsShowTheTablesToPsql) {
   // Made again with --replace: the views are there again.
   ASSERT_EQ(0, run("storedoc-install", dir_.file("again") + " --server " + db.url() + " --replace")) << said_;
   EXPECT_EQ(u8"英雄钢笔|616型 铱金|2026-11-30|53|t", psql(row));
+}
+
+// A desk names itself to the server: pg_stat_activity shows which desk holds a
+// connection (desk= of the settings, else the installation's folder).
+TEST_F(ServerInstall, EachDeskNamesItselfToTheServer) {
+  TestDatabase db;
+  if (!db.ok()) GTEST_SKIP() << db.why();
+  const std::string inst = dir_.file("desk7");
+  ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
+  for (const char* desk : {"", "counter 2"}) {
+    if (*desk) std::ofstream(inst + "/STOREDOC.INI", std::ios::app) << "desk=" << desk << "\n";
+    const std::string expected = std::string("storedoc ") + (*desk ? desk : "desk7");
+    // On the real clock the tour takes long enough to be seen.
+    const std::string program = bin_path("storedoc");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execl(program.c_str(), program.c_str(), "--dir", inst.c_str(), "--headless", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string seen;
+    auto named = [&] { return !seen.empty() && seen != "0" && seen.rfind("error", 0) != 0; };
+    for (int i = 0; i < 200 && !named(); ++i) {
+      seen = db.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + expected + "'");
+      if (!named()) usleep(50000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(named()) << expected << ": " << seen;
+  }
 }
 
 // The table tool's commands give the same answers on a server installation as
