@@ -124,8 +124,23 @@ int usage(FILE* out, int code) {
 
 }  // namespace
 
+// The data and the glyph file: installed, they lie in share/storedoc beside
+// the program's bin folder; in the build tree the data is the source tree's
+// and the glyph file is in the build's share folder.
+std::string installed_share() { return program_dir() + "/../share/storedoc"; }
+
+std::string default_data_dir() {
+  const std::string installed = installed_share();
+  return is_dir(installed + "/tours") ? installed : STOREDOC_DATA_DIR;
+}
+
+std::string glyph_file_path() {
+  const std::string installed = installed_share() + "/DOT";
+  return exists(installed) ? installed : program_dir() + "/../share/DOT";
+}
+
 int main(int argc, char** argv) {
-  std::string dir, tour = "menus", data = STOREDOC_DATA_DIR, server_option;
+  std::string dir, tour = "menus", data = default_data_dir(), server_option;
   bool replace = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -171,7 +186,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string dot;
-  std::string dot_path = program_dir() + "/../share/DOT";
+  std::string dot_path = glyph_file_path();
   if (!read_file(dot_path, &dot)) {
     std::fprintf(stderr, "storedoc-install: no glyph file at %s (build the project first)\n", dot_path.c_str());
     return 1;
