@@ -57,8 +57,7 @@ bool delete_goods_without_stock(FirstFailure& failure, RecordHandle record) {
 // The stock-in and stock-out the notes hold for each goods now, so that the
 // ledger check tells the notes before this run from those after it, even on
 // the same day: one STOCKLOG record per goods, then the run's mark, all under
-// the run's name. Written while the run holds STORE, so no note comes between
-// and no other run's records among them; returns the run's name.
+// the run's name, inside the run's unit: stored with the run or not at all.
 std::string log_reorganisation(int16_t period) {
   std::map<std::string, std::pair<double, double>> moved;
   for (TableId notes : {kStockIn, kStockOut}) {
@@ -111,9 +110,11 @@ YesNo ask_zero_stock(const char* number, const char* name, const char* model, co
 int16_t reorganise(TableId store, int16_t period) {
   if (period < kMonthly || period > kYearly) return 1;
   FirstFailure failure;
-  // The whole run is one unit: every goods is rolled over, or none is.
+  // The whole run is one unit: every goods is rolled over, or none is, and
+  // its record in STOCKLOG with it (when that table can be had).
   UnitOfWork unit;
-  if (!failure.ok(unit.begin({store}))) return 1;
+  const std::string log = stock_log_name(store);
+  if (!failure.ok(stock_log_ready() ? unit.begin({store}, log.c_str()) : unit.begin({store}))) return 1;
   OpenTable stock;
   if (!failure.ok(stock.open(table_name(store)))) return 1;
   const TableHandle table = stock.table();
@@ -143,10 +144,8 @@ int16_t reorganise(TableId store, int16_t period) {
     }
   }
   if (code == kEngineEndOfTable) {
-    const std::string run = log_reorganisation(period);
-    if (failure.ok(unit.commit())) return 0;
-    if (!run.empty()) stock_log_append("REORGUNDO", "", 0, 0, period, run.c_str());
-    return 1;
+    log_reorganisation(period);
+    return failure.ok(unit.commit()) ? 0 : 1;
   }
   failure.ok(kErrSavedQueryWalk);
   return 1;

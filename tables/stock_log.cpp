@@ -14,10 +14,8 @@ const char* const kTypes[kFields] = {"A10", "D", "A20", "N", "N", "N", "A32"};
 
 void stock_log_append(const char* kind, const char* goods, double before, double after, double notes,
                       const char* run) {
+  if (!stock_log_ready()) return;
   const std::string name = stock_log_name(kStore);
-  short exists = 0;
-  if (table_exists(name.c_str(), &exists) != 0) return;
-  if (!exists && table_create(name.c_str(), kFields, kNames, kTypes) != 0) return;
   OpenTable log;
   if (log.open(name.c_str()) != 0) return;
   const DosDate today = dos_today();
@@ -31,6 +29,13 @@ void stock_log_append(const char* kind, const char* goods, double before, double
       put_alpha(r, 7, run) != 0)
     return;
   (void)record_append(log.table(), r);
+}
+
+bool stock_log_ready() {
+  const std::string name = stock_log_name(kStore);
+  short exists = 0;
+  if (table_exists(name.c_str(), &exists) != 0) return false;
+  return exists || table_create(name.c_str(), kFields, kNames, kTypes) == 0;
 }
 
 std::string stock_log_run_name() {

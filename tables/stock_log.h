@@ -10,6 +10,9 @@
 
 // Its name, beside the table of id (STORE's folder for the stock tables).
 std::string stock_log_name(TableId beside);
+// Makes it when it is not there yet (before a unit of work takes it in); false
+// when it cannot be made.
+bool stock_log_ready();
 
 // One record: kind, today's date, goods, two figures, a count and the run it
 // belongs to ("" for none).

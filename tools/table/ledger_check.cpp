@@ -217,7 +217,6 @@ StockLog read_stock_log(const std::string& data) {
   const std::string name = data + "STOCKLOG";
   if (table_exists(name.c_str(), &exists) != 0 || !exists) return log;
   std::map<std::string, std::map<std::string, std::pair<double, double>>> pending;  // by run
-  std::vector<std::string> runs;  // the runs of log.reorganisations
   (void)walk(name, [&](RecordHandle r) {
     const std::string kind = text_of(r, 1);
     DateValue day = 0;
@@ -230,16 +229,7 @@ StockLog read_stock_log(const std::string& data) {
       // A run counts once its mark follows its sums.
       const std::string run = text_of(r, 7);
       log.reorganisations.push_back({day, static_cast<int>(number_of(r, 6)), pending[run]});
-      runs.push_back(run);
       pending.erase(run);
-    } else if (kind == "REORGUNDO") {
-      // Its unit did not commit: the run never happened.
-      for (size_t i = 0; i < runs.size(); ++i)
-        if (runs[i] == text_of(r, 7)) {
-          runs.erase(runs.begin() + static_cast<long>(i));
-          log.reorganisations.erase(log.reorganisations.begin() + static_cast<long>(i));
-          break;
-        }
     } else if (kind == "CLEARIN" || kind == "CLEAROUT") {
       const int side = kind == "CLEARIN" ? 0 : 1;
       log.cleared[side].push_back(day_text(day));
