@@ -1,6 +1,7 @@
 #include "stock/stock_settings.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "forms/lookup_field.h"
 #include "forms/number_field.h"
@@ -157,8 +158,10 @@ void StockSettings::write() {
   // may have set the goods up, moved its stock or reorganised STORE meanwhile,
   // and its record number may have changed. What the write does not set (the
   // period totals) is as the record has it now.
+  // STOCKLOG in the unit too: a stock set by hand is recorded with it or not at all.
   UnitOfWork work;
-  if (!ok(work.begin({kStore}))) return;
+  const std::string log = stock_log_name(kStore);
+  if (!ok(stock_log_ready() ? work.begin({kStore}, log.c_str()) : work.begin({kStore}))) return;
   if (!ok(recbuf_empty(r)) || !ok(put_alpha(r, kGoodsNumber, goods))) return;
   ErrorCode found = search_field(t, r, kGoodsNumber, 0);
   if (found != kEngineNotFound && !ok(found)) return;
@@ -178,8 +181,9 @@ void StockSettings::write() {
   if (!put) return;
   if (!appending) {
     // A stock changed by hand moved no note: the ledger check is told of it.
-    if (ok(record_update(t, r)) && ok(work.commit()) && numbers[0].edited != stock_before)
-      stock_log_stock_set(goods, stock_before, numbers[0].edited);
+    if (!ok(record_update(t, r))) return;
+    if (numbers[0].edited != stock_before) stock_log_stock_set(goods, stock_before, numbers[0].edited);
+    ok(work.commit());
     return;
   }
   for (FieldHandle f : {kYearStart, kQuarterStart, kMonthStart}) put = put && ok(put_double(r, f, numbers[0].edited));
