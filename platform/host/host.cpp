@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "platform/bios/cursor.h"
 #include "platform/bios/keyboard.h"
@@ -25,6 +26,9 @@ constexpr size_t kPixels = static_cast<size_t>(kVgaWidth) * kVgaHeight;
 // Keys typed ahead of the program; like the BIOS buffer, a full queue drops keys.
 constexpr size_t kKeyQueueLimit = 64;
 constexpr int kKeyWaitSliceMs = 20;
+// The short beep of a typed character that was not taken.
+constexpr uint32_t kRefusedToneHz = 880;
+constexpr uint32_t kRefusedToneMs = 150;
 
 // SDL video for the lifetime of the window.
 class SdlVideo {
@@ -65,6 +69,10 @@ struct Host {
   bool redraw = true;  // exposed, resized or never drawn
   uint64_t window_changes = 0;  // image_changes the window shows
   CursorOverlay shown_cursor;
+  // A refused character's hint in the title until the next key; its beep until then.
+  bool hint_in_title = false;
+  bool refusal_beeping = false;
+  uint32_t refusal_beep_end = 0;  // SDL ticks
 };
 
 std::unique_ptr<Host> g_host;
@@ -109,7 +117,32 @@ void write_screenshot(Host& h) {
 }
 
 void queue_key(Host& h, uint16_t code) {
+  if (h.hint_in_title) {
+    h.window->set_title(h.config.window_title);
+    h.hint_in_title = false;
+  }
   if (h.keys.size() < kKeyQueueLimit) h.keys.push_back(code);
+}
+
+// Text with a character the tables cannot hold is not typed at all: the field
+// keeps what it had, and the person hears a beep and reads which character it was.
+void refuse_text(Host& h, const std::string& character) {
+  const std::string hint = host_refused_text_hint(character);
+  std::fprintf(stderr, "storedoc: %s\n", hint.c_str());
+  h.window->set_title(h.config.window_title + reinterpret_cast<const char*>(u8" — ") + hint);
+  h.hint_in_title = true;
+  if (!speaker_is_on()) {
+    speaker_on(kRefusedToneHz);
+    h.refusal_beeping = true;
+    h.refusal_beep_end = SDL_GetTicks() + kRefusedToneMs;
+  }
+}
+
+// Ends the refusal beep once its time is up, unless the program has set a tone of its own since.
+void end_refusal_beep(Host& h) {
+  if (!h.refusal_beeping || static_cast<int32_t>(SDL_GetTicks() - h.refusal_beep_end) < 0) return;
+  h.refusal_beeping = false;
+  if (speaker_is_on() && speaker_frequency() == kRefusedToneHz) speaker_off();
 }
 
 void request_quit(Host& h) {
@@ -147,7 +180,9 @@ void handle_event(Host& h, const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT: {
       uint16_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-      const size_t n = host_keys_for_text(e.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+      std::string refused;
+      const size_t n = host_keys_for_text(e.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE, &refused);
+      if (!refused.empty()) refuse_text(h, refused);
       for (size_t i = 0; i < n; ++i) queue_key(h, codes[i]);
       break;
     }
@@ -233,6 +268,7 @@ void host_present(uint64_t now_ms) {
   if (h->window) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(*h, e);
+    end_refusal_beep(*h);
   }
   // Headless without a recording nobody looks at the screen between keys.
   if (!h->window && !h->gif) return;
@@ -278,6 +314,7 @@ bool host_stop(uint64_t now_ms) {
     ok = false;
   }
   if (h->window) {
+    if (h->refusal_beeping && speaker_frequency() == kRefusedToneHz) speaker_off();
     bios_keyboard_set_source(nullptr);
     speaker_set_sink(nullptr);
   }
