@@ -11,7 +11,10 @@
 
 #include "platform/bios/cursor.h"
 #include "platform/bios/keyboard.h"
+#include "platform/bios/printer.h"
 #include "platform/clock/clock.h"
+#include "platform/dos/dos.h"
+#include "platform/host/desk_link.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/keymap.h"
 #include "platform/host/tone.h"
@@ -65,6 +68,8 @@ struct Host {
   bool redraw = true;  // exposed, resized or never drawn
   uint64_t window_changes = 0;  // image_changes the window shows
   CursorOverlay shown_cursor;
+  // A desk in the browser; empty otherwise.
+  std::unique_ptr<DeskLink> desk;
 };
 
 std::unique_ptr<Host> g_host;
@@ -182,6 +187,35 @@ bool window_key(uint16_t* key) {
   }
 }
 
+// The live key source of a desk in the browser: blocks, sending frames, until a
+// key comes. A desk whose web server has gone ends the program; no unit of work
+// is open while a key is awaited, so every change is stored.
+bool desk_key(uint16_t* key) {
+  for (;;) {
+    Host* h = g_host.get();
+    if (!h || !h->desk) return false;
+    if (!h->keys.empty()) {
+      *key = h->keys.front();
+      h->keys.pop_front();
+      return true;
+    }
+    if (!h->desk->pump(kKeyWaitSliceMs, &h->keys)) {
+      h->quit = true;
+      dos_exit(0);
+      return false;
+    }
+    host_present(clock_now_ms());
+  }
+}
+
+void speaker_to_desk(uint32_t hz) {
+  if (g_host && g_host->desk) g_host->desk->tone(hz);
+}
+
+void printout_to_desk(const uint8_t* bytes, size_t size) {
+  if (g_host && g_host->desk) g_host->desk->printout(bytes, size);
+}
+
 void speaker_to_audio(uint32_t hz) {
   if (g_host && g_host->tone) g_host->tone->set_frequency(hz);
 }
@@ -219,7 +253,13 @@ bool host_start(const HostConfig& config) {
     SDL_StartTextInput();
     h->tone = ToneOutput::open();
   }
+  if (config.desk_fd >= 0) h->desk = std::make_unique<DeskLink>(config.desk_fd);
   g_host = std::move(h);
+  if (g_host->desk) {
+    bios_keyboard_set_source(&desk_key);
+    speaker_set_sink(&speaker_to_desk);
+    bios_printer_set_job_hook(&printout_to_desk);
+  }
   if (g_host->window) {
     bios_keyboard_set_source(&window_key);
     if (g_host->tone) speaker_set_sink(&speaker_to_audio);
@@ -237,6 +277,12 @@ void host_present(uint64_t now_ms) {
   refresh_image(*h);
   record_frame(*h, now_ms);
   if (h->window && !h->quit) present_window(*h);
+  if (h->desk) {
+    // Keys typed ahead and a page that asks for the whole screen again.
+    h->desk->pump(0, &h->keys);
+    h->desk->present(h->image.data(),
+                     host_cursor_overlay(bios_cursor_row(), bios_cursor_column(), bios_cursor_shape()));
+  }
 }
 
 void host_key_delivered(uint32_t n) {
@@ -275,10 +321,11 @@ bool host_stop(uint64_t now_ms) {
     std::fprintf(stderr, "storedoc: cannot write the screenshot %s\n", h->config.final_png.c_str());
     ok = false;
   }
-  if (h->window) {
+  if (h->window || h->desk) {
     bios_keyboard_set_source(nullptr);
     speaker_set_sink(nullptr);
   }
+  if (h->desk) bios_printer_set_job_hook(nullptr);
   // Audio before the window, the window before video.
   h->tone.reset();
   h->window.reset();
