@@ -209,6 +209,14 @@ class WebDesk(unittest.TestCase):
         out = subprocess.run(['pgrep', '-P', str(self.web.pid)], capture_output=True, text=True).stdout
         return {int(p) for p in out.split()}
 
+    def files_of(self, b):
+        return b.execute_async_script("fetch('/files').then(r => r.ok ? r.json() : []).then(arguments[0])")
+
+    def fetch_status(self, b, name):
+        return b.execute_async_script(
+            "fetch('/files/' + encodeURIComponent(arguments[0])).then(r => r.text().then(t => [r.status, t]))"
+            ".then(arguments[1])", name)
+
     # --- the tests ---
 
     def test_wrong_password_refused_and_slowed_right_one_opens_the_menus(self):
@@ -268,6 +276,39 @@ class WebDesk(unittest.TestCase):
         self.assertEqual(self.settle_on(b, after), 0)
         # With every right the same keys open the form: the screens differ.
         self.assertGreater(self.differing_pixels(b, os.path.join(full, 'key-0002.png')), 1000)
+
+    def test_a_page_closed_mid_note_leaves_the_tables_whole(self):
+        before = self.desk_pids()
+        b = self.login(ADMIN, ADMIN_PASSWORD)
+        pids = self.wait(lambda: self.desk_pids() - before)
+        box = b.find_element(By.ID, 'typing')
+        box.send_keys('11', 'RK269902', Keys.ARROW_DOWN, 'JD0004', Keys.ARROW_DOWN, '58', Keys.ARROW_DOWN, '7')
+        time.sleep(0.5)
+        b.quit()
+        self.browsers.remove(b)
+        self.wait(lambda: not (self.desk_pids() & pids), 15)
+        out = run(os.path.join(BIN, 'storedoc-table'), 'export', os.path.join(self.inst, 'DATA', 'INCOSTOR'),
+                  text=True).stdout
+        self.assertNotIn('RK269902', out)
+        check = subprocess.run([os.path.join(BIN, 'storedoc-table'), 'check', self.inst, DATE], capture_output=True,
+                               text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def test_a_query_result_downloads_from_its_own_desk_only(self):
+        b = self.login(VIEWER, VIEWER_PASSWORD)
+        box = b.find_element(By.ID, 'typing')
+        # The universal query of the stock without conditions, browsed and left.
+        box.send_keys('43', Keys.ESCAPE, Keys.ENTER, Keys.ARROW_DOWN, Keys.ENTER, Keys.ARROW_DOWN, Keys.ENTER)
+        box.send_keys(*([Keys.ARROW_DOWN] * 5), Keys.ENTER, Keys.ESCAPE, Keys.ESCAPE)
+        box.send_keys(Keys.ENTER, Keys.PAGE_DOWN, Keys.ESCAPE, Keys.ESCAPE)
+        names = self.wait(lambda: [n for n in self.files_of(b) if n.startswith('query-')], 30)
+        status, text = self.fetch_status(b, names[0])
+        self.assertEqual(status, 200)
+        self.assertIn('JD0007', text)
+        other = self.login(ADMIN, ADMIN_PASSWORD)
+        self.assertEqual(self.files_of(other), [])
+        self.assertEqual(self.fetch_status(other, names[0])[0], 404)
+        self.assertEqual(self.fetch_status(other, '../' + names[0])[0], 404)
 
     def test_an_idle_desk_ends_and_its_process_is_gone(self):
         before = self.desk_pids()
