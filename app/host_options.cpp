@@ -30,6 +30,7 @@ const TextOption kTextOptions[] = {
     {"--screenshots", &HostOptions::screenshots_dir},
     {"--operator-keys", &HostOptions::operator_keys},
     {"--printer", &HostOptions::printer},
+    {"--script", &HostOptions::script},
     {"--results", &HostOptions::results_dir},
     {"--server", &HostOptions::server},
     {"--desk-right", &HostOptions::desk_right},
@@ -77,6 +78,7 @@ const char* host_options_usage() {
          u8"  --keyboard            interactive: every key from the operator keyboard, no pause\n"
          u8"  --stop-after-script   end once the key script is used up, with exit code 3\n"
          u8"  --printer FILE        printer output file (default: the installation's setting)\n"
+         u8"  --script FILE         the key script (default: STOREDOC.TUR of the installation)\n"
          u8"  --results DIR         results for spreadsheets and documents: every query result as\n"
          u8"                        DIR/query-0000.csv (UTF-8, Chinese labels as header), every\n"
          u8"                        chart drawn as DIR/chart-0000.png, ...\n"

@@ -16,6 +16,7 @@ struct HostOptions {
   std::string screenshots_dir;
   std::string operator_keys;
   std::string printer;
+  std::string script;          // key script instead of the installation's STOREDOC.TUR
   std::string results_dir;     // results for spreadsheets and documents (charts as PNG)
   std::string server;          // table server URL, over the settings' server= line
   bool keyboard = false;

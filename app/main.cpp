@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -12,15 +13,18 @@
 #include "app/result_tables.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
+#include "screen/fixed_text.h"
 #include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
+#include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/pg_link.h"
 #include "platform/engine/server_route.h"
 #include "platform/host/host.h"
+#include "screen/key_source.h"
 #include "shell/menu_rights.h"
 #include "shell/startup.h"
 
@@ -56,7 +60,9 @@ void on_wait(uint64_t now_ms, uint32_t /*wait_ms*/) {
 void report_outputs();
 
 void on_exit(int /*code*/) {
+  bios_printer_flush();
   engine_exit();
+  working_folder_close();
   host_stop(clock_now_ms());
   if (g_headless) report_outputs();
 }
@@ -77,12 +83,20 @@ bool display_available() {
 }
 
 // Each printout also as a PDF beside the spool, when the settings name one.
-char g_printer_pdf[256];
+char g_printer_pdf[PATH_MAX];
 void write_printer_pdf(const uint8_t* bytes, size_t size) {
   std::string error;
   if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
     std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
   }
+}
+
+// A PDF named without a folder goes beside the spool (a spool of --printer in
+// a folder of its own keeps its PDF there too).
+std::string beside_spool(const std::string& spool, const char* pdf) {
+  const size_t slash = spool.rfind('/');
+  if (pdf[0] == '/' || std::strchr(pdf, '/') || slash == std::string::npos) return pdf;
+  return spool.substr(0, slash + 1) + pdf;
 }
 
 // Whether the table server answers; when not, one message naming it (without
@@ -114,6 +128,7 @@ int main(int argc, char** argv) {
   o.screenshots_dir = absolute(o.screenshots_dir);
   o.operator_keys = absolute(o.operator_keys);
   o.printer = absolute(o.printer);
+  o.script = absolute(o.script);
   o.results_dir = absolute(o.results_dir);
   // F12's screenshots go where the program was started, not into the installation.
   const std::string started_in = current_directory();
@@ -123,6 +138,15 @@ int main(int argc, char** argv) {
   }
 
   settings_load(kSettingsFile);
+  // The program's own result tables, report files and scratch files, removed
+  // at its end (a folder left by a program that died goes at the next start).
+  if (!working_folder_open(".", &error)) {
+    std::fprintf(stderr, u8"storedoc: %s\n", error.c_str());
+    return kBadOptionsExit;
+  }
+  struct FolderOfThisRun {
+    ~FolderOfThisRun() { working_folder_close(); }
+  } folder_of_this_run;
   // The tables on a server: it is chosen and reached before anything is made.
   std::string server;
   if (!choose_server(o.server, &server, &error)) {
@@ -132,14 +156,19 @@ int main(int argc, char** argv) {
   if (!server.empty()) {
     if (!reach_server(server)) return 1;
     engine_set_server(server.c_str(), current_directory().c_str());
+    engine_set_desk(working_folder_token());
   }
-  char spool[256];
-  if (!o.printer.empty()) {
-    bios_printer_set_target(o.printer.c_str());
-  } else if (settings_get("printer_spool", spool, sizeof spool)) {
-    bios_printer_set_target(spool);
+  // The printer is the spool named by --printer or the settings, as named:
+  // every program that names it prints into it, a printout at a time.
+  std::string spool = o.printer;
+  char setting[256];
+  if (spool.empty() && settings_get("printer_spool", setting, sizeof setting)) spool = setting;
+  if (!spool.empty()) bios_printer_set_target(spool.c_str());
+  if (settings_get("printer_pdf", setting, sizeof setting)) {
+    copy_text(g_printer_pdf, sizeof g_printer_pdf, beside_spool(spool, setting).c_str());
+    bios_printer_set_job_hook(write_printer_pdf);
   }
-  if (settings_get("printer_pdf", g_printer_pdf, sizeof g_printer_pdf)) bios_printer_set_job_hook(write_printer_pdf);
+  if (!o.script.empty()) key_script_use_file(o.script.c_str());
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
@@ -192,6 +221,7 @@ int main(int argc, char** argv) {
   dos_set_exit_hook(on_exit);
 
   int code = inventory_main();
+  bios_printer_flush();
 
   dos_set_exit_hook(nullptr);
   host_stop(clock_now_ms());

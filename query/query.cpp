@@ -26,7 +26,7 @@ Query::Query(TableId id)
       top(0),
       rows(19),
       result_state(0) {
-  copy_text(result_name, sizeof result_name, "TMPTABLE");
+  copy_text(result_name, sizeof result_name, table_name(kTmpTable));
   std::memset(display_flags, '0', kSchemaMaxFields);
   std::memset(condition_flags, '0', kSchemaMaxFields);
 }

@@ -67,7 +67,7 @@ class Query : public TableSchema {
   QueryCondition* current;
   QueryCondition* last_edited;
   Window* condition_window;
-  char result_name[9];
+  char result_name[kTableEntrySize];
   // Per field of the table (index = field number - 1): '1' or '0'; terminated.
   char display_flags[kSchemaMaxFields + 1];
   int8_t display_count;

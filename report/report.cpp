@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos/dos_file.h"
+#include "platform/dos/working_folder.h"
 #include "screen/fixed_text.h"
 
 namespace {
@@ -29,7 +30,7 @@ void append(char* out, size_t* n, const char* text) {
 Report::Report(TableId id, const char* title) : TableSchema(id), line_buffer_{}, part_lines_{} {
   copy_text(title_, sizeof title_, title);
   for (int i = 0; i < kReportMaxParts; ++i) {
-    std::snprintf(file_names_[i], sizeof file_names_[i], "REPORT_%d.FIL", i);
+    std::snprintf(file_names_[i], sizeof file_names_[i], "%sREPORT_%d.FIL", working_folder(), i);
     files_[i] = -1;
   }
 }

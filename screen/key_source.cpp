@@ -5,6 +5,7 @@
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "screen/fixed_text.h"
 #include "screen/text_pieces.h"
 #include "screen/window.h"
 
@@ -15,6 +16,7 @@ uint32_t g_loaded = 0;  // bytes that came from the file
 bool g_script_read = false;  // keys read before the script is loaded come from the zeroed buffer
 uint16_t g_position = 0;
 uint32_t g_keys_read = 0;
+char g_script_file[512] = {};
 CalculatorRunner g_calculator = nullptr;
 HelpRunner g_help = nullptr;
 
@@ -57,12 +59,14 @@ void load_key_script() {
   std::memset(g_script, 0, sizeof g_script);
   g_loaded = 0;
   g_script_read = true;
-  DosFile file(kKeyScriptFile, kDosRead, false);
+  DosFile file(g_script_file[0] ? g_script_file : kKeyScriptFile, kDosRead, false);
   if (!file.ok()) return;
   dos_seek(file.handle(), 0);
   int32_t n = dos_read(file.handle(), g_script, kKeyScriptSize);
   g_loaded = n > 0 ? static_cast<uint32_t>(n) : 0;
 }
+
+void key_script_use_file(const char* path) { copy_text(g_script_file, sizeof g_script_file, path ? path : ""); }
 
 void key_script_set_bytes(const uint8_t* bytes, uint32_t size) {
   std::memset(g_script, 0, sizeof g_script);

@@ -14,6 +14,10 @@ constexpr uint8_t kCaptionStart = 0x9E;
 constexpr uint8_t kCaptionEnd = 0x9F;
 
 void load_key_script();
+// The key script from this file instead of the installation's STOREDOC.TUR
+// (the host option --script; several programs on one installation, each its
+// own script). Empty: the installation's.
+void key_script_use_file(const char* path);
 KeyCode next_script_key();
 KeyCode read_key();
 KeyCode read_key_help(int16_t topic);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "platform/dos/settings.h"
+#include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
 #include "screen/fixed_text.h"
@@ -86,6 +87,13 @@ bool read_directories(char slots[3][kTableEntrySize]) {
 
 void reset_table_directory() {
   for (int i = 0; i < kTableCount; ++i) copy_text(g_directory[i], kTableEntrySize, kBuiltIn[i]);
+  // The result tables are the running program's own: in its working folder
+  // when it has one, else in the installation directory.
+  for (TableId id : {kTmpTable, kResultTable}) {
+    FixedText<kTableEntrySize> entry(working_folder());
+    entry.append(kBuiltIn[id]);
+    copy_text(g_directory[id], kTableEntrySize, entry.c_str());
+  }
   g_loaded_once = true;
 }
 

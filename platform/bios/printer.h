@@ -13,7 +13,8 @@ enum : uint8_t {
   kPrinterReady = 0x90,
 };
 
-// Bytes go to this spool file (appended); none set: they are dropped.
+// Bytes go to this spool file (appended: each printout, up to the flush or the
+// end of the job, in one write under the file's lock); none set: they are dropped.
 void bios_printer_set_target(const char* path);
 // A scripted sequence of status bytes for tests; when used up, the status is
 // the held one (ready, 0x90, unless bios_printer_hold_status changed it).

@@ -65,6 +65,11 @@ void pg_drain();
 // Marks the other open handles of a table as changed (after a write of ours).
 void pg_touch_others(const Table& t);
 void pg_engine_exit();
+// The program's desk schema (pg_desk.cpp): its lock taken on the main
+// connection at every login (the first also drops the schemas of programs
+// that are gone), and the schema dropped at the end.
+void pg_hold_desk(PgLink& main);
+void pg_drop_desk(PgLink& main);
 void pg_set_busy_timeout(int ms);
 
 // Whole-table operations (pg_table.cpp).

@@ -110,6 +110,7 @@ PgLink* pg_main_link(short* code) {
     e.main = std::move(link);
     e.main_session = e.main->session();
     note_pid(*e.main);
+    pg_hold_desk(*e.main);
   } else if (e.main->lock_ms() != busy) {
     *code = e.main->set_lock_timeout(busy);
     if (*code) return nullptr;
@@ -178,6 +179,7 @@ void pg_drain() {
     // A new session: the tables we hold open are held again; every table is
     // looked at again (pg_sync compares the sessions).
     e.main_session = e.main->session();
+    pg_hold_desk(*e.main);
     for (auto& t : tables)
       if (t && t->server)
         e.main->exec("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 1))", {PgParam::text(t->server->notice)},
@@ -193,6 +195,7 @@ void pg_touch_others(const Table& t) {
 void pg_engine_exit() {
   check_fork();
   PgEngine& e = pg();
+  if (e.main) pg_drop_desk(*e.main);
   e.main.reset();
   e.writer.reset();
   e.spare.clear();

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <unordered_map>
@@ -36,7 +37,18 @@ std::string canonical(const std::string& dir) {
   return real;
 }
 
+// "WORK/<8 hex digits>", upper-cased already.
+bool is_working_folder(const std::string& folder) {
+  const std::string prefix = "WORK/";
+  if (folder.size() != prefix.size() + 8 || folder.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < folder.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(folder[i]))) return false;
+  return true;
+}
+
 }  // namespace
+
+std::string desk_schema_of(const std::string& token) { return kDeskSchemaPrefix + token; }
 
 void engine_set_server(const char* url, const char* installation_dir) {
   route().url = url ? url : "";
@@ -82,8 +94,10 @@ short server_table_of(const char* name, bool* on_server, ServerTable* out) {
     for (char& c : folder)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     // Only the installation's own folders: FLOPPY/ and the like are the
-    // mapped drives of backups, which stay files to be carried away.
-    if (folder != "SYSTEM" && folder != "CODE" && folder != "DATA") return kEngineOk;
+    // mapped drives of backups, which stay files to be carried away. A
+    // program's working folder has a schema of that program's own.
+    if (is_working_folder(folder)) folder = desk_schema_of(folder.substr(folder.size() - 8));
+    else if (folder != "SYSTEM" && folder != "CODE" && folder != "DATA") return kEngineOk;
   } else {
     return kEngineOk;
   }

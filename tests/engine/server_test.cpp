@@ -47,6 +47,8 @@ TEST(ServerRouteTest, NamesInsideTheInstallationReachTheServer) {
   std::filesystem::create_directories(base + "/inst/SYSTEM");
   std::filesystem::create_directories(base + "/inst/FLOPPY");
   std::filesystem::create_directories(base + "/floppy");
+  std::filesystem::create_directories(base + "/inst/WORK/00C0FFEE");
+  std::filesystem::create_directories(base + "/inst/WORK/NOTADESK");
   const RouteCase cases[] = {
       {"DATA/goods", true, true, 0, true, "DATA", "GOODS"},
       {"SYSTEM/USERS", true, true, 0, true, "SYSTEM", "USERS"},
@@ -54,6 +56,8 @@ TEST(ServerRouteTest, NamesInsideTheInstallationReachTheServer) {
       {"DATA/../DATA/IN9701", true, true, 0, true, "DATA", "IN9701"},
       {"OUT9703", true, false, 0, false, "", ""},
       {"FLOPPY/OUT9703", true, true, 0, false, "", ""},
+      {"WORK/00C0FFEE/TMPTABLE", true, true, 0, true, "DESK_00C0FFEE", "TMPTABLE"},
+      {"WORK/NOTADESK/TMPTABLE", true, true, 0, false, "", ""},
       {"DATA/goods", false, true, 0, false, "", ""},
       {"DATA/\xb9\xa4\xd7\xca", true, true, kEngineBadTableName, false, "", ""},
       {"DATA/A.B", true, true, kEngineBadTableName, false, "", ""},
