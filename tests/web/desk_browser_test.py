@@ -310,6 +310,27 @@ class WebDesk(unittest.TestCase):
         self.assertEqual(self.fetch_status(other, names[0])[0], 404)
         self.assertEqual(self.fetch_status(other, '../' + names[0])[0], 404)
 
+    def test_two_browsers_at_once_get_their_own_query_results(self):
+        def start_query(b):
+            box = b.find_element(By.ID, 'typing')
+            box.send_keys('43', Keys.ESCAPE, Keys.ENTER, Keys.ARROW_DOWN, Keys.ENTER, Keys.ARROW_DOWN, Keys.ENTER)
+            box.send_keys(*([Keys.ARROW_DOWN] * 5), Keys.ENTER, Keys.ESCAPE, Keys.ESCAPE, Keys.ENTER, Keys.PAGE_DOWN)
+            return box
+        first, second = self.login(VIEWER, VIEWER_PASSWORD), self.login(ADMIN, ADMIN_PASSWORD)
+        # The first browses its result while the second makes, browses and leaves its own.
+        first_box = start_query(first)
+        time.sleep(1)
+        start_query(second).send_keys(Keys.ESCAPE, Keys.ESCAPE)
+        second_names = self.wait(lambda: [n for n in self.files_of(second) if n.startswith('query-')], 30)
+        first_box.send_keys(Keys.ESCAPE, Keys.ESCAPE)
+        first_names = self.wait(lambda: [n for n in self.files_of(first) if n.startswith('query-')], 30)
+        first_csv = self.fetch_status(first, first_names[0])[1]
+        second_csv = self.fetch_status(second, second_names[0])[1]
+        goods = run(os.path.join(BIN, 'storedoc-table'), 'export', os.path.join(self.inst, 'DATA', 'STORE'),
+                    text=True).stdout.strip().splitlines()[1:]
+        self.assertEqual(len(first_csv.strip().splitlines()), len(goods) + 1)
+        self.assertEqual(first_csv, second_csv)
+
     def test_an_idle_desk_ends_and_its_process_is_gone(self):
         before = self.desk_pids()
         b = self.login(VIEWER, VIEWER_PASSWORD)
