@@ -199,12 +199,13 @@ bool desk_key(uint16_t* key) {
       h->keys.pop_front();
       return true;
     }
+    // What the last key drew goes out before the wait for the next.
+    host_present(clock_now_ms());
     if (!h->desk->pump(kKeyWaitSliceMs, &h->keys)) {
       h->quit = true;
       dos_exit(0);
       return false;
     }
-    host_present(clock_now_ms());
   }
 }
 
