@@ -205,6 +205,8 @@ class Server {
  private:
   void accept();
   void reap();
+  // At the stop: runs until every desk's program ended, or the time is up.
+  void wait_for_desks();
 
   const WebSettings& settings_;
   asio::io_context& io_;
@@ -214,6 +216,8 @@ class Server {
   asio::signal_set children_;
   std::map<std::string, Session> sessions_;
   std::map<pid_t, std::shared_ptr<Desk>> desks_;
+  asio::steady_timer stop_poll_{io_};
+  std::chrono::steady_clock::time_point stop_by_;
   LoginThrottle throttle_;
 };
 
@@ -698,6 +702,15 @@ void Server::reap() {
   });
 }
 
+void Server::wait_for_desks() {
+  if (desks_.empty() || std::chrono::steady_clock::now() > stop_by_) {
+    io_.stop();
+    return;
+  }
+  stop_poll_.expires_after(std::chrono::milliseconds(100));
+  stop_poll_.async_wait([this](beast::error_code) { wait_for_desks(); });
+}
+
 void Server::accept() {
   acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (!ec) std::make_shared<HttpConnection>(*this, std::move(socket))->start();
@@ -730,20 +743,8 @@ int Server::run() {
     acceptor_.close();
     for (auto& [pid, desk] : desks_) desk->end("the web server stops");
     // Give the programs their moment, then stop whatever is left.
-    auto timer = std::make_shared<asio::steady_timer>(io_, kEndGrace + std::chrono::seconds(1));
-    timer->async_wait([this, timer](beast::error_code) { io_.stop(); });
-    auto poll = std::make_shared<asio::steady_timer>(io_);
-    std::function<void()> check;
-    auto check_ptr = std::make_shared<std::function<void()>>();
-    *check_ptr = [this, poll, check_ptr]() {
-      if (desks_.empty()) {
-        io_.stop();
-        return;
-      }
-      poll->expires_after(std::chrono::milliseconds(100));
-      poll->async_wait([check_ptr](beast::error_code) { (*check_ptr)(); });
-    };
-    (*check_ptr)();
+    stop_by_ = std::chrono::steady_clock::now() + kEndGrace + std::chrono::seconds(1);
+    wait_for_desks();
   });
   io_.run();
   pool_.join();
