@@ -420,7 +420,10 @@ void Desk::printout(std::shared_ptr<std::string> bytes) {
   asio::io_context& io = server_.io();
   asio::post(server_.pool(), [bytes, path, file, weak, &io]() {
     std::string error;
-    const bool ok = spool_to_pdf(*bytes, path.c_str(), &error);
+    // Written under another name first, so the list never offers half a PDF.
+    const std::string part = path + ".part";
+    const bool ok = spool_to_pdf(*bytes, part.c_str(), &error) && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(part.c_str());
     asio::post(io, [ok, error, file, weak]() {
       auto self = weak.lock();
       if (!self) return;

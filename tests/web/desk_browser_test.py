@@ -297,14 +297,20 @@ class WebDesk(unittest.TestCase):
     def test_a_query_result_downloads_from_its_own_desk_only(self):
         b = self.login(VIEWER, VIEWER_PASSWORD)
         box = b.find_element(By.ID, 'typing')
-        # The universal query of the stock without conditions, browsed and left.
+        # The universal query of the stock without conditions, browsed, printed and left.
         box.send_keys('43', Keys.ESCAPE, Keys.ENTER, Keys.ARROW_DOWN, Keys.ENTER, Keys.ARROW_DOWN, Keys.ENTER)
         box.send_keys(*([Keys.ARROW_DOWN] * 5), Keys.ENTER, Keys.ESCAPE, Keys.ESCAPE)
-        box.send_keys(Keys.ENTER, Keys.PAGE_DOWN, Keys.ESCAPE, Keys.ESCAPE)
+        box.send_keys(Keys.ENTER, Keys.PAGE_DOWN, Keys.ESCAPE)
+        box.send_keys(Keys.ARROW_DOWN, Keys.ENTER, Keys.ENTER, Keys.ENTER, Keys.ESCAPE)
         names = self.wait(lambda: [n for n in self.files_of(b) if n.startswith('query-')], 30)
         status, text = self.fetch_status(b, names[0])
         self.assertEqual(status, 200)
         self.assertIn('JD0007', text)
+        # The printout as a PDF download of this desk.
+        pdfs = self.wait(lambda: [n for n in self.files_of(b) if n.startswith('printout-')], 30)
+        status, text = self.fetch_status(b, pdfs[0])
+        self.assertEqual(status, 200)
+        self.assertTrue(text.startswith('%PDF'), text[:80])
         other = self.login(ADMIN, ADMIN_PASSWORD)
         self.assertEqual(self.files_of(other), [])
         self.assertEqual(self.fetch_status(other, names[0])[0], 404)
