@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 bool PasswordFile::load(const std::string& path, std::string* error) {
   hashes_.clear();
@@ -61,6 +62,16 @@ bool PasswordFile::set(const std::string& user, const std::string& password, std
 
 bool PasswordFile::verify(const std::string& user, const std::string& password) const {
   const auto it = hashes_.find(user);
-  if (it == hashes_.end()) return false;
+  if (it == hashes_.end()) {
+    // As long as for a known name, so the time does not tell which names exist.
+    static const std::string kNobody = [] {
+      char hash[crypto_pwhash_STRBYTES] = {};
+      crypto_pwhash_str_alg(hash, "-", 1, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                            crypto_pwhash_ALG_ARGON2ID13);
+      return std::string(hash);
+    }();
+    (void)crypto_pwhash_str_verify(kNobody.c_str(), password.data(), password.size());
+    return false;
+  }
   return crypto_pwhash_str_verify(it->second.c_str(), password.data(), password.size()) == 0;
 }

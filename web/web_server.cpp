@@ -44,6 +44,7 @@ constexpr auto kSessionLife = std::chrono::hours(12);
 constexpr auto kEndGrace = std::chrono::seconds(10);  // a desk told to end gets this long
 constexpr size_t kMaxPageQueue = 64u << 20;            // a page this far behind is dropped
 constexpr size_t kMaxRequestBody = 8192;
+constexpr size_t kMaxPageMessage = 4096;
 
 void log_line(const std::string& text) { std::fprintf(stderr, "storedoc-web: %s\n", text.c_str()); }
 
@@ -229,6 +230,8 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
   void start(http::request<http::string_body> req) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.binary(true);
+    // A page sends keys and short texts only.
+    ws_.read_message_max(kMaxPageMessage);
     auto self = shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
