@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-zenhei poppler-utils
   afl++
   postgresql libpq-dev
-  libboost-dev libsodium-dev chromium chromium-driver python3-selenium
+  libboost-dev libsodium-dev libssl-dev chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -21,8 +21,10 @@ const char kUsage[] =
     u8"usage: storedoc-web --dir INSTALLATION [options]\n"
     u8"       storedoc-web passwd USER --dir INSTALLATION [--server URL]\n"
     u8"  --server URL        the installation's tables on this PostgreSQL server\n"
-    u8"  --listen ADDR:PORT  where to listen (default 127.0.0.1:8080); only loopback\n"
-    u8"                      addresses: other PCs come through a TLS reverse proxy\n"
+    u8"  --listen ADDR:PORT  where to listen (default 127.0.0.1:8080); another address than\n"
+    u8"                      a loopback one only with --tls-cert and --tls-key\n"
+    u8"  --tls-cert FILE     TLS: the certificate chain (PEM)\n"
+    u8"  --tls-key FILE      TLS: its private key (PEM)\n"
     u8"  --behind-proxy      a TLS reverse proxy is in front: cookies are Secure and the\n"
     u8"                      page's origin is https\n"
     u8"  --grace SECONDS     a dropped connection may come back this long (default 60)\n"
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
       s.desk.server = argv[++i];
     } else if (a == "--listen") {
       listen = argv[++i];
+    } else if (a == "--tls-cert") {
+      s.tls_certificate = absolute(argv[++i]);
+    } else if (a == "--tls-key") {
+      s.tls_key = absolute(argv[++i]);
     } else if (a == "--program") {
       s.desk.program = absolute(argv[++i]);
     } else if (a == "--page") {
@@ -182,10 +188,14 @@ int main(int argc, char** argv) {
   }
   if (s.listen_address == "localhost") s.listen_address = "127.0.0.1";
   s.listen_port = static_cast<unsigned short>(port);
-  if (!loopback(s.listen_address)) {
+  if (s.tls_certificate.empty() != s.tls_key.empty()) {
+    std::fprintf(stderr, u8"storedoc-web: --tls-cert and --tls-key go together\n");
+    return 2;
+  }
+  if (!loopback(s.listen_address) && s.tls_certificate.empty()) {
     std::fprintf(stderr,
-                 u8"storedoc-web: %s is not a loopback address; the desks are reached from other PCs only\n"
-                 u8"through a reverse proxy that speaks TLS (see the README)\n",
+                 u8"storedoc-web: %s is not a loopback address; other PCs reach the desks only over TLS:\n"
+                 u8"give --tls-cert and --tls-key, or put a reverse proxy that speaks TLS in front (see the README)\n",
                  s.listen_address.c_str());
     return 2;
   }

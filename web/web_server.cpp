@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
@@ -119,15 +121,22 @@ std::string cookie_value(const http::request<http::string_body>& req, const std:
 }
 
 class Server;
-class PageSocket;
+
+// What a desk needs of its page's WebSocket, plain or under TLS.
+class PageLink {
+ public:
+  virtual ~PageLink() = default;
+  virtual void send(std::string bytes, bool binary) = 0;
+  virtual void close(const std::string& why) = 0;
+};
 
 // One running program and what the page of its session needs of it.
 class Desk : public std::enable_shared_from_this<Desk> {
  public:
   Desk(Server& server, DeskProcess process);
   void start();
-  void attach(const std::shared_ptr<PageSocket>& page);
-  void detach(const PageSocket* page);
+  void attach(const std::shared_ptr<PageLink>& page);
+  void detach(const PageLink* page);
   // From the page: a key, typed text or the wish for the whole screen.
   void from_page(uint8_t type, const uint8_t* payload, size_t size);
   // Ends the desk: the program sees its socket close and ends at its next key read.
@@ -155,7 +164,7 @@ class Desk : public std::enable_shared_from_this<Desk> {
   asio::steady_timer grace_;
   asio::steady_timer idle_;
   asio::steady_timer kill_;
-  std::weak_ptr<PageSocket> page_;
+  std::weak_ptr<PageLink> page_;
   std::array<uint8_t, kDeskHeaderSize> header_{};
   std::vector<uint8_t> payload_;
   std::deque<std::string> writes_;
@@ -180,6 +189,10 @@ class Server {
   int run();
 
   const WebSettings& settings() const { return settings_; }
+  // Under TLS, here or at a proxy: cookies are Secure and the page's origin https.
+  bool secure() const { return settings_.behind_proxy || tls_ != nullptr; }
+  // Loads the certificate and key when TLS is asked for; false with a message.
+  bool load_tls();
   asio::io_context& io() { return io_; }
   asio::thread_pool& pool() { return pool_; }
   Session* session_of(const http::request<http::string_body>& req) {
@@ -217,22 +230,23 @@ class Server {
   asio::signal_set children_;
   std::map<std::string, Session> sessions_;
   std::map<pid_t, std::shared_ptr<Desk>> desks_;
+  std::unique_ptr<asio::ssl::context> tls_;
   asio::steady_timer stop_poll_{io_};
   std::chrono::steady_clock::time_point stop_by_;
   LoginThrottle throttle_;
 };
 
 // The WebSocket of one page.
-class PageSocket : public std::enable_shared_from_this<PageSocket> {
+template <class Stream>
+class PageSocket : public PageLink, public std::enable_shared_from_this<PageSocket<Stream>> {
  public:
-  PageSocket(tcp::socket socket, std::shared_ptr<Desk> desk)
-      : ws_(std::move(socket)), desk_(std::move(desk)) {}
+  PageSocket(Stream stream, std::shared_ptr<Desk> desk) : ws_(std::move(stream)), desk_(std::move(desk)) {}
   void start(http::request<http::string_body> req) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.binary(true);
     // A page sends keys and short texts only.
     ws_.read_message_max(kMaxPageMessage);
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     ws_.async_accept(req, [self](beast::error_code ec) {
       if (ec) return;
       self->open_ = true;
@@ -241,7 +255,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
       self->write_next();
     });
   }
-  void send(std::string bytes, bool binary) {
+  void send(std::string bytes, bool binary) override {
     if (closing_) return;
     queued_ += bytes.size();
     if (queued_ > kMaxPageQueue) {
@@ -251,11 +265,11 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
     out_.push_back({std::move(bytes), binary});
     if (out_.size() == 1 && open_) write_next();
   }
-  void close(const std::string& why) {
+  void close(const std::string& why) override {
     if (closing_) return;
     closing_ = true;
     out_.clear();
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     ws_.async_close(websocket::close_reason(websocket::close_code::normal, why), [self](beast::error_code) {});
   }
 
@@ -265,7 +279,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
     bool binary;
   };
   void read() {
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     ws_.async_read(in_, [self](beast::error_code ec, size_t) {
       if (ec) {
         self->desk_->detach(self.get());
@@ -287,7 +301,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
     if (out_.empty() || writing_ || closing_) return;
     writing_ = true;
     ws_.binary(out_.front().binary);
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     ws_.async_write(asio::buffer(out_.front().bytes), [self](beast::error_code ec, size_t) {
       self->writing_ = false;
       if (ec || self->out_.empty()) return;
@@ -297,7 +311,7 @@ class PageSocket : public std::enable_shared_from_this<PageSocket> {
     });
   }
 
-  websocket::stream<beast::tcp_stream> ws_;
+  websocket::stream<Stream> ws_;
   std::shared_ptr<Desk> desk_;
   beast::flat_buffer in_;
   std::deque<Out> out_;
@@ -330,7 +344,7 @@ void Desk::notify(const std::string& json) {
   if (auto page = page_.lock()) page->send(json, false);
 }
 
-void Desk::attach(const std::shared_ptr<PageSocket>& page) {
+void Desk::attach(const std::shared_ptr<PageLink>& page) {
   if (auto old = page_.lock(); old && old != page) old->close("opened elsewhere");
   page_ = page;
   grace_.cancel();
@@ -339,7 +353,7 @@ void Desk::attach(const std::shared_ptr<PageSocket>& page) {
   if (ending_) page->close("ended");
 }
 
-void Desk::detach(const PageSocket* page) {
+void Desk::detach(const PageLink* page) {
   if (page_.lock().get() != page) return;
   page_.reset();
   if (ending_) return;
@@ -486,17 +500,18 @@ void Desk::exited(int status) {
 }
 
 // One HTTP connection; a WebSocket upgrade leaves it for a PageSocket.
-class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
+template <class Stream>
+class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream>> {
  public:
-  HttpConnection(Server& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+  HttpConnection(Server& server, Stream stream) : server_(server), stream_(std::move(stream)) {}
   void start() { read(); }
 
  private:
   void read() {
     parser_.emplace();
     parser_->body_limit(kMaxRequestBody);
-    stream_.expires_after(std::chrono::seconds(30));
-    auto self = shared_from_this();
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+    auto self = this->shared_from_this();
     http::async_read(stream_, buffer_, *parser_, [self](beast::error_code ec, size_t) {
       if (ec) return;
       self->handle(self->parser_->release());
@@ -517,14 +532,14 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     res->body() = std::move(body);
     res->keep_alive(keep_alive_);
     res->prepare_payload();
-    auto self = shared_from_this();
+    auto self = this->shared_from_this();
     http::async_write(stream_, *res, [self, res](beast::error_code ec, size_t) {
       if (ec) return;
       if (res->keep_alive()) {
         self->read();
       } else {
         beast::error_code ignored;
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
       }
     });
   }
@@ -543,7 +558,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     const auto origin = req.find(http::field::origin);
     const auto host = req.find(http::field::host);
     if (origin == req.end() || host == req.end()) return false;
-    const std::string scheme = server_.settings().behind_proxy ? "https://" : "http://";
+    const std::string scheme = server_.secure() ? "https://" : "http://";
     return std::string(origin->value()) == scheme + std::string(host->value());
   }
 
@@ -553,7 +568,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     const std::string path = target.substr(0, target.find('?'));
     std::string address;
     beast::error_code ec;
-    const auto remote = stream_.socket().remote_endpoint(ec);
+    const auto remote = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
     if (!ec) address = remote.address().to_string();
 
     if (req.method() == http::verb::get && (path == "/" || path == "/index.html")) {
@@ -565,8 +580,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     } else if (req.method() == http::verb::post && path == "/login") {
       if (!same_origin(req)) return reply_text(http::status::forbidden, "wrong origin");
       auto fields = form_fields(req.body());
-      auto self = shared_from_this();
-      const bool secure = server_.settings().behind_proxy;
+      auto self = this->shared_from_this();
+      const bool secure = server_.secure();
       server_.login(fields["user"], fields["password"], address, [self, secure](bool ok, std::string value) {
         if (!ok) return self->reply_text(http::status::unauthorized, value);
         std::string cookie = "desk=" + value + "; Path=/; HttpOnly; SameSite=Strict";
@@ -585,8 +600,8 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
       std::string why;
       std::shared_ptr<Desk> desk = server_.desk_for(session, &why);
       if (!desk) return reply_text(http::status::service_unavailable, why);
-      stream_.expires_never();
-      std::make_shared<PageSocket>(stream_.release_socket(), desk)->start(std::move(req));
+      beast::get_lowest_layer(stream_).expires_never();
+      std::make_shared<PageSocket<Stream>>(std::move(stream_), desk)->start(std::move(req));
     } else if (req.method() == http::verb::get && path == "/files") {
       Session* session = server_.session_of(req);
       if (!session || !session->desk) return reply_text(http::status::unauthorized, "no desk");
@@ -616,7 +631,7 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
   }
 
   Server& server_;
-  beast::tcp_stream stream_;
+  Stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   bool keep_alive_ = false;
@@ -717,14 +732,40 @@ void Server::wait_for_desks() {
   stop_poll_.async_wait([this](beast::error_code) { wait_for_desks(); });
 }
 
+bool Server::load_tls() {
+  if (settings_.tls_certificate.empty()) return true;
+  tls_ = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+  tls_->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                    asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 | asio::ssl::context::no_tlsv1_1 |
+                    asio::ssl::context::single_dh_use);
+  beast::error_code ec;
+  tls_->use_certificate_chain_file(settings_.tls_certificate, ec);
+  if (!ec) tls_->use_private_key_file(settings_.tls_key, asio::ssl::context::pem, ec);
+  if (ec) {
+    log_line("cannot load the TLS certificate or key: " + ec.message());
+    return false;
+  }
+  return true;
+}
+
 void Server::accept() {
   acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
-    if (!ec) std::make_shared<HttpConnection>(*this, std::move(socket))->start();
+    if (!ec && !tls_) {
+      std::make_shared<HttpConnection<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)))->start();
+    } else if (!ec) {
+      using Tls = beast::ssl_stream<beast::tcp_stream>;
+      auto stream = std::make_shared<Tls>(beast::tcp_stream(std::move(socket)), *tls_);
+      beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(30));
+      stream->async_handshake(asio::ssl::stream_base::server, [this, stream](beast::error_code ec) {
+        if (!ec) std::make_shared<HttpConnection<Tls>>(*this, std::move(*stream))->start();
+      });
+    }
     accept();
   });
 }
 
 int Server::run() {
+  if (!load_tls()) return 2;
   beast::error_code ec;
   const auto address = asio::ip::make_address(settings_.listen_address, ec);
   if (ec) {
@@ -741,7 +782,8 @@ int Server::run() {
              ec.message());
     return 1;
   }
-  std::fprintf(stderr, "storedoc-web: listening on http://%s:%u/\n", settings_.listen_address.c_str(),
+  std::fprintf(stderr, "storedoc-web: listening on %s://%s:%u/\n", tls_ ? "https" : "http",
+               settings_.listen_address.c_str(),
                acceptor_.local_endpoint().port());
   accept();
   reap();

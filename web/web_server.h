@@ -11,6 +11,8 @@ struct WebSettings {
   unsigned short listen_port = 8080;
   std::string page_folder;        // index.html and desk.js
   bool behind_proxy = false;      // a TLS reverse proxy in front: cookies are Secure
+  std::string tls_certificate;    // PEM files: the server speaks TLS itself
+  std::string tls_key;
   int grace_seconds = 60;         // a dropped connection may come back this long
   int idle_seconds = 1800;        // a desk without keys this long ends
   int max_desks = 20;             // desks at once

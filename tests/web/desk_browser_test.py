@@ -5,6 +5,8 @@ Usage: desk_browser_test.py BIN_DIR. Ends with 77 (skipped) when chromium,
 chromedriver or python3-selenium is missing.
 """
 import base64
+import http.client
+import urllib.parse
 import os
 import re
 import shutil
@@ -119,18 +121,20 @@ class WebDesk(unittest.TestCase):
 
     # --- helpers ---
 
-    def browser(self):
+    def browser(self, url=None, flags=()):
         o = webdriver.ChromeOptions()
         o.binary_location = CHROMIUM
         for flag in ('--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                      '--disable-background-networking', '--disable-component-update', '--disable-sync',
                      '--window-size=1400,1100', '--user-data-dir=' + tempfile.mkdtemp(dir=self.tmp)):
             o.add_argument(flag)
+        for flag in flags:
+            o.add_argument(flag)
         if os.geteuid() == 0:
             o.add_argument('--no-sandbox')
         b = webdriver.Chrome(service=Service(DRIVER), options=o)
         self.browsers.append(b)
-        b.get(self.url)
+        b.get(url or self.url)
         return b
 
     def try_login(self, b, user, password):
@@ -336,6 +340,72 @@ class WebDesk(unittest.TestCase):
                     text=True).stdout.strip().splitlines()[1:]
         self.assertEqual(len(first_csv.strip().splitlines()), len(goods) + 1)
         self.assertEqual(first_csv, second_csv)
+
+    def test_the_session_cookie_is_http_only_and_same_site_strict(self):
+        b = self.login(VIEWER, VIEWER_PASSWORD)
+        cookie = b.get_cookie('desk')
+        self.assertTrue(cookie['httpOnly'])
+        self.assertEqual(cookie['sameSite'], 'Strict')
+        self.assertFalse(cookie['secure'])
+        self.assertIsNone(b.execute_script("return document.cookie.match(/desk=/)"))
+
+    def test_another_address_only_with_tls_which_gives_secure_cookies(self):
+        refused = subprocess.run([os.path.join(BIN, 'storedoc-web'), '--dir', self.inst, '--listen', '0.0.0.0:0'],
+                                 capture_output=True, text=True, timeout=30)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn('TLS', refused.stderr)
+        key, cert = os.path.join(self.tmp, 'key.pem'), os.path.join(self.tmp, 'cert.pem')
+        run('openssl', 'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
+            '-subj', '/CN=127.0.0.1')
+        log_path = os.path.join(self.tmp, 'tls.log')
+        with open(log_path, 'w') as log:
+            web = subprocess.Popen([os.path.join(BIN, 'storedoc-web'), '--dir', self.inst, '--listen', '127.0.0.1:0',
+                                    '--date', DATE, '--tls-cert', cert, '--tls-key', key], stderr=log)
+        try:
+            def address():
+                with open(log_path) as f:
+                    m = re.search(r'listening on (https://\S+/)', f.read())
+                return m.group(1) if m else None
+            url = self.wait(address, 10)
+            b = self.browser(url, ['--ignore-certificate-errors'])
+            self.try_login(b, VIEWER, VIEWER_PASSWORD)
+            self.wait(lambda: b.execute_script('return deskPage.framesDrawn') > 0)
+            cookie = b.get_cookie('desk')
+            self.assertTrue(cookie['secure'])
+            self.assertTrue(cookie['httpOnly'])
+            shots = self.headless_screens('tls-start', "keys Esc\n")
+            self.assertEqual(self.settle_on(b, os.path.join(shots, 'key-0000.png')), 0)
+        finally:
+            web.send_signal(signal.SIGTERM)
+            web.wait(30)
+
+    def test_the_websocket_and_the_login_check_the_origin(self):
+        host = urllib.parse.urlparse(self.url).netloc
+        own, foreign = 'http://' + host, 'http://evil.example'
+
+        def post_login(origin):
+            c = http.client.HTTPConnection(host, timeout=30)
+            c.request('POST', '/login', urllib.parse.urlencode({'user': VIEWER, 'password': VIEWER_PASSWORD}),
+                      {'Origin': origin, 'Content-Type': 'application/x-www-form-urlencoded'})
+            r = c.getresponse()
+            result = r.status, (r.getheader('Set-Cookie') or '').split(';')[0]
+            c.close()
+            return result
+
+        def upgrade(origin, cookie):
+            c = http.client.HTTPConnection(host, timeout=30)
+            c.request('GET', '/desk', headers={'Origin': origin, 'Cookie': cookie, 'Connection': 'Upgrade',
+                                               'Upgrade': 'websocket', 'Sec-WebSocket-Version': '13',
+                                               'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ=='})
+            status = c.getresponse().status
+            c.close()
+            return status
+        self.assertEqual(post_login(foreign)[0], 403)
+        status, cookie = post_login(own)
+        self.assertEqual(status, 200)
+        self.assertEqual(upgrade(foreign, cookie), 403)
+        self.assertEqual(upgrade(own, 'desk=not-a-session'), 401)
+        self.assertEqual(upgrade(own, cookie), 101)
 
     def test_an_idle_desk_ends_and_its_process_is_gone(self):
         before = self.desk_pids()
