@@ -663,6 +663,16 @@ void Server::login(const std::string& user, const std::string& password, const s
           return done(false, u8"用户名或口令错误");
         }
         throttle_.succeeded(user);
+        // Sessions past their life go as new ones come.
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+          if (now - it->second.created > kSessionLife) {
+            if (it->second.desk) it->second.desk->end("session over");
+            it = sessions_.erase(it);
+          } else {
+            ++it;
+          }
+        }
         const std::string sid = random_token();
         sessions_[sid] = Session{user, right, nullptr, std::chrono::steady_clock::now()};
         done(true, sid);

@@ -195,9 +195,14 @@ function keyCode(e) {
   return 0;
 }
 
+// Browsers let a page sound only after a person did something on it.
+function startAudio() {
+  if (!audio) { try { audio = new AudioContext(); } catch (err) { audio = null; } }
+}
+
 function onKeyDown(e) {
   if (e.isComposing || e.keyCode === 229) return;  // the input method has it
-  if (!audio) { try { audio = new AudioContext(); } catch (err) { audio = null; } }
+  startAudio();
   if (e.key === 'F11') { e.preventDefault(); document.getElementById('screen-box').requestFullscreen?.(); return; }
   if (e.key === 'F12') {
     e.preventDefault();
@@ -230,7 +235,7 @@ for (const [label, key] of TABLET_KEYS) {
   const button = document.createElement('button');
   button.textContent = label;
   button.type = 'button';
-  button.addEventListener('click', () => { sendKey(KEYS[key]); typing.focus(); });
+  button.addEventListener('click', () => { startAudio(); sendKey(KEYS[key]); typing.focus(); });
   document.getElementById('keys').appendChild(button);
 }
 
