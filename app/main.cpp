@@ -27,6 +27,7 @@
 #include "platform/engine/server_route.h"
 #include "platform/host/host.h"
 #include "screen/key_source.h"
+#include "shell/menu_rights.h"
 #include "shell/startup.h"
 
 namespace {
@@ -217,8 +218,18 @@ int main(int argc, char** argv) {
     write_result_tables_to(o.results_dir);
   }
 
+  static const struct {
+    const char* name;
+    DeskRight right;
+  } kRights[] = {{"query", DeskRight::kQuery}, {"stock", DeskRight::kStock},
+                 {"business", DeskRight::kBusiness}, {"all", DeskRight::kAll}};
+  for (const auto& r : kRights) {
+    if (o.desk_right == r.name) set_desk_right(r.right);
+  }
+
   HostConfig host;
-  host.headless = o.headless || (!o.windowed && !display_available());
+  host.headless = o.headless || o.desk_fd >= 0 || (!o.windowed && !display_available());
+  host.desk_fd = o.desk_fd;
   host.scale = o.scale;
   host.record_gif = o.record_gif;
   host.final_png = o.screenshot_png;
@@ -235,7 +246,7 @@ int main(int argc, char** argv) {
   bios_keyboard_set_delivered_hook(&host_key_delivered);
   if (o.stop_after_script) {
     dos_set_stop_after_script(0);
-  } else if (host.headless && !o.keyboard) {
+  } else if (host.headless && !o.keyboard && o.desk_fd < 0) {
     dos_set_stop_after_script(kHeadlessGraceKeys);
   }
   clock_set_wait_hook(on_wait);

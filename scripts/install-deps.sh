@@ -21,6 +21,7 @@ tests=(
   afl++
   postgresql
   nftables iproute2
+  libboost-dev libsodium-dev chromium chromium-driver python3-selenium
 )
 case "${1:-tests}" in
   demo) packages=("${build[@]}") ;;

@@ -12,7 +12,10 @@
 
 #include "platform/bios/cursor.h"
 #include "platform/bios/keyboard.h"
+#include "platform/bios/printer.h"
 #include "platform/clock/clock.h"
+#include "platform/dos/dos.h"
+#include "platform/host/desk_link.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/keymap.h"
 #include "platform/host/tone.h"
@@ -73,6 +76,8 @@ struct Host {
   bool hint_in_title = false;
   bool refusal_beeping = false;
   uint32_t refusal_beep_end = 0;  // SDL ticks
+  // A desk in the browser; empty otherwise.
+  std::unique_ptr<DeskLink> desk;
 };
 
 std::unique_ptr<Host> g_host;
@@ -217,6 +222,36 @@ bool window_key(uint16_t* key) {
   }
 }
 
+// The live key source of a desk in the browser: blocks, sending frames, until a
+// key comes. A desk whose web server has gone ends the program; no unit of work
+// is open while a key is awaited, so every change is stored.
+bool desk_key(uint16_t* key) {
+  for (;;) {
+    Host* h = g_host.get();
+    if (!h || !h->desk) return false;
+    if (!h->keys.empty()) {
+      *key = h->keys.front();
+      h->keys.pop_front();
+      return true;
+    }
+    // What the last key drew goes out before the wait for the next.
+    host_present(clock_now_ms());
+    if (!h->desk->pump(kKeyWaitSliceMs, &h->keys)) {
+      h->quit = true;
+      dos_exit(0);
+      return false;
+    }
+  }
+}
+
+void speaker_to_desk(uint32_t hz) {
+  if (g_host && g_host->desk) g_host->desk->tone(hz);
+}
+
+void printout_to_desk(const uint8_t* bytes, size_t size) {
+  if (g_host && g_host->desk) g_host->desk->printout(bytes, size);
+}
+
 void speaker_to_audio(uint32_t hz) {
   if (g_host && g_host->tone) g_host->tone->set_frequency(hz);
 }
@@ -254,7 +289,13 @@ bool host_start(const HostConfig& config) {
     SDL_StartTextInput();
     h->tone = ToneOutput::open();
   }
+  if (config.desk_fd >= 0) h->desk = std::make_unique<DeskLink>(config.desk_fd);
   g_host = std::move(h);
+  if (g_host->desk) {
+    bios_keyboard_set_source(&desk_key);
+    speaker_set_sink(&speaker_to_desk);
+    bios_printer_set_job_hook(&printout_to_desk);
+  }
   if (g_host->window) {
     bios_keyboard_set_source(&window_key);
     if (g_host->tone) speaker_set_sink(&speaker_to_audio);
@@ -275,6 +316,12 @@ void host_present(uint64_t now_ms) {
   refresh_image(*h);
   record_frame(*h, now_ms);
   if (h->window && !h->quit) present_window(*h);
+  if (h->desk) {
+    // Keys typed ahead and a page that asks for the whole screen again.
+    h->desk->pump(0, &h->keys);
+    h->desk->present(h->image.data(),
+                     host_cursor_overlay(bios_cursor_row(), bios_cursor_column(), bios_cursor_shape()));
+  }
 }
 
 void host_key_delivered(uint32_t n) {
@@ -313,11 +360,12 @@ bool host_stop(uint64_t now_ms) {
     std::fprintf(stderr, "storedoc: cannot write the screenshot %s\n", h->config.final_png.c_str());
     ok = false;
   }
-  if (h->window) {
+  if (h->window || h->desk) {
     if (h->refusal_beeping && speaker_frequency() == kRefusedToneHz) speaker_off();
     bios_keyboard_set_source(nullptr);
     speaker_set_sink(nullptr);
   }
+  if (h->desk) bios_printer_set_job_hook(nullptr);
   // Audio before the window, the window before video.
   h->tone.reset();
   h->window.reset();
