@@ -69,7 +69,9 @@
 //     1. SQLite's session extension records each table's changes;
 //     2. each changed table's unit number grows by one (meta "unit"), its
 //        pages go to the WAL (a full disk shows here, before anything binds);
-//     3. the journal - the changes of every table with its new unit number -
+//     3. the journal - the changes of every table with its new unit number,
+//        each table named relative to the journal's own folder, so that a
+//        moved or copied installation settles its units where it lies -
 //        is written beside every changed table as <NAME>.DB-unit (temporary
 //        file, fsync, rename, directory fsync): once the last is in place,
 //        the unit is done;
