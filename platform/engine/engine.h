@@ -299,6 +299,13 @@ short recbuf_empty(RecordHandle record);
 short recbuf_copy(RecordHandle source, RecordHandle target);
 
 short record_get(TableHandle table, RecordHandle record);
+// Whether every value of the record read into the buffer fits its field: a
+// table file written elsewhere may hold a text longer than its field, a text
+// in a number field, a number too large for a short or a day outside
+// 1..kEngineLastDay. 0, or the code of the first field that does not fit
+// (31 too long or too large, 30 of another type, 73 no date) with its number
+// in *field.
+short record_check(RecordHandle record, FieldHandle* field);
 short record_first(TableHandle table);
 short record_next(TableHandle table);
 short record_prev(TableHandle table);

@@ -81,6 +81,7 @@ struct FieldValue {
   int64_t integer = 0;  // "S" and "D"
   double real = 0;      // "N" and "$"
   std::string bytes;    // "A"
+  short misfit = 0;     // as read from a file: 0, or why the stored value does not fit the field (31, 30, 73)
 };
 
 struct Schema {
