@@ -158,6 +158,17 @@ TEST_F(NoteMaintenance, BackupTargetsThatWouldLoseDataAreRefused) {
   }
   EXPECT_TRUE(seen("不能备份到系统的数据表上"));
   EXPECT_EQ(store, exported("DATA/STORE"));
+  // CONFIG and every other table of the installation, by the folder it lies in,
+  // whatever the name; and a target outside the folders of the drives.
+  const std::vector<std::string> config = exported("CONFIG");
+  for (const char* file : {"C:\\CONFIG", "A:\\..\\CONFIG", "C:\\SYSTEM\\ANYNAME", "A:\\..\\..\\OUTSIDE"}) {
+    std::vector<uint16_t> k = backup_keys(file, "2026-03-01", "2026-03-31");
+    EXPECT_EQ(1, backup(kStockOut, k)) << file;
+  }
+  EXPECT_TRUE(seen("备份须在驱动器的目录中"));
+  EXPECT_EQ(config, exported("CONFIG"));
+  EXPECT_FALSE(file_exists(install() + "/SYSTEM/ANYNAME.DB"));
+  EXPECT_FALSE(file_exists(install() + "/../OUTSIDE.DB"));
   EXPECT_EQ(march, in_range(exported("DATA/OUPTSTOR"), "2026-03-01", "2026-03-31"));
 
   // An existing backup: kept on 'n', replaced on 'y'.
