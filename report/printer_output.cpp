@@ -233,5 +233,7 @@ int16_t PrinterOutput::print_report_file(int32_t pages, const char* title, Windo
   }
   dos_close(file_);
   file_ = -1;
-  return 0;
+  // The last page is not printed until the printer has taken it: a spool that
+  // cannot be written is the printer's error, not a printout that vanished.
+  return printer_ready();
 }
