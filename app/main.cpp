@@ -15,6 +15,7 @@
 #include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/private_file.h"
 #include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
@@ -79,7 +80,8 @@ bool display_available() {
 char g_printer_pdf[256];
 void write_printer_pdf(const uint8_t* bytes, size_t size) {
   std::string error;
-  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
+  if (!private_file_prepare(g_printer_pdf) ||
+      !spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
     std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
   }
 }
