@@ -97,6 +97,15 @@ bool reach_server(const std::string& url) {
   return false;
 }
 
+// Files of tables built under another name and unit journals that killed
+// programs left in the installation's folders go before anything opens a table.
+void remove_leftovers() {
+  (void)engine_remove_leftovers(".");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+    if (entry.is_directory(ec)) (void)engine_remove_leftovers(entry.path().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
   }
 
   settings_load(kSettingsFile);
+  remove_leftovers();
   // The tables on a server: it is chosen and reached before anything is made.
   std::string server;
   if (!choose_server(o.server, &server, &error)) {

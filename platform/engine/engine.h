@@ -285,6 +285,11 @@ short table_empty(const char* name);
 // A consistent copy through SQLite's backup; the target may lie in another directory
 // and is replaced when it exists. A protected table's copy keeps its protection.
 short table_copy(const char* source, const char* target);
+// Removes what killed programs left in folder: the files of tables built
+// under another name that never went into place (<NAME>.DB.new and its logs)
+// and unit journals never moved into place (<NAME>.DB-unit.tmp). Files that a
+// running program is still writing are left. 0, or 2 for a missing folder.
+short engine_remove_leftovers(const char* folder);
 short table_record_count(TableHandle table, RecordNumber* count);
 short table_field_count(TableHandle table, short* count);
 // The name is cut to size - 1 bytes; a type that does not fit gives 117.

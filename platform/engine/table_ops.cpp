@@ -1,6 +1,7 @@
 // Whole-table operations: create, open, close, delete, empty, copy, protect,
 // and the questions about a table's structure.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,8 +100,18 @@ short may_replace(const std::string& path) {
 
 std::string fresh_name(const std::string& path) { return path + ".new"; }
 
+// The fresh file under way holds an flock of ours, so that a program sweeping
+// the leftovers of killed builds (engine_remove_leftovers) leaves it alone.
+int g_fresh_lock = -1;
+
+void release_fresh_lock() {
+  if (g_fresh_lock >= 0) ::close(g_fresh_lock);
+  g_fresh_lock = -1;
+}
+
 void remove_fresh(const std::string& fresh) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+  release_fresh_lock();
 }
 
 // Copies the table of src into the existing table file at path, inside one
@@ -162,6 +173,7 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
     remove_fresh(fresh);
     return kEngineHardwareError;
   }
+  release_fresh_lock();
   return kEngineOk;
 }
 
@@ -185,6 +197,11 @@ int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
   remove_fresh(*fresh);
   int rc = db->open(*fresh, kOpenNew);
   if (rc == SQLITE_OK) owner_only(*fresh);
+  if (rc == SQLITE_OK) {
+    release_fresh_lock();
+    g_fresh_lock = ::open(fresh->c_str(), O_RDONLY | O_CLOEXEC);
+    if (g_fresh_lock >= 0) (void)::flock(g_fresh_lock, LOCK_EX | LOCK_NB);
+  }
   if (rc == SQLITE_OK) rc = db->exec("PRAGMA journal_mode=OFF");
   if (rc == SQLITE_OK) rc = db->exec("PRAGMA synchronous=OFF");
   return rc;

@@ -11,6 +11,7 @@
 #include "platform/engine/unit_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -194,6 +195,7 @@ short write_unit_journal(const std::string& table_path, const std::string& bytes
   std::string temp = final_path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errno_code();
+  (void)::flock(fd, LOCK_EX | LOCK_NB);  // ours while it is written: not a leftover of a kill
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
