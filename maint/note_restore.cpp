@@ -125,7 +125,14 @@ int16_t NoteRestore::restore_run() {
     return 1;
   }
   if (!check(notes.open(table_name(table_id)))) return 1;
-  if (check(backup.open(file)) && same_structure() && all_fit()) append_all();
+  ErrorCode opened = backup.open(file);
+  if (opened == kEngineNoAccess) {
+    // Its protection is another installation's: the passwords of this one do not open it.
+    show_error_about(opened, "另一安装的备份");
+    failed = 1;
+  } else if (check(opened) && same_structure() && all_fit()) {
+    append_all();
+  }
   (void)check(backup.close());
   // Closing the note table before its bulk work ended drops what a failed restore appended.
   ErrorCode closed = notes.close();

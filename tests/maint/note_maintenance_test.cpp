@@ -285,6 +285,16 @@ TEST_F(NoteMaintenance, RestoreRefusesValuesTheFieldsCannotHold) {
   }
 }
 
+// A backup protected by another installation's passwords is named as such.
+TEST_F(NoteMaintenance, RestoreOfAnotherInstallationsBackupSaysSo) {
+  ASSERT_EQ(0, backup(kStockOut, backup_keys("A:\\OUT9703", "2026-03-01", "2026-03-31")));
+  ASSERT_EQ(0, table_protect("A:\\OUT9703", "another-installation"));
+  ASSERT_EQ(0, clear(kStockOut, {'y', kKeyEnter}));
+  watch(kProbes);
+  EXPECT_EQ(1, restore(kStockOut, "A:\\OUT9703"));
+  EXPECT_TRUE(seen("另一安装的备份"));
+}
+
 TEST_F(NoteMaintenance, RestoreRefusesAMissingTableAndAForeignStructure) {
   ASSERT_EQ(0, backup(kStockOut, backup_keys("A:\\OUT9703", "2026-03-01", "2026-03-31")));
   const std::vector<std::string> stock_in = exported("DATA/INCOSTOR");
