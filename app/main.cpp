@@ -22,6 +22,7 @@
 #include "platform/engine/pg_link.h"
 #include "platform/engine/server_route.h"
 #include "platform/host/host.h"
+#include "screen/glyphs.h"
 #include "shell/startup.h"
 
 namespace {
@@ -134,6 +135,14 @@ int main(int argc, char** argv) {
 
   settings_load(kSettingsFile);
   remove_leftovers();
+  {
+    // Without a whole glyph file every Chinese text is blank: say which file.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(kGlyphFile, ec);
+    if (ec || size < static_cast<uintmax_t>(kGlyphFileSize))
+      std::fprintf(stderr, u8"storedoc: the glyph file %s/%s is %s: Chinese text will be blank\n",
+                   current_directory().c_str(), kGlyphFile, ec ? u8"missing" : u8"damaged (too short)");
+  }
   // The tables on a server: it is chosen and reached before anything is made.
   std::string server;
   if (!choose_server(o.server, &server, &error)) {
