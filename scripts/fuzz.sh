@@ -82,7 +82,15 @@ log="$out/afl.log"
 [ "$expect_crash" -eq 0 ] || export AFL_BENCH_UNTIL_CRASH=1
 status=0
 # -c 0: the same binary feeds the comparison log (it carries trace-cmp).
-afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
+# The files a target makes go below the run's own folder, which the next run
+# removes; afl-fuzz runs in a session of its own whose processes (the fork
+# server and a target it may leave stopped) all end with the run.
+mkdir -p "$out/tmp"
+TMPDIR="$out/tmp" setsid afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 &
+afl=$!
+trap 'kill -KILL -- -"$afl" 2>/dev/null || true' EXIT
+wait "$afl" || status=$?
+kill -KILL -- -"$afl" 2>/dev/null || true
 stats="$out/run/default/fuzzer_stats"
 if [ ! -f "$stats" ]; then
   tail -n 30 "$log" >&2
