@@ -151,9 +151,11 @@ short sync_fresh(const std::string& fresh) {
 short install_fresh(Connection* db, const std::string& fresh, const std::string& path) {
   int rc = db->exec("PRAGMA journal_mode=WAL");
   if (rc != SQLITE_OK) {
+    // Read before the close: the connection knows why (a full disk, ...).
+    short code = code_of_db(db->get(), rc, kEngineFileBusy);
     db->close();
     remove_fresh(fresh);
-    return code_of(rc, kEngineFileBusy);
+    return code;
   }
   if (file_exists(path)) {
     short code = open_elsewhere(path) ? kEngineFileBusy : copy_into(db->get(), path);
@@ -210,9 +212,18 @@ int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
 // Puts the fresh file in place once built is SQLITE_OK; a failed build goes.
 short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path) {
   if (built != SQLITE_OK) {
+    short code = code_of_db(db->get(), built, kEngineFileBusy);
+    // A file that could not be made (SQLite's last errno is then that of its
+    // read-only retry) in a folder we may not write: the medium is protected.
+    if (code == kEngineFileNotFound || code == kEngineHardwareError) {
+      size_t slash = fresh.rfind('/');
+      std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fresh.substr(0, slash);
+      if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+        code = kEngineWriteProtected;
+    }
     db->close();
     remove_fresh(fresh);
-    return code_of(built, kEngineFileBusy);
+    return code;
   }
   return install_fresh(db, fresh, path);
 }
