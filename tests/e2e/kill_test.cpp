@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -143,13 +144,16 @@ std::vector<std::string> kill_tour(const Tour& tour, const std::function<std::st
   if (fault.empty()) fault = legal(whole);
   if (!fault.empty()) return {"the whole tour: " + fault};
 
+  // STOREDOC_KILL_TIMES multiplies the kills for a longer run by hand.
+  const char* times = std::getenv("STOREDOC_KILL_TIMES");
+  const int kills_each = tour.kills_each * (times && std::atoi(times) > 0 ? std::atoi(times) : 1);
   std::mutex lock;
   std::vector<std::thread> workers;
   for (int w = 0; w < tour.workers; ++w) {
     workers.emplace_back([&, w] {
       std::mt19937 random(static_cast<unsigned>(1000 + w));
       std::uniform_int_distribution<long> moment(0, tour_us);
-      for (int k = 0; k < tour.kills_each; ++k) {
+      for (int k = 0; k < kills_each; ++k) {
         const std::string install = dir.file("run" + std::to_string(w));
         std::error_code ec;
         fs::remove_all(install, ec);
