@@ -19,6 +19,7 @@
 #include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
 #include "platform/engine/pg_link.h"
 #include "platform/engine/server_route.h"
 #include "platform/host/host.h"
@@ -135,6 +136,12 @@ int main(int argc, char** argv) {
 
   settings_load(kSettingsFile);
   remove_leftovers();
+  // An installation made before the layouts were kept has no such file: its tables are taken as they are.
+  if (short code = engine_load_layouts(kLayoutsFile); code && code != kEngineFileNotFound) {
+    engine_forget_layouts();
+    std::fprintf(stderr, u8"storedoc: %s/%s is damaged (engine code %d); the tables' layouts are not checked\n",
+                 current_directory().c_str(), kLayoutsFile, code);
+  }
   {
     // Without a whole glyph file every Chinese text is blank: say which file.
     std::error_code ec;

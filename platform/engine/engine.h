@@ -270,6 +270,17 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
 // Also closes the table's record buffers.
 short table_close(TableHandle table);
 short table_exists(const char* name, short* flag);
+// The layout the installation expects of a table: "NAME:TYPE,NAME:TYPE,..."
+// (its fields in order). Opening a table of that name whose fields differ -
+// another table's file put in its place - gives 81, on both backends.
+short engine_expect_layout(const char* name, const char* layout);
+// Reads the expected layouts from a file: one line per table, its name, a
+// blank and its fields as NAME:TYPE separated by blanks ('#' comments). 5 when
+// the file cannot be read, 6 for a line that is not a layout.
+short engine_load_layouts(const char* path);
+void engine_forget_layouts();
+// The file of an installation that holds them, in its own folder.
+constexpr const char* kLayoutsFile = "STOREDOC.LAY";
 // Whether two names reach the same table file (directories resolved, case of the
 // final component ignored); 99 when either is a bad name.
 short table_same(const char* a, const char* b, short* same);

@@ -493,8 +493,25 @@ short table_protect(const char* name, const char* password) {
   return code_of(rc, kEngineFileBusy);
 }
 
+namespace {
+short open_table_as_named(const char* name, TableHandle* out, short index);
+}  // namespace
+
 short table_open(const char* name, TableHandle* out, short index, short save_every_change) {
   (void)save_every_change;
+  short code = open_table_as_named(name, out, index);
+  if (code) return code;
+  // A file put in the place of another table is refused, whatever it holds.
+  code = check_expected_layout(*out, name);
+  if (code) {
+    (void)table_close(*out);
+    *out = 0;
+  }
+  return code;
+}
+
+namespace {
+short open_table_as_named(const char* name, TableHandle* out, short index) {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
   if (!out || index != 0) return kEngineInvalidArgument;
@@ -539,6 +556,7 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   *out = static_cast<TableHandle>(slot + 1);
   return kEngineOk;
 }
+}  // namespace
 
 short table_close(TableHandle table) {
   auto& s = engine_state();
