@@ -123,9 +123,9 @@ void make_demo_tables() {
   table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"}, {{"one", "0000000000"}}, false);
 }
 
-// In memory where the host has it: every table write syncs, which on a disk costs
-// milliseconds per input.
-char g_dir[32] = "/dev/shm/forms-fuzz-XXXXXX";
+// In memory where the host has it (scripts/fuzz.sh gives one as TMPDIR): every
+// table write syncs, which on a disk costs milliseconds per input.
+char g_dir[4096] = "/dev/shm/forms-fuzz-XXXXXX";
 
 void remove_dir() {
   std::error_code ignored;
@@ -133,6 +133,8 @@ void remove_dir() {
 }
 
 bool setup() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp && *tmp) std::snprintf(g_dir, sizeof g_dir, "%s/forms-fuzz-XXXXXX", tmp);
   if (!mkdtemp(g_dir)) {
     std::snprintf(g_dir, sizeof g_dir, "/tmp/forms-fuzz-XXXXXX");
     if (!mkdtemp(g_dir)) return false;

@@ -82,13 +82,19 @@ log="$out/afl.log"
 [ "$expect_crash" -eq 0 ] || export AFL_BENCH_UNTIL_CRASH=1
 status=0
 # -c 0: the same binary feeds the comparison log (it carries trace-cmp).
-# The files a target makes go below the run's own folder, which the next run
-# removes; afl-fuzz runs in a session of its own whose processes (the fork
-# server and a target it may leave stopped) all end with the run.
-mkdir -p "$out/tmp"
-TMPDIR="$out/tmp" setsid afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 &
+# The files a target makes go into a temporary folder of the run, removed at
+# its end; afl-fuzz runs in a session of its own whose processes all end with
+# the run. The fork server puts the target in a session of its own, and a
+# target stopped between two inputs may outlive it: where a PID namespace can
+# be made, afl-fuzz is its first process, and the kernel ends every process
+# of the namespace with it.
+# The folder is in memory where the host has one: the targets write tables.
+tmp=$(mktemp -d /dev/shm/storedoc-fuzz.XXXXXX 2>/dev/null || mktemp -d "$out/tmp.XXXXXX")
+own_pids=()
+if unshare -rpf --kill-child true 2>/dev/null; then own_pids=(unshare -rpf --kill-child); fi
+TMPDIR="$tmp" setsid "${own_pids[@]}" afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 &
 afl=$!
-trap 'kill -KILL -- -"$afl" 2>/dev/null || true' EXIT
+trap 'kill -KILL -- -"$afl" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 wait "$afl" || status=$?
 kill -KILL -- -"$afl" 2>/dev/null || true
 stats="$out/run/default/fuzzer_stats"
@@ -130,7 +136,7 @@ fi
 
 if [ "$update" -eq 1 ]; then
   minimised="$out/minimised"
-  afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
+  TMPDIR="$tmp" "${own_pids[@]}" afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
   # The hand-written seeds stay; the finds of earlier runs give way to this one's,
   # those of 2 KB at most, which keeps the tree small.
   rm -f "$corpus"/found-*
