@@ -1,7 +1,8 @@
 // Tours killed (SIGKILL) at random moments on the virtual clock: after every
 // kill each table passes SQLite's integrity check, the ledger check finds
 // STORE and LACKGOOD in agreement with the notes that were stored, and the
-// tables the tour changes are in one of the states the tour may leave them in.
+// tables the tour changes are in one of the states the tour may leave them in;
+// the stock tour's installations are moved or copied before they are checked.
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -37,6 +38,10 @@ struct Tour {
   const char* name;
   const char* date;
   int workers, kills_each;
+  // Every other kill the installation is moved before it is checked, the
+  // others it is copied and both are checked: a unit killed between the
+  // commits of its tables settles wherever its installation now lies.
+  bool relocate = false;
 };
 
 // Starts the tour on an installation; the child's pid.
@@ -162,8 +167,24 @@ std::vector<std::string> kill_tour(const Tour& tour, const std::function<std::st
         usleep(static_cast<useconds_t>(moment(random)));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        std::string f = fault_of(install, tour);
-        if (f.empty()) f = legal(install);
+        std::string f;
+        if (tour.relocate && k % 2 == 0) {
+          const std::string moved = install + ".moved";
+          fs::remove_all(moved, ec);
+          fs::rename(install, moved, ec);
+          f = fault_of(moved, tour);
+          if (!f.empty()) f = "moved: " + f;
+          fs::remove_all(moved, ec);
+        } else if (tour.relocate) {
+          const std::string copy = install + ".copy";
+          fs::remove_all(copy, ec);
+          fs::copy(install, copy, fs::copy_options::recursive, ec);
+          f = fault_of(copy, tour);
+          if (!f.empty()) f = "copy: " + f;
+          fs::remove_all(copy, ec);
+        }
+        if (f.empty() && fs::exists(install)) f = fault_of(install, tour);
+        if (f.empty() && fs::exists(install)) f = legal(install);
         if (!f.empty()) {
           std::lock_guard<std::mutex> guard(lock);
           faults.push_back(std::string(tour.name) + " worker " + std::to_string(w) + " kill " + std::to_string(k) +
@@ -177,7 +198,8 @@ std::vector<std::string> kill_tour(const Tour& tour, const std::function<std::st
 }
 
 TEST(KillTest, StockTourKilledAtRandomMomentsLeavesConsistentTables) {
-  for (const std::string& f : kill_tour({"stock", "2026-12-22", 8, 30}, [](const std::string&) { return std::string(); }))
+  for (const std::string& f :
+       kill_tour({"stock", "2026-12-22", 8, 30, true}, [](const std::string&) { return std::string(); }))
     ADD_FAILURE() << f;
 }
 
