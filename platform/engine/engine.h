@@ -69,7 +69,9 @@
 //     1. SQLite's session extension records each table's changes;
 //     2. each changed table's unit number grows by one (meta "unit"), its
 //        pages go to the WAL (a full disk shows here, before anything binds);
-//     3. the journal - the changes of every table with its new unit number -
+//     3. the journal - the changes of every table with its new unit number,
+//        each table named relative to the journal's own folder, so that a
+//        moved or copied installation settles its units where it lies -
 //        is written beside every changed table as <NAME>.DB-unit (temporary
 //        file, fsync, rename, directory fsync): once the last is in place,
 //        the unit is done;
@@ -269,6 +271,17 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
 // Also closes the table's record buffers.
 short table_close(TableHandle table);
 short table_exists(const char* name, short* flag);
+// The layout the installation expects of a table: "NAME:TYPE,NAME:TYPE,..."
+// (its fields in order). Opening a table of that name whose fields differ -
+// another table's file put in its place - gives 81, on both backends.
+short engine_expect_layout(const char* name, const char* layout);
+// Reads the expected layouts from a file: one line per table, its name, a
+// blank and its fields as NAME:TYPE separated by blanks ('#' comments). 5 when
+// the file cannot be read, 6 for a line that is not a layout.
+short engine_load_layouts(const char* path);
+void engine_forget_layouts();
+// The file of an installation that holds them, in its own folder.
+constexpr const char* kLayoutsFile = "STOREDOC.LAY";
 // Whether two names reach the same table file (directories resolved, case of the
 // final component ignored); 99 when either is a bad name.
 short table_same(const char* a, const char* b, short* same);
@@ -284,6 +297,11 @@ short table_empty(const char* name);
 // A consistent copy through SQLite's backup; the target may lie in another directory
 // and is replaced when it exists. A protected table's copy keeps its protection.
 short table_copy(const char* source, const char* target);
+// Removes what killed programs left in folder: the files of tables built
+// under another name that never went into place (<NAME>.DB.new and its logs)
+// and unit journals never moved into place (<NAME>.DB-unit.tmp). Files that a
+// running program is still writing are left. 0, or 2 for a missing folder.
+short engine_remove_leftovers(const char* folder);
 short table_record_count(TableHandle table, RecordNumber* count);
 short table_field_count(TableHandle table, short* count);
 // The name is cut to size - 1 bytes; a type that does not fit gives 117.
@@ -298,6 +316,13 @@ short recbuf_empty(RecordHandle record);
 short recbuf_copy(RecordHandle source, RecordHandle target);
 
 short record_get(TableHandle table, RecordHandle record);
+// Whether every value of the record read into the buffer fits its field: a
+// table file written elsewhere may hold a text longer than its field, a text
+// in a number field, a number too large for a short or a day outside
+// 1..kEngineLastDay. 0, or the code of the first field that does not fit
+// (31 too long or too large, 30 of another type, 73 no date) with its number
+// in *field.
+short record_check(RecordHandle record, FieldHandle* field);
 short record_first(TableHandle table);
 short record_next(TableHandle table);
 short record_prev(TableHandle table);

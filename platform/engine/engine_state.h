@@ -81,6 +81,7 @@ struct FieldValue {
   int64_t integer = 0;  // "S" and "D"
   double real = 0;      // "N" and "$"
   std::string bytes;    // "A"
+  short misfit = 0;     // as read from a file: 0, or why the stored value does not fit the field (31, 30, 73)
 };
 
 struct Schema {
@@ -308,6 +309,8 @@ std::string quote_identifier(const std::string& name);
 
 // Name of a table -> host path of its file and its canonical identity. 99 on a bad name.
 short table_path(const char* name, std::string* path, std::string* identity);
+// 0, or 81 when the installation expects another layout of the table of that name (layouts.cpp).
+short check_expected_layout(TableHandle table, const char* name);
 bool file_exists(const std::string& path);
 bool directory_of_exists(const std::string& path);
 bool table_is_open(const std::string& identity);

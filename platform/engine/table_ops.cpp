@@ -1,6 +1,7 @@
 // Whole-table operations: create, open, close, delete, empty, copy, protect,
 // and the questions about a table's structure.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,8 +100,18 @@ short may_replace(const std::string& path) {
 
 std::string fresh_name(const std::string& path) { return path + ".new"; }
 
+// The fresh file under way holds an flock of ours, so that a program sweeping
+// the leftovers of killed builds (engine_remove_leftovers) leaves it alone.
+int g_fresh_lock = -1;
+
+void release_fresh_lock() {
+  if (g_fresh_lock >= 0) ::close(g_fresh_lock);
+  g_fresh_lock = -1;
+}
+
 void remove_fresh(const std::string& fresh) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+  release_fresh_lock();
 }
 
 // Copies the table of src into the existing table file at path, inside one
@@ -140,9 +151,11 @@ short sync_fresh(const std::string& fresh) {
 short install_fresh(Connection* db, const std::string& fresh, const std::string& path) {
   int rc = db->exec("PRAGMA journal_mode=WAL");
   if (rc != SQLITE_OK) {
+    // Read before the close: the connection knows why (a full disk, ...).
+    short code = code_of_db(db->get(), rc, kEngineFileBusy);
     db->close();
     remove_fresh(fresh);
-    return code_of(rc, kEngineFileBusy);
+    return code;
   }
   if (file_exists(path)) {
     short code = open_elsewhere(path) ? kEngineFileBusy : copy_into(db->get(), path);
@@ -162,6 +175,7 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
     remove_fresh(fresh);
     return kEngineHardwareError;
   }
+  release_fresh_lock();
   return kEngineOk;
 }
 
@@ -185,6 +199,11 @@ int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
   remove_fresh(*fresh);
   int rc = db->open(*fresh, kOpenNew);
   if (rc == SQLITE_OK) owner_only(*fresh);
+  if (rc == SQLITE_OK) {
+    release_fresh_lock();
+    g_fresh_lock = ::open(fresh->c_str(), O_RDONLY | O_CLOEXEC);
+    if (g_fresh_lock >= 0) (void)::flock(g_fresh_lock, LOCK_EX | LOCK_NB);
+  }
   if (rc == SQLITE_OK) rc = db->exec("PRAGMA journal_mode=OFF");
   if (rc == SQLITE_OK) rc = db->exec("PRAGMA synchronous=OFF");
   return rc;
@@ -193,9 +212,18 @@ int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
 // Puts the fresh file in place once built is SQLITE_OK; a failed build goes.
 short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path) {
   if (built != SQLITE_OK) {
+    short code = code_of_db(db->get(), built, kEngineFileBusy);
+    // A file that could not be made (SQLite's last errno is then that of its
+    // read-only retry) in a folder we may not write: the medium is protected.
+    if (code == kEngineFileNotFound || code == kEngineHardwareError) {
+      size_t slash = fresh.rfind('/');
+      std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fresh.substr(0, slash);
+      if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+        code = kEngineWriteProtected;
+    }
     db->close();
     remove_fresh(fresh);
-    return code_of(built, kEngineFileBusy);
+    return code;
   }
   return install_fresh(db, fresh, path);
 }
@@ -465,8 +493,25 @@ short table_protect(const char* name, const char* password) {
   return code_of(rc, kEngineFileBusy);
 }
 
+namespace {
+short open_table_as_named(const char* name, TableHandle* out, short index);
+}  // namespace
+
 short table_open(const char* name, TableHandle* out, short index, short save_every_change) {
   (void)save_every_change;
+  short code = open_table_as_named(name, out, index);
+  if (code) return code;
+  // A file put in the place of another table is refused, whatever it holds.
+  code = check_expected_layout(*out, name);
+  if (code) {
+    (void)table_close(*out);
+    *out = 0;
+  }
+  return code;
+}
+
+namespace {
+short open_table_as_named(const char* name, TableHandle* out, short index) {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
   if (!out || index != 0) return kEngineInvalidArgument;
@@ -511,6 +556,7 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   *out = static_cast<TableHandle>(slot + 1);
   return kEngineOk;
 }
+}  // namespace
 
 short table_close(TableHandle table) {
   auto& s = engine_state();
