@@ -7,6 +7,7 @@
 #include "forms/text_to_long.h"
 #include "maint/maint_dialogs.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/working_folder.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -15,8 +16,9 @@
 
 namespace {
 
-// The working table the backup is built in before it goes under its name.
-constexpr char kBackupScratch[] = "BACKNEW";
+// The working table the backup is built in before it goes under its name: the
+// running program's own, in its working folder (two desks may back up at once).
+constexpr char kBackupScratchName[] = "BACKNEW";
 
 // Answers of the confirmation window.
 enum : int16_t { kAbandoned = 0, kConfirmed = 1, kBackToEditing = 2 };
@@ -186,14 +188,17 @@ int16_t NoteBackup::backup_run() {
   // then copied under its name, which the copy replaces in one step: a
   // failure or a kill leaves the old file or none, never a part.
   const char* notes = table_name(table_id);
-  if (!check(table_copy(notes, kBackupScratch))) return 1;
-  if (!check(table_empty(kBackupScratch))) return 1;
-  if (!check(target.open(kBackupScratch))) return 1;
+  FixedText<kTableEntrySize> scratch(working_folder());
+  scratch.append(kBackupScratchName);
+  const char* building = scratch.c_str();
+  if (!check(table_copy(notes, building))) return 1;
+  if (!check(table_empty(building))) return 1;
+  if (!check(target.open(building))) return 1;
   if (check(engine_begin_bulk(target.table())) && check(source.open(notes))) copy_range();
   (void)check(source.close());
   if (!failed) (void)check(engine_end_bulk(target.table()));
   (void)check(target.close());
-  if (!failed && check(table_copy(kBackupScratch, file))) show_maint_done("备份数据库已完成");
-  (void)table_delete(kBackupScratch);
+  if (!failed && check(table_copy(building, file))) show_maint_done("备份数据库已完成");
+  (void)table_delete(building);
   return failed ? 1 : 0;
 }

@@ -65,7 +65,7 @@ bool spool_reachable() {
 
 uint8_t next_status() {
   uint8_t status = g_status_pos < g_statuses.size() ? g_statuses[g_status_pos++] : g_held;
-  return g_failing ? kPrinterIoError : status;
+  return g_failing ? static_cast<uint8_t>(kPrinterIoError) : status;
 }
 }  // namespace
 
