@@ -92,8 +92,8 @@ uint8_t bios_printer_send(uint8_t byte) {
 
 uint8_t bios_printer_status() {
   // A printout that could not be written is tried again; before that, a spool
-  // that cannot be opened is a printer off line from the first status on.
-  g_failing = g_failing ? !write_pending() : !spool_reachable();
+  // that cannot be opened is a printer off line once there is something to print.
+  g_failing = g_failing ? !write_pending() : !g_pending.empty() && !spool_reachable();
   return next_status();
 }
 

@@ -30,9 +30,10 @@ TEST_F(InstallationModes, FilesWrittenFromTheDataHaveTheTablesMode) {
                            ".query --headless --virtual-clock --date 2026-12-22 --stop-after-script --results " +
                            results + " --record " + out + "/run.gif --screenshot " + out + "/last.png --screenshots " +
                            shots + " --printer " + out + "/paper.prn 2>/dev/null"));
-  for (const char* file : {"/results/query-0000.csv", "/run.gif", "/last.png", "/shots/key-0000.png", "/paper.prn"})
+  // The printout's PDF is written beside the spool --printer names.
+  for (const char* file :
+       {"/results/query-0000.csv", "/run.gif", "/last.png", "/shots/key-0000.png", "/paper.prn", "/PRINTER.PDF"})
     EXPECT_EQ(0600u, mode_of(out + file)) << file;
-  EXPECT_EQ(0600u, mode_of(install_ + ".query/PRINTER.PDF"));
 }
 
 }  // namespace
