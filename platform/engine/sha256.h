@@ -1,6 +1,10 @@
 // SHA-256 of a byte string (FIPS 180-4), used to keep table passwords only as
-// salted hashes.
+// salted hashes. The compression is nettle's, which uses the processor's SHA
+// instructions where there are any: a password's 4096 rounds are paid at
+// every first open of a table in a run.
 #pragma once
+#include <nettle/sha2.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,9 +16,5 @@ class Sha256 {
   void finish(uint8_t digest[32]);
 
  private:
-  void block(const uint8_t* p);
-  uint32_t h_[8];
-  uint8_t buf_[64];
-  size_t used_ = 0;
-  uint64_t total_ = 0;
+  sha256_ctx ctx_;
 };
