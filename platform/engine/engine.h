@@ -402,3 +402,8 @@ struct EngineValue {
 using EngineVisit = short (*)(void* context, const EngineValue* values);
 short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
                         const EngineFilter* filters, EngineVisit visit, void* context);
+// As table_select_each, the records in an order of the engine's choosing (a
+// table file's own order, with no sort): for a reader whose result does not
+// depend on the order of the records.
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
+                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context);

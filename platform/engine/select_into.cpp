@@ -275,7 +275,7 @@ void row_values(sqlite3_stmt* st, const std::vector<FieldDef>& fields, short cou
 }
 
 short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
-                     EngineVisit visit, void* context) {
+                     bool ordered, EngineVisit visit, void* context) {
   const auto& fields = t.schema.fields;
   if (register_filter_functions(t.db.get()) != SQLITE_OK) return kEngineNoMemory;
   std::string cols;
@@ -286,7 +286,7 @@ short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filte
   const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name) : std::string("__seq__");  // as above
   Statement select;
   int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
-                                          " ORDER BY " + order);
+                                          (ordered ? " ORDER BY " + order : std::string()));
   if (rc != SQLITE_OK) return code_of_db(t.db.get(), rc, kEngineTableBusy);
   for (size_t i = 0; i < binds.size(); ++i) {
     const FilterBind& b = binds[i];
@@ -351,8 +351,10 @@ short each_by_records(TableHandle source, const std::vector<FieldDef>& fields, s
 
 }  // namespace
 
-short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
-                        const EngineFilter* filters, EngineVisit visit, void* context) {
+namespace {
+
+short select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                  const EngineFilter* filters, bool ordered, EngineVisit visit, void* context) {
   if (!engine_state().initialised) return kEngineNotInitialised;
   if (!visit) return kEngineInvalidArgument;
   std::vector<FieldDef> defs;
@@ -362,11 +364,23 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
   short code = kEngineOk;
   if (t && t->unit_member < 0 && !t->bulk && numbers_finite(filter_count, filters)) {
     release_snapshot(*t);
-    code = each_in_sqlite(*t, field_count, fields, filter_count, filters, visit, context);
+    code = each_in_sqlite(*t, field_count, fields, filter_count, filters, ordered, visit, context);
   } else {
     code = each_by_records(source, defs, field_count, fields, filter_count, filters, visit, context);
   }
   if (code) return code;
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;
+}
+
+}  // namespace
+
+short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                        const EngineFilter* filters, EngineVisit visit, void* context) {
+  return select_each(source, field_count, fields, filter_count, filters, true, visit, context);
+}
+
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
+                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context) {
+  return select_each(source, field_count, fields, filter_count, filters, false, visit, context);
 }
