@@ -370,13 +370,18 @@ short table_delete(const char* name) {
   if (table_is_open(identity)) return kEngineTableOpen;
   code = writable(path);
   if (code) return code;
-  code = may_replace(path);
-  if (code) return code;
-  if (open_elsewhere(path)) return kEngineFileBusy;
+  // Looked at before any connection of ours is open (closing its descriptor would drop their locks).
+  const bool elsewhere = open_elsewhere(path);
   {
-    // Wait for a writer of another program to finish before the files go.
+    // One connection checks the password (a protected table goes only with
+    // it; a damaged file may always go) and waits for a writer of another
+    // program to finish before the files go.
     Connection db;
-    if (db.open(path, kOpenRw) == SQLITE_OK) {
+    Schema schema;
+    code = open_existing(path, &db, &schema);
+    if (code == kEngineNoAccess || code == kEngineFileBusy || code == kEngineTableBusy) return code;
+    if (elsewhere) return kEngineFileBusy;
+    if (db.get()) {
       sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
       int rc = db.exec("BEGIN IMMEDIATE");
       if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return kEngineFileBusy;
