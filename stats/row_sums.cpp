@@ -65,17 +65,17 @@ bool in_any_period(const StatisticsSetup& setup, DateValue when) {
 // the first error (shown). An empty table is the engine's error when its first
 // record is sought, unless empty_ok.
 template <typename Visit>
-short walk_records(const OpenTable& t, bool empty_ok, const Window* wait_window, Visit visit) {
-  short code = record_first(t.table());
+short walk_records(TableHandle table, RecordHandle record, bool empty_ok, const Window* wait_window, Visit visit) {
+  short code = record_first(table);
   if (code == kEngineEmptyTable && empty_ok) return 0;
   if (code) return show_error(code);
   long seen = 0;
   do {
-    code = record_get(t.table(), t.record());
+    code = record_get(table, record);
     if (!code) code = visit();
     if (code) return show_error(code);
     if (++seen % kMarkEvery == 0) draw_progress_mark(wait_window);
-  } while ((code = record_next(t.table())) == 0);
+  } while ((code = record_next(table)) == 0);
   return code == kEngineEndOfTable ? 0 : show_error(code);
 }
 
@@ -178,7 +178,7 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
   if (setup.selected_table == 0) {
     OpenTable t;
     if (show_error(t.open(table_name(setup.source_table)))) return 1;
-    short code = walk_records(t, false, wait_window, [&]() -> short {
+    short code = walk_records(t.table(), t.record(), false, wait_window, [&]() -> short {
       short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
       return c ? c : visit(r);
     });
@@ -301,21 +301,18 @@ short read_codes(TableId code_table, Candidates* out) {
   short code = show_error(t.open(table_name(code_table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t, true, nullptr, [&]() -> short {
+  return walk_records(t.table(), t.record(), true, nullptr, [&]() -> short {
     short c = get_alpha(t.record(), 1, kTextSize, text);
     if (!c) out->add(text);
     return c;
   });
 }
 
-// The distinct values of a field of a table, in order of first occurrence.
-short read_distinct(TableId table, int16_t field, Candidates* out) {
-  OpenTable t;
-  short code = show_error(t.open(table_name(table)));
-  if (code) return code;
+// The distinct values of a field of an open table, in order of first occurrence.
+short read_distinct(TableHandle table, RecordHandle record, int16_t field, Candidates* out) {
   char text[kTextSize];
-  return walk_records(t, true, nullptr, [&]() -> short {
-    short c = get_alpha(t.record(), field, kTextSize, text);
+  return walk_records(table, record, true, nullptr, [&]() -> short {
+    short c = get_alpha(record, field, kTextSize, text);
     if (!c && !out->find(text)) out->add(text);
     return c;
   });
@@ -336,12 +333,15 @@ short collect_candidates(const FieldInfo& grouping, Candidates* out, bool* open_
     int16_t field = static_cast<int16_t>(grouping.code[0] - 'A' + 1);
     if (field < 1 || field > related.field_count) return show_error(kErrChooser);
     const FieldInfo& info = related.fields[field - 1];
-    if (related.schema_close()) return 1;
     if (info.kind == 'Z') {
+      if (related.schema_close()) return 1;
       *every_row = true;
       return read_codes(info.number, out);
     }
-    return read_distinct(grouping.number, field, out);
+    // The values are read from the related table as it stands open.
+    const short code = read_distinct(related.table(), related.record(), field, out);
+    if (related.schema_close()) return 1;
+    return code;
   }
   *open_ended = true;
   return 0;
