@@ -14,3 +14,8 @@ bool pg_can_select(const Table& t);
 // ordered, else in the server's; the engine code, or visit's non-zero result.
 short pg_select_each(Table& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
                      bool ordered, EngineVisit visit, void* context);
+// Appends to target, a table on the same server, the listed fields of every
+// record of source that passes the filters, in source's order (field i of
+// the target takes list[i]), in one statement: all of them or none.
+short pg_select_into(Table& source, Table& target, short count, const FieldHandle* list, short filter_count,
+                     const EngineFilter* filters);

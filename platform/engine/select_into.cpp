@@ -124,6 +124,14 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
     if (target_fields[static_cast<size_t>(i)].type != fields[static_cast<size_t>(list[i]) - 1].type)
       return kEngineStructureDiffers;
   Table* server_source = table_of(source);
+  Table* server_target = table_of(out.get());
+  if (server_source && server_source->server && pg_can_select(*server_source) && server_target &&
+      server_target->server && pg_can_select(*server_target)) {
+    // Both on the server: the records go from table to table there.
+    if (short code = pg_select_into(*server_source, *server_target, field_count, list, filter_count, filters))
+      return code;
+    return out.close();
+  }
   if (server_source && server_source->server && pg_can_select(*server_source)) {
     // The server sends only the rows that may pass.
     RecordHandle to = 0;
