@@ -74,6 +74,10 @@ class RecordForm {
   // back (0, or 1 after a failure was shown).
   void form_release_table();
   int16_t form_reopen_table();
+  // After a failure that was shown (a busy table, a full disk, a lost server):
+  // the form works again with every typed value kept, so that its owner can
+  // let the user store the record once the cause is gone.
+  void form_recover();
 
  private:
   FormField& current_field() { return fields_[editable_[first_shown_ + current_line_]]; }

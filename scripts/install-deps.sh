@@ -9,6 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-wqy-zenhei poppler-utils
   afl++
   postgresql libpq-dev
+  nftables iproute2
   nettle-dev
 )
 missing=()

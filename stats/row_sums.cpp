@@ -10,13 +10,12 @@
 
 #include "platform/engine/engine_codes.h"
 #include "tables/open_table.h"
-#include "stats/progress_mark.h"
 #include "tables/error_code.h"
 
 namespace {
 
 constexpr int kTextSize = 256;         // an alpha field of any width and its NUL
-constexpr long kMarkEvery = 4096;      // records between two turns of the arrow
+constexpr long kMarkEvery = 4096;      // records between two reports of progress
 
 struct Sums {
   double period[2] = {0, 0};
@@ -61,11 +60,15 @@ bool in_any_period(const StatisticsSetup& setup, DateValue when) {
   return in_period(setup.periods[0], when) || (setup.comparison() && in_period(setup.comparison_periods[0], when));
 }
 
+void tell_progress(const SumsProgress& progress) {
+  if (progress) progress();
+}
+
 // Walks every record of an open table: visit(record) for each, 0 at the end or
 // the first error (shown). An empty table is the engine's error when its first
 // record is sought, unless empty_ok.
 template <typename Visit>
-short walk_records(TableHandle table, RecordHandle record, bool empty_ok, const Window* wait_window, Visit visit) {
+short walk_records(TableHandle table, RecordHandle record, bool empty_ok, const SumsProgress& progress, Visit visit) {
   short code = record_first(table);
   if (code == kEngineEmptyTable && empty_ok) return 0;
   if (code) return show_error(code);
@@ -74,7 +77,7 @@ short walk_records(TableHandle table, RecordHandle record, bool empty_ok, const 
     code = record_get(table, record);
     if (!code) code = visit();
     if (code) return show_error(code);
-    if (++seen % kMarkEvery == 0) draw_progress_mark(wait_window);
+    if (++seen % kMarkEvery == 0) tell_progress(progress);
   } while ((code = record_next(table)) == 0);
   return code == kEngineEndOfTable ? 0 : show_error(code);
 }
@@ -171,14 +174,14 @@ short any_selected(const StatisticsSetup& setup, bool* any) {
 // file's order as long as every counted value is an ExactSums one, else the
 // walk stops with kNotExact (the visit must then start again).
 template <typename Visit>
-short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const Window* wait_window,
+short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const SumsProgress& progress,
                     const EngineFilter* narrow, bool any_order, Visit visit) {
   char text[kTextSize];
   SelectedRecord r;
   if (setup.selected_table == 0) {
     OpenTable t;
     if (show_error(t.open(table_name(setup.source_table)))) return 1;
-    short code = walk_records(t.table(), t.record(), false, wait_window, [&]() -> short {
+    short code = walk_records(t.table(), t.record(), false, progress, [&]() -> short {
       short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
       return c ? c : visit(r);
     });
@@ -196,14 +199,14 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
   struct Walk {
     const StatisticsSetup& setup;
     bool grouping_is_date;
-    const Window* wait_window;
+    const SumsProgress& progress;
     Visit& visit;
     char* text;
     SelectedRecord* r;
     bool any_order;
     ExactSums exact;
     long seen = 0;
-  } walk{setup, grouping_is_date, wait_window, visit, text, &r, any_order, {}};
+  } walk{setup, grouping_is_date, progress, visit, text, &r, any_order, {}};
   const SelectedFields fields(setup);
   EngineFilter filters[kSchemaMaxFields + 1];
   short filter_count = 0;
@@ -217,7 +220,7 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
       for (int j = 0; j < w.setup.counted(); ++j)
         if (!w.exact.take(w.r->counted[j])) return kNotExact;
     if (short c = w.visit(*w.r)) return c;
-    if (++w.seen % kMarkEvery == 0) draw_progress_mark(w.wait_window);
+    if (++w.seen % kMarkEvery == 0) tell_progress(w.progress);
     return 0;
   };
   const short code = any_order ? table_select_each_any_order(setup.selected_table, fields.count, fields.list,
@@ -301,7 +304,7 @@ short read_codes(TableId code_table, Candidates* out) {
   short code = show_error(t.open(table_name(code_table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t.table(), t.record(), true, nullptr, [&]() -> short {
+  return walk_records(t.table(), t.record(), true, {}, [&]() -> short {
     short c = get_alpha(t.record(), 1, kTextSize, text);
     if (!c) out->add(text);
     return c;
@@ -311,7 +314,7 @@ short read_codes(TableId code_table, Candidates* out) {
 // The distinct values of a field of an open table, in order of first occurrence.
 short read_distinct(TableHandle table, RecordHandle record, int16_t field, Candidates* out) {
   char text[kTextSize];
-  return walk_records(table, record, true, nullptr, [&]() -> short {
+  return walk_records(table, record, true, {}, [&]() -> short {
     short c = get_alpha(record, field, kTextSize, text);
     if (!c && !out->find(text)) out->add(text);
     return c;
@@ -369,7 +372,7 @@ void keep_row(StatisticsResult* result, const char* label, const Sums& s, bool i
 
 }  // namespace
 
-int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window) {
+int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress) {
   result->row_count = 0;
   int periods = setup.period_count;
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
@@ -388,18 +391,18 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
     }
     return 0;
   };
-  short code = walk_selected(setup, true, wait_window, &narrow, any_order_may_do(setup), add);
+  short code = walk_selected(setup, true, progress, &narrow, any_order_may_do(setup), add);
   if (code == kNotExact) {
     for (Sums& s : sums) s = Sums{};
-    code = walk_selected(setup, true, wait_window, &narrow, false, add);
+    code = walk_selected(setup, true, progress, &narrow, false, add);
   }
-  draw_progress_mark(wait_window);
+  tell_progress(progress);
   if (code) return 1;
   for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i], true, true);
   return 0;
 }
 
-int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window) {
+int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress) {
   result->row_count = 0;
   const FieldInfo& grouping = setup.schema->fields[setup.grouping_field - 1];
   Candidates candidates;
@@ -424,13 +427,13 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     return 0;
   };
   // Only the candidates' sums depend on the records' order, not the rows.
-  short code = walk_selected(setup, false, wait_window, narrowed ? &narrow : nullptr,
+  short code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr,
                              !open_ended && any_order_may_do(setup), add);
   if (code == kNotExact) {
     candidates.clear_sums();
-    code = walk_selected(setup, false, wait_window, narrowed ? &narrow : nullptr, false, add);
+    code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr, false, add);
   }
-  draw_progress_mark(wait_window);
+  tell_progress(progress);
   if (code) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Sums& s = candidates.sums(i);

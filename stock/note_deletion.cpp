@@ -56,15 +56,41 @@ bool NoteDeletion::delete_note() {
 }
 
 bool NoteDeletion::delete_and_take_back() {
-  // The note and its take-back are one unit: they go together or not at all.
-  UnitOfWork unit;
-  if (!ok(unit.begin({table_id, kStore, kShortage}))) return false;
-  if (!delete_note()) return false;
-  StockUpdate stock(failure_);
-  if (mode == DeletionMode::kStockInNote) stock.take_back_stock_in(note);
-  if (mode == DeletionMode::kStockOutNote) stock.take_back_stock_out(note);
-  if (failed()) return false;
-  return ok(unit.commit());
+  const bool takes_back = mode == DeletionMode::kStockInNote || mode == DeletionMode::kStockOutNote;
+  const Movement movement = mode == DeletionMode::kStockInNote ? Movement::kBackIn : Movement::kBackOut;
+  bool asked = false, book_shortage = false;
+  // A failure's box waits until the unit has been let go.
+  HeldFailureBox held(failure_);
+  for (;;) {
+    // The note and its take-back are one unit: they go together or not at all.
+    // The take-back's question is asked with the unit let go.
+    UnitOfWork unit;
+    if (!ok(unit.begin({table_id, kStore, kShortage}))) return false;
+    if (!delete_note()) return false;
+    MovementResult result;
+    if (takes_back) {
+      StockUpdate stock(failure_);
+      StockFigures figures;
+      if (!stock.read_figures(note.goods, &figures)) return false;
+      MovementRequest request;
+      request.movement = movement;
+      request.quantity = note.quantity;
+      request.covered = note.covered;
+      request.price = note.price;
+      request.book_shortage = book_shortage;
+      result = stock_movement(figures, request);
+      if (result.asks_shortage && !asked) {
+        unit.abandon();
+        book_shortage = show_stock_message(kStockAskShortage) == 1;
+        asked = true;
+        continue;
+      }
+      if (!stock.write(note, result)) return false;
+    }
+    if (!ok(unit.commit())) return false;
+    for (int i = 0; i < result.message_count; ++i) show_stock_message(result.messages[i]);
+    return true;
+  }
 }
 
 void NoteDeletion::note_deletion_run() {

@@ -1,5 +1,7 @@
 #include "stock/note_entry.h"
 
+#include <cstring>
+
 #include "forms/lookup_field.h"
 #include "forms/value_text.h"
 #include "screen/fixed_text.h"
@@ -56,43 +58,140 @@ bool NoteEntry::quantity_refused() {
   return true;
 }
 
+namespace {
+
+// The typed text and value of a field that storing a note may change (the
+// delivered quantity, field 7), kept so that a failed store gives it back.
+struct KeptField {
+  FormField* field = nullptr;
+  char text[48] = {};
+  double number = 0;
+  bool blank = false;
+  explicit KeptField(FormField* f) : field(f) {
+    if (!f) return;
+    copy_text(text, sizeof text, f->text.get());
+    number = f->number;
+    blank = f->blank;
+  }
+  void restore() const {
+    if (!field) return;
+    copy_text(field->text.get(), field->width + 1u, text);
+    field->number = number;
+    field->blank = blank;
+  }
+};
+
+}  // namespace
+
+bool NoteEntry::own_note_stored() {
+  const NoteValues typed = note_values();
+  char goods[25] = {};
+  double price = 0, quantity = 0, requested = 0;
+  DateValue date = 0;
+  RecordHandle r = record();
+  if (record_get(table(), r) != 0 || get_alpha(r, note_field::kGoodsNumber, sizeof goods, goods) != 0 ||
+      get_double(r, note_field::kPrice, &price) != 0 || get_double(r, note_field::kQuantity, &quantity) != 0 ||
+      get_date(r, note_field::kDate, &date) != 0)
+    return false;
+  // A stock-out note keeps the request in field 7 and the delivery in field 6.
+  if (stock_kind == StockKind::kOut && get_double(r, note_field::kCovered, &requested) != 0) return false;
+  const double stored_request = stock_kind == StockKind::kOut ? requested : quantity;
+  return std::strcmp(goods, typed.goods) == 0 && price == typed.price &&
+         stored_request == typed.quantity && date == typed.date;
+}
+
+NoteEntry::Stored NoteEntry::store_note() {
+  const Movement movement = stock_kind == StockKind::kIn ? Movement::kIn : Movement::kOut;
+  bool asked = false, book_shortage = false;
+  for (;;) {
+    // The number check, the stock, the shortages, the note and CHANFLAG are one
+    // unit: another program's note waits for it, and a failure or a kill
+    // anywhere leaves all of them as they were. It is never open while a box
+    // waits for a key.
+    UnitOfWork unit;
+    if (stock_kind != StockKind::kNone) {
+      if (!ok(unit.begin({table_id, kStore, kShortage, kChangeFlags}))) return Stored::kFailed;
+    } else if (!ok(unit.begin({table_id, kChangeFlags}))) {
+      return Stored::kFailed;
+    }
+    if (duplicate_number()) {
+      if (commit_unsure_ && own_note_stored()) {
+        commit_unsure_ = false;
+        return Stored::kDone;
+      }
+      unit.abandon();
+      return failed() ? Stored::kFailed : Stored::kDuplicate;
+    }
+    if (failed()) return Stored::kFailed;
+    MovementResult result;
+    if (stock_kind != StockKind::kNone) {
+      NoteValues values = note_values();
+      StockUpdate stock(failure());
+      StockFigures figures;
+      if (!stock.read_figures(values.goods, &figures)) return Stored::kFailed;
+      MovementRequest request;
+      request.movement = movement;
+      request.quantity = values.quantity;
+      request.price = values.price;
+      request.book_shortage = book_shortage;
+      result = stock_movement(figures, request);
+      if (result.asks_shortage && !asked) {
+        // Asked with the unit let go; the stock is read again afterwards.
+        unit.abandon();
+        book_shortage = show_stock_message(kStockAskShortage) == 1;
+        asked = true;
+        continue;
+      }
+      if (!stock.write(values, result)) return Stored::kFailed;
+      values.quantity = result.delivered;
+      values.covered = result.covered;
+      take_note_values(values);
+    }
+    if (!ok(recbuf_empty(record()))) return Stored::kFailed;
+    if (form_store() != 0 || failed()) return Stored::kFailed;
+    if (!ok(record_append(table(), record()))) return Stored::kFailed;
+    form_mark_changed(table_id);
+    if (failed()) return Stored::kFailed;
+    const ErrorCode committed = unit.commit();
+    if (!ok(committed)) {
+      // A lost connection may have taken the answer of a commit that the
+      // server kept: the next attempt looks for this very note first.
+      commit_unsure_ = committed == kEngineHardwareError;
+      return Stored::kFailed;
+    }
+    commit_unsure_ = false;
+    for (int i = 0; i < result.message_count; ++i) show_stock_message(result.messages[i]);
+    return Stored::kDone;
+  }
+}
+
 void NoteEntry::new_record() {
   form_clear(true);
   for (;;) {
     if (form_edit() != FormAnswer::kSave || failed()) return;
     if (quantity_refused()) continue;
-    // The number check, the stock, the shortages, the note and CHANFLAG are one
-    // unit: another program's note waits for it, and a failure or a kill
-    // anywhere leaves all of them as they were.
-    UnitOfWork unit;
-    if (stock_kind != StockKind::kNone) {
-      if (!ok(unit.begin({table_id, kStore, kShortage, kChangeFlags}))) return;
-    } else if (!ok(unit.begin({table_id, kChangeFlags}))) {
-      return;
+    const KeptField quantity(field_of(note_field::kQuantity));
+    const KeptField covered(field_of(note_field::kCovered));
+    Stored stored;
+    {
+      // A failure's box waits until the note's unit has been let go.
+      HeldFailureBox held(failure());
+      stored = store_note();
     }
-    if (duplicate_number()) {
-      unit.abandon();
-      show_duplicate_key(field(0).label);
-      continue;
+    switch (stored) {
+      case Stored::kDone:
+        return;
+      case Stored::kDuplicate:
+        show_duplicate_key(field(0).label);
+        continue;
+      case Stored::kFailed:
+        // The error box has been shown and nothing of the note is stored: the
+        // form comes back with what was typed, to be stored once the cause is gone.
+        quantity.restore();
+        covered.restore();
+        form_recover();
+        continue;
     }
-    if (failed()) return;
-    if (stock_kind != StockKind::kNone) {
-      NoteValues values = note_values();
-      StockUpdate stock(failure());
-      if (stock_kind == StockKind::kIn) {
-        stock.stock_in(&values);
-      } else {
-        stock.stock_out(&values);
-      }
-      if (failed()) return;
-      take_note_values(values);
-    }
-    if (!ok(recbuf_empty(record()))) return;
-    if (form_store() != 0 || failed()) return;
-    if (!ok(record_append(table(), record()))) return;
-    form_mark_changed(table_id);
-    if (!failed()) ok(unit.commit());
-    return;
   }
 }
 
@@ -105,13 +204,21 @@ void NoteEntry::change() {
     chosen_position = lookup.lookup_result_position();
   }
   if (form_reopen_table() || form_goto(chosen_position) || form_load()) return;
-  if (form_edit() != FormAnswer::kSave || failed()) return;
-  UnitOfWork unit;
-  if (!ok(unit.begin({table_id, kChangeFlags}))) return;
-  if (form_store() || form_goto(chosen_position)) return;
-  if (!ok(record_update(table(), record()))) return;
-  form_mark_changed(table_id);
-  if (!failed()) ok(unit.commit());
+  for (;;) {
+    if (form_edit() != FormAnswer::kSave || failed()) return;
+    {
+      HeldFailureBox held(failure());
+      UnitOfWork unit;
+      if (ok(unit.begin({table_id, kChangeFlags})) && form_store() == 0 && form_goto(chosen_position) == 0 &&
+          ok(record_update(table(), record()))) {
+        form_mark_changed(table_id);
+        if (!failed() && ok(unit.commit())) return;
+      }
+    }
+    // The error box has been shown and the record is as it was: the form
+    // comes back with the typed values.
+    form_recover();
+  }
 }
 
 void NoteEntry::note_entry_run() {

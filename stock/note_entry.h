@@ -34,4 +34,15 @@ class NoteEntry : public RecordForm {
   bool quantity_refused();
   NoteValues note_values();
   void take_note_values(const NoteValues& values);
+  // The result of one attempt to store the typed note.
+  enum class Stored { kDone, kDuplicate, kFailed };
+  // Stores the note with its movement as one unit; questions are asked with no
+  // unit open, the boxes that only inform follow the commit.
+  Stored store_note();
+  // After a commit whose answer was lost: whether the note of this number in
+  // the table is the one typed here (then it is stored already).
+  bool own_note_stored();
+
+  // A commit failed without telling whether the server kept it.
+  bool commit_unsure_ = false;
 };

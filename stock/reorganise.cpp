@@ -2,9 +2,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -37,50 +41,26 @@ bool reset_periods(FirstFailure& failure, RecordHandle record, int16_t period, d
   return true;
 }
 
-// Asks whether to delete a goods without stock: true unless the user keeps it
-// ('N'); false also after a failure (shown).
-bool delete_goods_without_stock(FirstFailure& failure, RecordHandle record) {
+// A goods without stock, as the zero-stock question names it.
+struct ZeroStockGoods {
   char number[25] = {}, name[25] = {}, model[25] = {}, origin[25] = {};
-  if (!failure.ok(get_alpha(record, kGoodsNumber, sizeof number, number)) ||
-      !failure.ok(get_alpha(record, kName, sizeof name, name)) ||
-      !failure.ok(get_alpha(record, kModel, sizeof model, model)) ||
-      !failure.ok(get_alpha(record, kOrigin, sizeof origin, origin)))
-    return false;
-  return ask_zero_stock(number, name, model, origin) != YesNo::kNo;
+};
+
+bool read_zero_stock_goods(FirstFailure& failure, RecordHandle record, ZeroStockGoods* goods) {
+  return failure.ok(get_alpha(record, kGoodsNumber, sizeof goods->number, goods->number)) &&
+         failure.ok(get_alpha(record, kName, sizeof goods->name, goods->name)) &&
+         failure.ok(get_alpha(record, kModel, sizeof goods->model, goods->model)) &&
+         failure.ok(get_alpha(record, kOrigin, sizeof goods->origin, goods->origin));
 }
 
-}  // namespace
+// The answers given so far, by goods number: true deletes the goods.
+using ZeroStockAnswers = std::map<std::string, bool>;
 
-YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
-  ScopedWindow box(160, 140, 456, 108, 3, 0x83);
-  box.open();
-  Window* w = box.get();
-  window_text(w, 0, 18, "编号为", 12);
-  window_text(w, 64, 18, number, 9);
-  window_text(w, 192, 18, "品名为", 12);
-  window_text(w, 256, 18, name, 9);
-  window_text(w, 0, 36, "规格为", 12);
-  window_text(w, 64, 36, model, 9);
-  window_text(w, 208, 36, "产地为", 12);
-  window_text(w, 272, 36, origin, 9);
-  window_text(w, 0, 54, kQuestion, 12);
-  bool was_hidden = cursor_get_shape() == 0;
-  if (was_hidden) cursor_set_shape(0x10);
-  cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));
-  const YesNo answer = read_yes_no(3);
-  if (was_hidden) cursor_set_shape(0);
-  return answer;
-}
-
-// The walk goes by record number, so that it does not depend on which record the
-// engine makes current after a delete: after deleting record n the record that
-// followed it is number n, and the walk goes to it instead of stepping on.
-int16_t reorganise(TableId store, int16_t period) {
-  if (period < kMonthly || period > kYearly) return 1;
-  FirstFailure failure;
-  // The whole run is one unit: every goods is rolled over, or none is.
-  UnitOfWork unit;
-  if (!failure.ok(unit.begin({store}))) return 1;
+// One walk over STORE inside the run's unit. A goods without stock that has no
+// answer yet is kept for now and put on the list to ask; the unit is then
+// abandoned by the caller. 0 at the end of the table, else 1 (shown).
+int16_t walk_store(FirstFailure& failure, TableId store, int16_t period, const ZeroStockAnswers& answers,
+                   std::vector<ZeroStockGoods>* to_ask) {
   OpenTable stock;
   if (!failure.ok(stock.open(table_name(store)))) return 1;
   const TableHandle table = stock.table();
@@ -96,8 +76,17 @@ int16_t reorganise(TableId store, int16_t period) {
     if (!failure.ok(record_get(table, record)) || !failure.ok(get_double(record, kStock, &level)) ||
         !reset_periods(failure, record, period, level))
       return 1;
-    const bool remove = level == 0 && delete_goods_without_stock(failure, record);
-    if (failure.failed()) return 1;
+    bool remove = false;
+    if (level == 0) {
+      ZeroStockGoods goods;
+      if (!read_zero_stock_goods(failure, record, &goods)) return 1;
+      const auto answer = answers.find(goods.number);
+      if (answer == answers.end()) {
+        to_ask->push_back(goods);
+      } else {
+        remove = answer->second;
+      }
+    }
     if (remove) {
       // A failed write ends the walk with its own error, not as a broken walk.
       if (!failure.ok(record_delete(table))) return 1;
@@ -109,7 +98,56 @@ int16_t reorganise(TableId store, int16_t period) {
       ++number;
     }
   }
-  if (code == kEngineEndOfTable) return failure.ok(unit.commit()) ? 0 : 1;
+  if (code == kEngineEndOfTable) return 0;
   failure.ok(kErrSavedQueryWalk);
   return 1;
+}
+
+}  // namespace
+
+YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
+  ScopedWindow box(160, 140, 456, 108, 3, kWindowList);
+  box.open();
+  Window* w = box.get();
+  window_text(w, 0, 18, "编号为", 12);
+  window_text(w, 64, 18, number, 9);
+  window_text(w, 192, 18, "品名为", 12);
+  window_text(w, 256, 18, name, 9);
+  window_text(w, 0, 36, "规格为", 12);
+  window_text(w, 64, 36, model, 9);
+  window_text(w, 208, 36, "产地为", 12);
+  window_text(w, 272, 36, origin, 9);
+  window_text(w, 0, 54, kQuestion, 12);
+  bool was_hidden = cursor_get_shape() == 0;
+  if (was_hidden) cursor_set_shape(0x10);
+  cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));
+  const YesNo answer = read_yes_no(kHelpYesNo);
+  if (was_hidden) cursor_set_shape(0);
+  return answer;
+}
+
+// The walk goes by record number, so that it does not depend on which record the
+// engine makes current after a delete: after deleting record n the record that
+// followed it is number n, and the walk goes to it instead of stepping on.
+// The whole run is one unit: every goods is rolled over, or none is. The
+// zero-stock questions are asked with the unit let go, in the order of the
+// records; the run then starts again and uses the answers, asking only for a
+// goods whose stock has reached 0 meanwhile.
+int16_t reorganise(TableId store, int16_t period) {
+  if (period < kMonthly || period > kYearly) return 1;
+  FirstFailure failure;
+  // A failure's box waits until the run's unit has been let go.
+  HeldFailureBox held(failure);
+  ZeroStockAnswers answers;
+  for (;;) {
+    std::vector<ZeroStockGoods> to_ask;
+    {
+      UnitOfWork unit;
+      if (!failure.ok(unit.begin({store}))) return 1;
+      if (walk_store(failure, store, period, answers, &to_ask) != 0) return 1;
+      if (to_ask.empty()) return failure.ok(unit.commit()) ? 0 : 1;
+    }
+    for (const ZeroStockGoods& g : to_ask)
+      answers[g.number] = ask_zero_stock(g.number, g.name, g.model, g.origin) != YesNo::kNo;
+  }
 }

@@ -119,7 +119,7 @@ bool StockSettings::edit_place() {
 }
 
 StockSettings::SaveAnswer StockSettings::ask_save() {
-  ScopedWindow box(150, 200, 300, 100, 4, 131);
+  ScopedWindow box(150, 200, 300, 100, 4, kWindowList);
   box.open();
   window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
   window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
@@ -156,6 +156,8 @@ void StockSettings::write() {
   // may have set the goods up, moved its stock or reorganised STORE meanwhile,
   // and its record number may have changed. What the write does not set (the
   // period totals) is as the record has it now.
+  // A failure's box waits until the unit has been let go.
+  HeldFailureBox held(failure_);
   UnitOfWork work;
   if (!ok(work.begin({kStore}))) return;
   if (!ok(recbuf_empty(r)) || !ok(put_alpha(r, kGoodsNumber, goods))) return;

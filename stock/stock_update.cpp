@@ -2,7 +2,6 @@
 
 #include "tables/open_table.h"
 #include "stock/stock_fields.h"
-#include "stock/stock_messages.h"
 #include "tables/table_directory.h"
 
 namespace {
@@ -24,6 +23,35 @@ StockUpdate::Found StockUpdate::find_goods(TableHandle table, RecordHandle recor
   return ok(code) ? Found::kYes : Found::kFailed;
 }
 
+bool StockUpdate::read_figures(const char* goods, StockFigures* figures) {
+  *figures = StockFigures();
+  {
+    OpenTable store;
+    if (!ok(store.open(table_name(kStore)))) return false;
+    const Found found = find_goods(store.table(), store.record(), goods);
+    if (found == Found::kFailed) return false;
+    if (found == Found::kYes) {
+      RecordHandle r = store.record();
+      if (!ok(record_get(store.table(), r)) || !ok(get_double(r, store_field::kStock, &figures->stock)) ||
+          !ok(get_double(r, store_field::kHighest, &figures->highest)) ||
+          !ok(get_double(r, store_field::kLowest, &figures->lowest)))
+        return false;
+      figures->in_store = true;
+    }
+  }
+  OpenTable shortages;
+  if (!ok(shortages.open(table_name(kShortage)))) return false;
+  const Found found = find_goods(shortages.table(), shortages.record(), goods);
+  if (found == Found::kFailed) return false;
+  if (found == Found::kYes) {
+    if (!ok(record_get(shortages.table(), shortages.record())) ||
+        !ok(get_double(shortages.record(), shortage_field::kQuantity, &figures->shortage)))
+      return false;
+    figures->has_shortage = true;
+  }
+  return true;
+}
+
 // The goods' name, model, origin, unit, maker and price as GOODS has them;
 // a goods that GOODS lacks keeps what STORE has, without a word.
 void StockUpdate::refresh_from_goods(RecordHandle store, const char* goods) {
@@ -42,52 +70,26 @@ void StockUpdate::refresh_from_goods(RecordHandle store, const char* goods) {
       ok(put_double(store, store_field::kPrice, price));
 }
 
-void StockUpdate::change_stock(RecordHandle store, Direction direction, NoteValues* note) {
+bool StockUpdate::write_store(const NoteValues& note, const MovementResult& result) {
   using namespace store_field;
-  refresh_from_goods(store, note->goods);
-  double stock = 0;
-  if (!ok(get_double(store, kStock, &stock))) return;
-  double q = note->quantity;
-  switch (direction) {
-    case Direction::kIn:
-      stock += q;
-      break;
-    case Direction::kOut: {
-      note->covered = q;
-      // Only what is there can go out: a stock below 0 (left by a take-back)
-      // delivers nothing and stays as it is, and the shortage grows by no more
-      // than the request.
-      double available = stock > 0 ? stock : 0;
-      if (q > available) {
-        show_stock_message(kStockNotEnough);
-        add_shortage(*note, q - available);
-        if (failed()) return;
-        q = available;
-        note->quantity = q;
-      }
-      stock -= q;
-      break;
-    }
-    case Direction::kBackIn:
-      stock -= q;
-      break;
-    case Direction::kBackOut:
-      stock += q;
-      break;
-  }
-  if (!ok(put_double(store, kStock, stock)) || !ok(put_double(store, kAmount, note->price * stock))) return;
-  double highest = 0, lowest = 0;
-  if (!ok(get_double(store, kHighest, &highest)) || !ok(get_double(store, kLowest, &lowest))) return;
-  if (stock > highest) show_stock_message(kStockTooHigh);
-  if (stock < lowest) show_stock_message(kStockTooLow);
-  bool incoming = direction == Direction::kIn || direction == Direction::kBackIn;
-  double delta = direction == Direction::kIn || direction == Direction::kOut ? q : -q;
+  OpenTable store;
+  if (!ok(store.open(table_name(kStore)))) return false;
+  const TableHandle t = store.table();
+  const RecordHandle r = store.record();
+  // The figures were read inside the same unit: the record is there.
+  const Found found = find_goods(t, r, note.goods);
+  if (found == Found::kNo) ok(kEngineNotFound);
+  if (found != Found::kYes || !ok(record_get(t, r))) return false;
+  refresh_from_goods(r, note.goods);
+  if (failed() || !ok(put_double(r, kStock, result.new_stock)) || !ok(put_double(r, kAmount, result.amount)))
+    return false;
   const FieldHandle in_fields[3] = {kYearIn, kQuarterIn, kMonthIn};
   const FieldHandle out_fields[3] = {kYearOut, kQuarterOut, kMonthOut};
-  for (FieldHandle field : incoming ? in_fields : out_fields) {
+  for (FieldHandle field : result.incoming_periods ? in_fields : out_fields) {
     double total = 0;
-    if (!ok(get_double(store, field, &total)) || !ok(put_double(store, field, total + delta))) return;
+    if (!ok(get_double(r, field, &total)) || !ok(put_double(r, field, total + result.period_delta))) return false;
   }
+  return ok(record_update(t, r));
 }
 
 void StockUpdate::fill_shortage(RecordHandle shortage, const NoteValues& note, double quantity) {
@@ -112,99 +114,30 @@ void StockUpdate::fill_shortage(RecordHandle shortage, const NoteValues& note, d
       ok(put_date(shortage, kDate, note.date));
 }
 
-void StockUpdate::add_shortage(const NoteValues& note, double quantity) {
+bool StockUpdate::write_shortage(const NoteValues& note, const MovementResult& result) {
   OpenTable shortages;
-  if (!ok(shortages.open(table_name(kShortage)))) return;
-  TableHandle t = shortages.table();
-  RecordHandle r = shortages.record();
+  if (!ok(shortages.open(table_name(kShortage)))) return false;
+  const TableHandle t = shortages.table();
+  const RecordHandle r = shortages.record();
   const Found found = find_goods(t, r, note.goods);
-  if (found == Found::kFailed) return;
-  if (found == Found::kYes) {
-    double had = 0;
-    if (!ok(record_get(t, r)) || !ok(get_double(r, shortage_field::kQuantity, &had))) return;
-    fill_shortage(r, note, had + quantity);
-    if (!failed()) ok(record_update(t, r));
-  } else {
-    fill_shortage(r, note, quantity);
-    if (!failed()) ok(record_append(t, r));
+  if (found == Found::kFailed) return false;
+  switch (result.shortage) {
+    case ShortageWrite::kNone:
+      return true;
+    case ShortageWrite::kDelete:
+      return found == Found::kNo || ok(record_delete(t));
+    case ShortageWrite::kUpdate:
+    case ShortageWrite::kAppend:
+      if (found == Found::kYes && !ok(record_get(t, r))) return false;
+      fill_shortage(r, note, result.shortage_quantity);
+      if (failed()) return false;
+      return found == Found::kYes ? ok(record_update(t, r)) : ok(record_append(t, r));
   }
+  return true;
 }
 
-StockUpdate::Moved StockUpdate::move_stock(Direction direction, NoteValues* note) {
-  OpenTable store;
-  if (!ok(store.open(table_name(kStore)))) return Moved::kFailed;
-  const Found found = find_goods(store.table(), store.record(), note->goods);
-  if (found == Found::kNo) return Moved::kNotInStore;
-  if (found == Found::kFailed || !ok(record_get(store.table(), store.record()))) return Moved::kFailed;
-  change_stock(store.record(), direction, note);
-  if (failed() || !ok(record_update(store.table(), store.record()))) return Moved::kFailed;
-  return Moved::kChanged;
-}
-
-void StockUpdate::stock_in(NoteValues* note) {
-  const Moved moved = move_stock(Direction::kIn, note);
-  if (moved == Moved::kFailed) return;
-  if (moved == Moved::kNotInStore) show_stock_message(kStockNewGoods);
-  OpenTable shortages;
-  if (!ok(shortages.open(table_name(kShortage)))) return;
-  TableHandle t = shortages.table();
-  RecordHandle r = shortages.record();
-  const Found found = find_goods(t, r, note->goods);
-  if (found == Found::kFailed) return;
-  if (found == Found::kNo) {
-    note->covered = 0;
-    return;
-  }
-  double lacking = 0;
-  if (!ok(record_get(t, r)) || !ok(get_double(r, shortage_field::kQuantity, &lacking))) return;
-  if (note->quantity >= lacking) {
-    note->covered = lacking;
-    ok(record_delete(t));
-  } else {
-    note->covered = note->quantity;
-    fill_shortage(r, *note, lacking - note->quantity);
-    if (!failed()) ok(record_update(t, r));
-  }
-}
-
-void StockUpdate::stock_out(NoteValues* note) {
-  if (move_stock(Direction::kOut, note) != Moved::kNotInStore) return;
-  // Nothing is delivered from a stock that does not hold the goods: the note
-  // keeps the request in field 7, so that deleting it later finds no shortfall.
-  note->covered = note->quantity;
-  if (show_stock_message(kStockAskShortage) == 1) add_shortage(*note, note->quantity);
-}
-
-void StockUpdate::take_back_stock_in(const NoteValues& note) {
-  NoteValues values = note;
-  const Moved moved = move_stock(Direction::kBackIn, &values);
-  if (moved == Moved::kFailed) return;
-  if (moved == Moved::kNotInStore) {
-    if (show_stock_message(kStockAskShortage) == 1) add_shortage(values, values.quantity);
-    if (failed()) return;
-  }
-  if (values.covered != 0) add_shortage(values, values.covered);
-}
-
-void StockUpdate::take_back_stock_out(const NoteValues& note) {
-  NoteValues values = note;
-  const Moved moved = move_stock(Direction::kBackOut, &values);
-  if (moved == Moved::kFailed) return;
-  if (moved == Moved::kNotInStore) show_stock_message(kStockNewGoods);
-  // Only a note that delivered less than was asked left a shortfall.
-  double shortfall = values.covered - values.quantity;
-  if (shortfall <= 0) return;
-  OpenTable shortages;
-  if (!ok(shortages.open(table_name(kShortage)))) return;
-  TableHandle t = shortages.table();
-  RecordHandle r = shortages.record();
-  if (find_goods(t, r, values.goods) != Found::kYes) return;
-  double lacking = 0;
-  if (!ok(record_get(t, r)) || !ok(get_double(r, shortage_field::kQuantity, &lacking))) return;
-  if (shortfall >= lacking) {
-    ok(record_delete(t));
-  } else {
-    fill_shortage(r, values, lacking - shortfall);
-    if (!failed()) ok(record_update(t, r));
-  }
+bool StockUpdate::write(const NoteValues& note, const MovementResult& result) {
+  if (result.store_changed && !write_store(note, result)) return false;
+  if (result.shortage != ShortageWrite::kNone && !write_shortage(note, result)) return false;
+  return !failed();
 }

@@ -37,6 +37,9 @@ enum : ErrorCode {
 
 // The message of a code, "" when it has none (also outside 1..169).
 const char* error_message(ErrorCode code);
+// The message of the engine's 126 when it is a connection to the server that
+// was lost or could not be made: ours, beside the engine's code.
+const char* server_lost_message();
 // Shows the error box for a non-zero code, waits for one key, returns the code.
 ErrorCode show_error(ErrorCode code);
 // The same box with a detail after the message ("键值违例：RK260001"), for a

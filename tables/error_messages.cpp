@@ -98,6 +98,8 @@ const Message kMessages[] = {
 
 }  // namespace
 
+const char* server_lost_message() { return "与服务器的连接中断"; }
+
 const char* error_message(ErrorCode code) {
   for (const Message& m : kMessages) {
     if (m.code == code) return m.text;

@@ -4,6 +4,17 @@ bool FirstFailure::ok(ErrorCode code) {
   if (code_ != 0) return false;
   if (code == 0) return true;
   code_ = code;
-  show_error(code);
+  if (!hold_) {
+    shown_ = true;
+    show_error(code);
+  }
   return false;
+}
+
+void FirstFailure::show_held() {
+  hold_ = false;
+  if (code_ != 0 && !shown_) {
+    shown_ = true;
+    show_error(code_);
+  }
 }

@@ -28,6 +28,10 @@ struct BoundParams {
 };
 
 
+// Whether the last statement that went to a server met a connection that was
+// gone, or could not log in (rather than an answer of the server).
+bool g_connection_lost = false;
+
 // Keeps libpq's notices (NOTICE, WARNING) off the terminal: the program's
 // screen belongs to the program.
 void quiet(void*, const char*) {}
@@ -40,14 +44,21 @@ short PgLink::open(const std::string& url, int lock_ms) {
   if (url.rfind("postgresql://", 0) != 0 && url.rfind("postgres://", 0) != 0) return kEngineInvalidArgument;
   // The server speaks UTF-8 or anything else to us: we only ever send and
   // read bytes (bytea) and numbers, so the client encoding does not matter.
-  const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
-  const char* values[] = {url.c_str(), "10", "storedoc", nullptr};
+  // Every call is bounded in time: a server that does not answer, or a
+  // network that went silent, ends the call within about ten seconds (a login
+  // in five, data unacknowledged for eight, an idle connection found dead by
+  // its keepalives in nine). They come before the URL, so that a URL that
+  // sets one of them has its own way.
+  const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                        "keepalives_count", "tcp_user_timeout", "dbname", "application_name", nullptr};
+  const char* values[] = {"5", "1", "5", "2", "2", "8000", url.c_str(), "storedoc", nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_) return kEngineNoMemory;
   if (PQstatus(conn_) != CONNECTION_OK) {
     const char* msg = PQerrorMessage(conn_);
     error_ = msg ? msg : "";
     bool refused = error_.find("authentication") != std::string::npos || error_.find("password") != std::string::npos;
+    g_connection_lost = !refused;
     close();
     return refused ? kEngineNoAccess : kEngineHardwareError;
   }
@@ -57,6 +68,23 @@ short PgLink::open(const std::string& url, int lock_ms) {
   short rc = setup(lock_ms);
   if (rc != kEngineOk) close();
   return rc;
+}
+
+static int64_t coarse_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void PgLink::look_at_socket() {
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  // A connection left alone for a while may have died meanwhile (its
+  // keepalives found the network silent, the server went away): reading the
+  // socket finds that out before a statement is sent, so that the statement
+  // goes to a new session at once instead of failing on the dead one.
+  const int64_t ms = coarse_ms();
+  if (ms - used_ms_ >= 1000) PQconsumeInput(conn_);
+  used_ms_ = ms;
 }
 
 short PgLink::setup(int lock_ms) {
@@ -137,7 +165,16 @@ short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& 
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK)
     return run(sql, nullptr, params, out, busy, false, binary);
   std::string name = "s" + std::to_string(prepared_.size() + 1);
+  const PGTransactionStatusType before = PQtransactionStatus(conn_);
   PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    // The connection went while preparing: the statement did not run, and a
+    // transaction under way is gone with the session.
+    error_ = PQerrorMessage(conn_);
+    g_connection_lost = true;
+    lost_transaction_ = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
+    return kEngineHardwareError;
+  }
   if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
     return run(sql, nullptr, params, out, busy, false, binary);
   prepared_.emplace(sql, name);
@@ -167,14 +204,18 @@ short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& par
 short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   settle();
   for (size_t i = 0; i < count; ++i) *steps[i].code = kEngineHardwareError;
+  look_at_socket();
   auto one_by_one = [&]() -> short {
     for (size_t i = 0; i < count; ++i) {
       PgStep& s = steps[i];
       *s.code = s.prepared ? exec_prepared(*s.sql, *s.params, s.out, busy, s.binary) : exec(*s.sql, *s.params, s.out, busy);
+      // Without the server the rest does not run (and waits for no login of its own).
+      if (*s.code == kEngineHardwareError && g_connection_lost) return kEngineHardwareError;
     }
     return kEngineOk;
   };
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK) return one_by_one();
+  const PGTransactionStatusType before = PQtransactionStatus(conn_);
   // Statements not yet prepared are prepared first (once, a round trip each).
   std::vector<const std::string*> names(count, nullptr);
   for (size_t i = 0; i < count; ++i) {
@@ -184,6 +225,12 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
       std::string name = "s" + std::to_string(prepared_.size() + 1);
       PgResult prep(PQprepare(conn_, name.c_str(), steps[i].sql->c_str(), static_cast<int>(steps[i].params->size()),
                               nullptr));
+      if (PQstatus(conn_) != CONNECTION_OK) {
+        error_ = PQerrorMessage(conn_);
+        g_connection_lost = true;
+        lost_transaction_ = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
+        return kEngineHardwareError;  // nothing ran; the next call logs in again
+      }
       if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK) return one_by_one();
       it = prepared_.emplace(*steps[i].sql, name).first;
     }
@@ -227,8 +274,13 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   PQexitPipelineMode(conn_);
   if (!sent || PQstatus(conn_) != CONNECTION_OK) {
     error_ = PQerrorMessage(conn_);
+    g_connection_lost = true;
+    // A transaction under way is gone with the session: nothing more of it
+    // may run on the next one.
+    if (PQstatus(conn_) != CONNECTION_OK) lost_transaction_ = before == PQTRANS_INTRANS || before == PQTRANS_INERROR;
     return kEngineHardwareError;  // the next call logs in again
   }
+  g_connection_lost = false;
   return kEngineOk;
 }
 
@@ -248,17 +300,27 @@ std::string PgLink::quote_literal(const std::string& value) const {
 short PgLink::run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
                   short busy, bool script, bool binary) {
   settle();
-  if (!conn_) return kEngineHardwareError;
+  if (!conn_) {
+    g_connection_lost = true;
+    return kEngineHardwareError;
+  }
+  look_at_socket();
   if (lost_transaction_) {
     bool ends = sql == "ROLLBACK" || sql == "COMMIT";
     if (ends) lost_transaction_ = false;
-    return sql == "ROLLBACK" ? kEngineOk : kEngineHardwareError;
+    if (sql == "ROLLBACK") return kEngineOk;
+    g_connection_lost = true;
+    return kEngineHardwareError;
   }
   if (PQstatus(conn_) != CONNECTION_OK) {
+    // A transaction of a session that is gone is gone with it: nothing to roll
+    // back, and no login to wait for.
+    if (sql == "ROLLBACK") return kEngineOk;
     // Log in again; the settings of the session come back with it.
     PQreset(conn_);
     if (PQstatus(conn_) != CONNECTION_OK || setup(lock_ms_) != kEngineOk) {
       error_ = PQerrorMessage(conn_);
+      g_connection_lost = true;
       return kEngineHardwareError;
     }
     name = nullptr;  // the statements prepared in the old session are gone
@@ -276,6 +338,7 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     error_ = PQerrorMessage(conn_);
     if (PQstatus(conn_) == CONNECTION_OK) return kEngineNoMemory;
     lost_transaction_ = in_transaction && sql != "COMMIT" && sql != "ROLLBACK";
+    g_connection_lost = true;
     return kEngineHardwareError;
   }
   ExecStatusType st = PQresultStatus(r.get());
@@ -284,13 +347,18 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
     error_ = msg ? msg : "";
     if (PQstatus(conn_) != CONNECTION_OK) {
       lost_transaction_ = in_transaction && sql != "COMMIT" && sql != "ROLLBACK";
+      g_connection_lost = true;
       return kEngineHardwareError;
     }
+    g_connection_lost = false;
     return pg_code_of_state(PQresultErrorField(r.get(), PG_DIAG_SQLSTATE), busy);
   }
+  g_connection_lost = false;
   if (out) *out = std::move(r);
   return kEngineOk;
 }
+
+bool pg_connection_lost() { return g_connection_lost; }
 
 short pg_code_of_state(const char* state, short busy) {
   if (!state || std::strlen(state) != 5) return kEngineHardwareError;

@@ -144,6 +144,10 @@ class PgLink {
   short run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
             short busy, bool script = false, bool binary = false);
   PGconn* conn_ = nullptr;
+  // Reads the socket of a connection idle for a second or more, so that a
+  // connection that died meanwhile shows as lost before the next statement.
+  void look_at_socket();
+  int64_t used_ms_ = 0;
   // Takes the answer of a statement sent by send_only.
   void settle();
   bool listen_ = false;
@@ -157,6 +161,9 @@ class PgLink {
   std::string error_;
 };
 
+// Whether the last statement sent to a server (on any connection) gave 126
+// because the connection was gone or could not be made again.
+bool pg_connection_lost();
 // The engine code of a failed statement from its SQLSTATE; busy as above.
 short pg_code_of_state(const char* sqlstate, short busy);
 // The bytes of a bytea value in the server's hex text form ("\x4142").

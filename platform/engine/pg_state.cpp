@@ -192,6 +192,17 @@ void pg_touch_others(const Table& t) {
     if (other && other.get() != &t && other->server && other->identity == t.identity) other->server->stale = true;
 }
 
+std::string engine_lost_server_name() {
+  if (engine_server_url().empty()) return "";
+  if (!pg_connection_lost()) return "";
+  std::string name = pg_printable_url(engine_server_url());
+  size_t scheme = name.find("://");
+  if (scheme != std::string::npos) name.erase(0, scheme + 3);
+  size_t at = name.find('@');
+  if (at != std::string::npos) name.erase(0, at + 1);
+  return name;
+}
+
 void pg_engine_exit() {
   check_fork();
   PgEngine& e = pg();

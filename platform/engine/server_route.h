@@ -15,6 +15,10 @@
 // server holds (empty: the current directory). The URL is kept, never logged.
 void engine_set_server(const char* url, const char* installation_dir);
 const std::string& engine_server_url();
+// After a call that gave 126: when that call lost the connection to the server
+// or could not log in again, the server as it may be shown - host, port and
+// database, no user name or password; else empty.
+std::string engine_lost_server_name();
 
 constexpr const char* kDeskSchemaPrefix = "DESK_";
 // The schema of the working folder of that token (8 hex digits).

@@ -1,8 +1,9 @@
 // The server goes down in the middle of a note: a throwaway cluster of the
 // test's own is stopped at once (as a power cut would stop it) while the
-// program's note waits for the goods' stock record, then started again. The
-// note is stored whole or not at all, the program shows the engine's error box
-// and, once the server is back, stores the next note whole.
+// program's note waits for the goods' stock record, then started again. Nothing
+// of the note is stored, the program shows the lost server in its error box,
+// the form comes back with the note, and once the server is back Esc and "y"
+// store it whole, once; the next note too.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/pg_link.h"
+#include "tests/e2e/own_cluster.h"
 #include "tests/e2e/stock_support.h"
 #include "tests/support/test_database.h"
 
@@ -39,60 +41,6 @@ std::string note_keys(const char* number) {
          "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\nkeys Esc 'y'\n";
 }
 
-// A cluster of this test's own (scripts/test-server.sh with a state file of
-// its own), stopped and removed when the holder goes.
-class OwnCluster {
- public:
-  explicit OwnCluster(const std::string& dir) : state_(dir + "/cluster.state") {
-    std::string url_file = dir + "/cluster.url", env_file = dir + "/cluster.env";
-    if (run_command(script("start") + " >" + url_file + " 2>&1") != 0) {
-      why_ = read_text(url_file);
-      return;
-    }
-    url_ = read_text(url_file);
-    while (!url_.empty() && url_.back() == '\n') url_.pop_back();
-    if (run_command(script("env") + " >" + env_file) != 0) return;
-    std::istringstream lines(read_text(env_file));
-    for (std::string line; std::getline(lines, line);)
-      if (line.rfind("export PGPASSFILE=", 0) == 0) passfile_ = line.substr(18);
-  }
-  ~OwnCluster() { run_command(script("stop") + " >/dev/null 2>&1"); }
-  OwnCluster(const OwnCluster&) = delete;
-  OwnCluster& operator=(const OwnCluster&) = delete;
-  bool ok() const { return !url_.empty() && !passfile_.empty(); }
-  const std::string& url() const { return url_; }
-  const std::string& passfile() const { return passfile_; }
-  const std::string& why() const { return why_; }
-  bool crash() { return run_command(script("crash")) == 0; }
-  bool restart() { return run_command(script("restart")) == 0; }
-
- private:
-  std::string script(const char* command) const {
-    return "STOREDOC_TEST_SERVER_STATE=" + state_ + " " + source_path("scripts/test-server.sh") + " " + command;
-  }
-  std::string state_, url_, passfile_, why_;
-};
-
-// Sets an environment variable for the holder's life.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) ::setenv(name_, old_.c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
-
 class ServerCrash : public StockRun {
  protected:
   void SetUp() override {
@@ -112,19 +60,20 @@ bool someone_waits(const std::string& url) {
          r.rows() == 1 && r.text(0, 0) != "0";
 }
 
-TEST_F(ServerCrash, NoteCutByTheServerStoppingIsAbsentAndTheProgramGoesOn) {
+TEST_F(ServerCrash, NoteCutByTheServerStoppingComesBackAndIsStoredOnce) {
   OwnCluster cluster(dir_.path());
   ASSERT_TRUE(cluster.ok()) << cluster.why();
   ScopedEnv passfile("PGPASSFILE", cluster.passfile());
   install_ = dir_.file("inst");
   ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --server " + cluster.url() + " >/dev/null"));
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
-  // The first note meets the stopped server: its error box takes Enter. The
-  // menu keys after it give the server time to come back (the keys come at the
-  // demonstration's pace, on the real clock); then the second note.
+  // The first note meets the stopped server: its error box takes Enter and the
+  // form comes back. The cursor keys in its first field give the server time
+  // to come back (the keys come at the demonstration's pace, on the real
+  // clock); then Esc and "y" store the note, then the second note.
   std::string keys = note_keys("A01") + "keys Enter\n";
   for (int i = 0; i < 8; ++i) keys += "keys Right Left\n";
-  keys += note_keys("A02") + "keys '7' '4'\n";
+  keys += "keys Esc 'y'\n" + note_keys("A02") + "keys '7' '4'\n";
   std::string file = dir_.file("keys.txt");
   std::ofstream(file, std::ios::binary) << keys;
   ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ +
@@ -176,10 +125,10 @@ TEST_F(ServerCrash, NoteCutByTheServerStoppingIsAbsentAndTheProgramGoesOn) {
     usleep(50000);
   }
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << read_text(said);
-  // The cut note is absent, the next one stored whole.
-  EXPECT_TRUE(find("INCOSTOR", "A01").empty());
+  // The cut note was stored once on its second try, the next one whole.
+  EXPECT_FALSE(find("INCOSTOR", "A01").empty());
   EXPECT_FALSE(find("INCOSTOR", "A02").empty());
-  EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
+  EXPECT_EQ(before + 2, number(find("STORE", "WJ0003"), "STOCKNUM"));
   EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
                            " 2>&1"))
       << read_text(dir_.file("check.txt"));

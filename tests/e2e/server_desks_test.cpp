@@ -100,13 +100,14 @@ TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
 }
 
 // Another desk keeps the goods' stock record locked past the busy timeout: the
-// note gets the busy box (one key) and nothing of it is stored; once the lock
-// is gone the next note is stored whole.
-TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndStoresNothing) {
+// note gets the busy box (one key), nothing of it is stored and the form comes
+// back with it; once the lock is gone Esc and "y" store it whole, once.
+TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0009"), "STOCKNUM");
   std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter\n");  // the busy box
+  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
   ASSERT_TRUE(compile(keys, install_));
+  const std::string shots = dir_.file("shots");
   {
     PgLink holder;
     PgResult held;
@@ -116,15 +117,13 @@ TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndStoresNothing) {
                              {PgParam::bytes("WJ0009")}, &held, kEngineTableBusy))
         << holder.last_error();
     ASSERT_EQ(1, held.rows());
-    const double started = seconds_now();
-    EXPECT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
-    EXPECT_LT(seconds_now() - started, 60);
+    ProgramInBackground program(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kRun);
+    // The form is back after the busy box when the program reads its 20th key.
+    EXPECT_TRUE(wait_for_file(shots + "/key-0019.png", 60));
+    EXPECT_TRUE(find("INCOSTOR", "A01").empty());
     EXPECT_EQ(0, holder.exec("ROLLBACK", kEngineTableBusy));
+    EXPECT_EQ(0, program.wait());
   }
-  EXPECT_TRUE(find("INCOSTOR", "A01").empty());
-  EXPECT_EQ(before, number(find("STORE", "WJ0009"), "STOCKNUM"));
-  ASSERT_TRUE(compile(notes_of('A', 1), install_));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
   EXPECT_EQ(before + 1, number(find("STORE", "WJ0009"), "STOCKNUM"));
   EXPECT_EQ(0, check_ledger()) << read_text(dir_.file("check.txt"));

@@ -257,11 +257,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoteQuantity,
                          ::testing::Values(std::make_pair('1', "0"), std::make_pair('1', "-5"),
                                            std::make_pair('2', "0"), std::make_pair('2', "-5")));
 
-TEST_F(StockNotes, EngineFailureEndsTheActionAndStoresNothing) {
+TEST_F(StockNotes, EngineFailureKeepsTheNoteInTheFormAndStoresNothing) {
   import_rows("STORE", cutter_in_store(5));
-  // LACKGOOD cannot be opened: the error box ends the action before anything is written.
+  // LACKGOOD cannot be opened: the error box, then the form again with the
+  // note; storing it again meets the same error, and "n" leaves without it.
   ASSERT_EQ(0, run_command("rm -f " + table_path("LACKGOOD") + "*"));
-  ASSERT_EQ(0, run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + "keys Enter\n" + kLeave));
+  ASSERT_EQ(0, run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + "keys Enter Esc 'y' Enter Esc 'n'\n" +
+                        kLeave));
   EXPECT_EQ(5, number(find("STORE", "WJ0016"), "STOCKNUM"));
   EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
   EXPECT_EQ('0', find("CHANFLAG", u8"库存管理", "SYSTEM")["CHANGEFLAG"].at(8));

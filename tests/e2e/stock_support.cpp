@@ -1,5 +1,8 @@
 #include "tests/e2e/stock_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -116,4 +119,30 @@ double number(const Row& row, const std::string& field) {
 
 void expect_numbers(const Row& row, std::initializer_list<FieldNumber> expected) {
   for (const FieldNumber& e : expected) EXPECT_EQ(e.value, number(row, e.field)) << e.field;
+}
+
+ProgramInBackground::ProgramInBackground(const std::string& command) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    // The shell becomes the program: the pid is the program's own.
+    const std::string line = "exec " + command;
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+int ProgramInBackground::wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool wait_for_file(const std::string& path, double limit_s) {
+  for (int i = 0; i < limit_s * 100; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    usleep(10000);
+  }
+  return access(path.c_str(), F_OK) == 0;
 }

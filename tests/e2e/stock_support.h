@@ -9,6 +9,8 @@
 
 #include "tests/support/fixture.h"
 
+#include <sys/types.h>
+
 using Row = std::map<std::string, std::string>;
 
 class StockRun : public ::testing::Test {
@@ -38,3 +40,21 @@ struct FieldNumber {
 };
 // Expects every field named to hold its number (a failure names the field).
 void expect_numbers(const Row& row, std::initializer_list<FieldNumber> expected);
+
+// A program run in the background from construction (a command line of one
+// program, with redirections); wait() gives its exit code.
+class ProgramInBackground {
+ public:
+  explicit ProgramInBackground(const std::string& command);
+  ~ProgramInBackground() { (void)wait(); }
+  ProgramInBackground(const ProgramInBackground&) = delete;
+  ProgramInBackground& operator=(const ProgramInBackground&) = delete;
+  int wait();
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+// Waits up to limit_s seconds for a file to appear; true when it did.
+bool wait_for_file(const std::string& path, double limit_s);

@@ -2,9 +2,11 @@
 // enters notes: every stored note keeps its movement, none is lost, and the
 // ledger check passes.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "tests/e2e/stock_support.h"
@@ -70,6 +72,14 @@ class TwoPrograms : public StockRun {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+  }
+
+  // How many records of table have key in their first field.
+  size_t rows_with_key(const std::string& table, const std::string& key) {
+    size_t n = 0;
+    for (const Row& row : rows(table))
+      if (row.at("#key") == key) ++n;
+    return n;
   }
 
   std::string second_;
@@ -143,25 +153,28 @@ TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
 }
 
 // Another program keeps STORE locked for longer than the busy timeout: the note
-// gets the busy box (one key) and nothing of it is stored; the next note, once
-// the lock is gone, is stored whole.
-TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndStoresNothing) {
+// gets the busy box (one key), nothing of it is stored, and the form comes back
+// with the note as typed; once the lock is gone, Esc and "y" store it whole,
+// once.
+TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
   std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter\n");  // the busy box
+  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
   ASSERT_TRUE(compile(keys, install_));
+  const std::string shots = dir_.file("shots");
   {
-    // The lock is taken before the program starts and held until it has left,
-    // however slowly the machine runs it.
-    TableWriteLock holder(table_path("STORE") + ".DB");
-    ASSERT_TRUE(holder.held());
-    ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
+    // The lock is taken before the program starts and held until the form is
+    // back after the busy box: the program then reads its 20th key.
+    auto holder = std::make_unique<TableWriteLock>(table_path("STORE") + ".DB");
+    ASSERT_TRUE(holder->held());
+    ProgramInBackground program(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kRun);
+    EXPECT_TRUE(wait_for_file(shots + "/key-0019.png", 60));
+    EXPECT_TRUE(find("INCOSTOR", "A01").empty());
+    holder.reset();
+    EXPECT_EQ(0, program.wait());
   }
-  EXPECT_TRUE(find("INCOSTOR", "A01").empty());
-  EXPECT_EQ(before, number(find("STORE", "WJ0003"), "STOCKNUM"));
-  ASSERT_TRUE(compile(notes_of('A', 1), install_));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ + kRun));
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
+  EXPECT_EQ(1u, rows_with_key("INCOSTOR", "A01"));
   EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
   EXPECT_EQ(0, check_ledger()) << listing();
 }

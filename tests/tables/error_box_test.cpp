@@ -6,6 +6,8 @@
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
 #include "screen/key_source.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/server_route.h"
 #include "tables/error_code.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"
@@ -61,3 +63,21 @@ TEST_F(ErrorBoxTest, CodeWithoutMessageShowsOnlyTheNumber) {
 }
 
 }  // namespace
+
+// A server that cannot be reached: the engine's 126 comes with our own words
+// and the server's host, port and database, never its user or password.
+TEST_F(ErrorBoxTest, LostServerSaysSoAndNamesTheServerWithoutItsPassword) {
+  ASSERT_EQ(0, engine_init());
+  engine_set_server("postgresql://clerk:secret@127.0.0.1:1/stock", dir_.path().c_str());
+  TableHandle table = 0;
+  const short opened = table_open((dir_.path() + "/DATA/STORE").c_str(), &table, 0, 0);
+  script_keys({'x'});
+  clock_set_wait_hook([](uint64_t, uint32_t wait) {
+    if (wait == kKeyPauseMs) g_line1 = screen_text(184, 350, 52, 12);
+  });
+  EXPECT_EQ(kEngineHardwareError, show_error(opened));
+  clock_set_wait_hook(nullptr);
+  engine_set_server("", "");
+  engine_exit();
+  EXPECT_EQ("错误 126 :  与服务器的连接中断：127.0.0.1:1/stock", g_line1.substr(0, g_line1.find_last_not_of(' ') + 1));
+}
