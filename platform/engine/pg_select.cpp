@@ -143,43 +143,50 @@ short pg_select_into(Table& source, Table& target, short count, const FieldHandl
   if (short code = pg_sync(source)) return code;
   if (short code = pg_sync(target)) return code;
   const Schema& schema = source.schema;
-  // The rows that pass, by their numbers: the server sends those that may.
-  std::string cols = "\"__seq__\"";
-  for (short n = 0; n < filter_count; ++n) cols += ", " + column_of(filters[n].field);
   WiderFilter w;
   const std::string where = wider_where(schema, filter_count, filters, &w);
-  PgResult r;
-  if (short code = source.server->link->exec("SELECT " + cols + " FROM " + pg_table_name(source.server->name) +
-                                                 (where.empty() ? "" : " WHERE " + where),
-                                             w.params, &r, kEngineTableBusy))
+  const std::string from_source = " FROM " + pg_table_name(source.server->name) + (where.empty() ? "" : " WHERE " + where);
+  // Both statements see one snapshot of the source: the rows the wider test
+  // lets through that the filter's own rules refuse, found by the first, are
+  // the ones the second leaves out.
+  PgLink& link = pg_record_write_link(*target.server->link);
+  if (short code = link.exec("BEGIN ISOLATION LEVEL REPEATABLE READ", kEngineTableBusy)) return code;
+  auto fail = [&](short code) {
+    link.exec("ROLLBACK", kEngineTableBusy);
     return code;
-  std::vector<FieldValue> tested(static_cast<size_t>(filter_count));
-  std::string numbers = "{";
-  bool any = false;
-  for (int row = 0; row < r.rows(); ++row) {
-    for (short n = 0; n < filter_count; ++n) {
-      const FieldDef& def = schema.fields[static_cast<size_t>(filters[n].field) - 1];
-      if (!pg_value_of(def, r, row, 1 + n, &tested[static_cast<size_t>(n)])) return kEngineTableCorrupt;
+  };
+  std::string refused = "{";
+  if (filter_count > 0) {
+    std::string cols = "\"__seq__\"";
+    for (short n = 0; n < filter_count; ++n) cols += ", " + column_of(filters[n].field);
+    PgResult r;
+    if (short code = link.exec("SELECT " + cols + from_source, w.params, &r, kEngineTableBusy)) return fail(code);
+    std::vector<FieldValue> tested(static_cast<size_t>(filter_count));
+    for (int row = 0; row < r.rows(); ++row) {
+      for (short n = 0; n < filter_count; ++n) {
+        const FieldDef& def = schema.fields[static_cast<size_t>(filters[n].field) - 1];
+        if (!pg_value_of(def, r, row, 1 + n, &tested[static_cast<size_t>(n)])) return fail(kEngineTableCorrupt);
+      }
+      if (values_pass_filters(schema, filter_count, filters, tested.data())) continue;
+      const std::string seq = r.text(row, 0);
+      if (seq.empty() || seq.find_first_not_of("0123456789") != std::string::npos) return fail(kEngineTableCorrupt);
+      refused += (refused.size() > 1 ? "," : "") + seq;
     }
-    if (!values_pass_filters(schema, filter_count, filters, tested.data())) continue;
-    const std::string seq = r.text(row, 0);
-    if (seq.empty() || seq.find_first_not_of("0123456789") != std::string::npos) return kEngineTableCorrupt;
-    numbers += (any ? "," : "") + seq;
-    any = true;
   }
-  if (!any) return kEngineOk;
-  numbers += "}";
-  std::string into, from;
+  refused += "}";
+  std::string into, shown;
   for (short i = 0; i < count; ++i) {
     into += (i ? ", " : "") + column_of(static_cast<FieldHandle>(i + 1));
-    from += (i ? ", " : "") + column_of(list[i]);
+    shown += (i ? ", " : "") + column_of(list[i]);
   }
-  const std::string sql = "INSERT INTO " + pg_table_name(target.server->name) + " (" + into + ") SELECT " + from +
-                          " FROM " + pg_table_name(source.server->name) +
-                          " WHERE \"__seq__\" = ANY($1::bigint[]) " + pg_order_of(schema);
-  const short code = pg_record_write_link(*target.server->link).exec(sql, {PgParam::text(numbers)}, nullptr,
-                                                                     kEngineTableBusy);
-  if (code) return code;
+  std::vector<PgParam> params = w.params;
+  params.push_back(PgParam::text(refused));
+  const std::string left_out = "$" + std::to_string(params.size()) + "::bigint[]";
+  const std::string sql = "INSERT INTO " + pg_table_name(target.server->name) + " (" + into + ") SELECT " + shown +
+                          from_source + (where.empty() ? " WHERE " : " AND ") + "NOT (\"__seq__\" = ANY(" + left_out +
+                          ")) " + pg_order_of(schema);
+  if (short code = link.exec(sql, params, nullptr, kEngineTableBusy)) return fail(code);
+  if (short code = link.exec("COMMIT", kEngineTableBusy)) return fail(code);
   target.server->stale = true;  // its records are read again at the next call
   pg_touch_others(target);
   return kEngineOk;
