@@ -289,6 +289,13 @@ short table_same(const char* a, const char* b, short* same);
 // table of that name is replaced. Field names: 1..24 bytes, distinct ignoring case.
 short table_create(const char* name, short field_count, const char* const* names,
                    const char* const* types);
+// A working table of text fields (every type "A<n>") made with its records, as
+// table_create and a record_append of each record would make it:
+// texts[r * field_count + i] is field i of record r, as put_alpha takes it.
+// A working table belongs to one run and is made anew by the next: it is not
+// synced (a crash may lose it, never a table that was stored).
+short table_create_working(const char* name, short field_count, const char* const* names,
+                           const char* const* types, int32_t record_count, const char* const* texts);
 // As table_create; key_fields 1 makes the first field the primary key (0 = unkeyed).
 short table_create_keyed(const char* name, short field_count, const char* const* names,
                          const char* const* types, short key_fields);
@@ -427,3 +434,8 @@ struct EngineValue {
 using EngineVisit = short (*)(void* context, const EngineValue* values);
 short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
                         const EngineFilter* filters, EngineVisit visit, void* context);
+// As table_select_each, the records in an order of the engine's choosing (a
+// table file's own order, with no sort): for a reader whose result does not
+// depend on the order of the records.
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
+                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context);

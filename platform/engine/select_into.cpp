@@ -7,6 +7,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/pg_engine.h"
+#include "platform/engine/pg_select.h"
 #include "platform/engine/select_into.h"
 
 namespace {
@@ -122,6 +123,54 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
   for (short i = 0; i < field_count; ++i)
     if (target_fields[static_cast<size_t>(i)].type != fields[static_cast<size_t>(list[i]) - 1].type)
       return kEngineStructureDiffers;
+  Table* server_source = table_of(source);
+  Table* server_target = table_of(out.get());
+  if (server_source && server_source->server && pg_can_select(*server_source) && server_target &&
+      server_target->server && pg_can_select(*server_target)) {
+    // Both on the server: the records go from table to table there.
+    if (short code = pg_select_into(*server_source, *server_target, field_count, list, filter_count, filters))
+      return code;
+    return out.close();
+  }
+  if (server_source && server_source->server && pg_can_select(*server_source)) {
+    // The server sends only the rows that may pass.
+    RecordHandle to = 0;
+    short code = recbuf_open(out.get(), &to);
+    if (!code) code = engine_begin_bulk(out.get());
+    struct Copy {
+      const std::vector<FieldDef>& fields;
+      const FieldHandle* list;
+      short field_count;
+      TableHandle target;
+      RecordHandle to;
+      const Progress& progress;
+      uint32_t n = 0;
+    } copy{fields, list, field_count, out.get(), to, progress};
+    if (!code)
+      code = pg_select_each(
+          *server_source, field_count, list, filter_count, filters, true,
+          [](void* context, const EngineValue* values) -> short {
+            Copy& c = *static_cast<Copy*>(context);
+            if (c.progress.call && ++c.n % 256 == 0) c.progress.call(c.progress.context);
+            short code = recbuf_empty(c.to);
+            for (short i = 0; i < c.field_count && !code; ++i) {
+              const EngineValue& v = values[i];
+              const FieldHandle at = static_cast<FieldHandle>(i + 1);
+              // The values as the calls of a record read them.
+              switch (c.fields[static_cast<size_t>(c.list[i]) - 1].kind) {
+                case 'A': code = put_alpha(c.to, at, std::string(v.text, v.length).c_str()); break;
+                case 'S': code = put_short(c.to, at, v.blank ? kEngineBlankShort : static_cast<short>(v.integer)); break;
+                case 'D': code = put_date(c.to, at, v.blank ? kEngineBlankDate : v.integer); break;
+                default: code = put_double(c.to, at, v.blank ? kEngineBlankDouble : v.number); break;
+              }
+            }
+            return code ? code : record_append(c.target, c.to);
+          },
+          &copy);
+    if (code) return code;  // closing the target before its end drops the bulk work
+    if ((code = engine_end_bulk(out.get()))) return code;
+    return out.close();
+  }
   RecordHandle from = 0, to = 0;
   if (short code = recbuf_open(source, &from)) return code;
   short code = recbuf_open(out.get(), &to);
@@ -275,7 +324,7 @@ void row_values(sqlite3_stmt* st, const std::vector<FieldDef>& fields, short cou
 }
 
 short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
-                     EngineVisit visit, void* context) {
+                     bool ordered, EngineVisit visit, void* context) {
   const auto& fields = t.schema.fields;
   if (register_filter_functions(t.db.get()) != SQLITE_OK) return kEngineNoMemory;
   std::string cols;
@@ -286,7 +335,7 @@ short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filte
   const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name) : std::string("__seq__");  // as above
   Statement select;
   int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
-                                          " ORDER BY " + order);
+                                          (ordered ? " ORDER BY " + order : std::string()));
   if (rc != SQLITE_OK) return code_of_db(t.db.get(), rc, kEngineTableBusy);
   for (size_t i = 0; i < binds.size(); ++i) {
     const FilterBind& b = binds[i];
@@ -351,8 +400,10 @@ short each_by_records(TableHandle source, const std::vector<FieldDef>& fields, s
 
 }  // namespace
 
-short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
-                        const EngineFilter* filters, EngineVisit visit, void* context) {
+namespace {
+
+short select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                  const EngineFilter* filters, bool ordered, EngineVisit visit, void* context) {
   if (!engine_state().initialised) return kEngineNotInitialised;
   if (!visit) return kEngineInvalidArgument;
   std::vector<FieldDef> defs;
@@ -362,11 +413,25 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
   short code = kEngineOk;
   if (t && t->unit_member < 0 && !t->bulk && numbers_finite(filter_count, filters)) {
     release_snapshot(*t);
-    code = each_in_sqlite(*t, field_count, fields, filter_count, filters, visit, context);
+    code = each_in_sqlite(*t, field_count, fields, filter_count, filters, ordered, visit, context);
+  } else if (Table* server = table_of(source); server && server->server && pg_can_select(*server)) {
+    code = pg_select_each(*server, field_count, fields, filter_count, filters, ordered, visit, context);
   } else {
     code = each_by_records(source, defs, field_count, fields, filter_count, filters, visit, context);
   }
   if (code) return code;
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;
+}
+
+}  // namespace
+
+short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                        const EngineFilter* filters, EngineVisit visit, void* context) {
+  return select_each(source, field_count, fields, filter_count, filters, true, visit, context);
+}
+
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
+                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context) {
+  return select_each(source, field_count, fields, filter_count, filters, false, visit, context);
 }

@@ -148,7 +148,7 @@ short sync_fresh(const std::string& fresh) {
 // copied into the table it replaces or, for a new table, moved into place.
 // A table that another program holds open is not replaced (file busy): its
 // connection would go on writing a table that is no longer there.
-short install_fresh(Connection* db, const std::string& fresh, const std::string& path) {
+short install_fresh(Connection* db, const std::string& fresh, const std::string& path, bool durable = true) {
   int rc = db->exec("PRAGMA journal_mode=WAL");
   if (rc != SQLITE_OK) {
     // Read before the close: the connection knows why (a full disk, ...).
@@ -166,7 +166,7 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
     }
   }
   db->close();
-  short code = sync_fresh(fresh);
+  short code = durable ? sync_fresh(fresh) : kEngineOk;
   if (code) {
     remove_fresh(fresh);
     return code;
@@ -210,7 +210,7 @@ int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
 }
 
 // Puts the fresh file in place once built is SQLITE_OK; a failed build goes.
-short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path) {
+short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path, bool durable = true) {
   if (built != SQLITE_OK) {
     short code = code_of_db(db->get(), built, kEngineFileBusy);
     // A file that could not be made (SQLite's last errno is then that of its
@@ -225,7 +225,38 @@ short finish_fresh(int built, Connection* db, const std::string& fresh, const st
     remove_fresh(fresh);
     return code;
   }
-  return install_fresh(db, fresh, path);
+  return install_fresh(db, fresh, path, durable);
+}
+
+// The records of a working table as its fresh file takes them: the texts as
+// put_alpha keeps them, appended in order.
+struct FreshRecords {
+  int32_t count = 0;
+  const char* const* texts = nullptr;
+};
+
+int insert_fresh_records(sqlite3* db, const std::vector<FieldDef>& fields, const FreshRecords& records) {
+  if (records.count == 0) return SQLITE_OK;
+  std::string cols, params;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    cols += (i ? ", " : "") + quote_identifier(fields[i].name);
+    params += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  Statement insert;
+  int rc = insert.prepare(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
+  std::vector<FieldValue> values(fields.size());
+  for (int32_t r = 0; rc == SQLITE_OK && r < records.count; ++r) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const char* text = records.texts[static_cast<size_t>(r) * fields.size() + i];
+      values[i].blank = false;
+      values[i].bytes.assign(text, strnlen(text, static_cast<size_t>(fields[i].width)));
+      bind_value(insert.get(), static_cast<int>(i + 1), fields[i], values[i]);
+    }
+    rc = insert.step();
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    insert.reset();
+  }
+  return rc;
 }
 
 }  // namespace
@@ -292,8 +323,10 @@ short prepare_table(Table& t) {
   return kEngineOk;
 }
 
-short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
-                         short key_fields) {
+namespace {
+
+short create_table(const char* name, short field_count, const char* const* names, const char* const* types,
+                   short key_fields, const FreshRecords& records, bool durable) {
   if (!ready()) return kEngineNotInitialised;
   if (field_count < 1 || field_count > 255) return kEngineOutOfRange;
   if (!names || !types || (key_fields != 0 && key_fields != 1)) return kEngineInvalidArgument;
@@ -345,12 +378,49 @@ short table_create_keyed(const char* name, short field_count, const char* const*
     rc = put_meta.step();
     rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
+  if (rc == SQLITE_OK) rc = insert_fresh_records(db.get(), fields, records);
   if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  return finish_fresh(rc, &db, fresh, path);
+  return finish_fresh(rc, &db, fresh, path, durable);
+}
+
+}  // namespace
+
+short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
+                         short key_fields) {
+  return create_table(name, field_count, names, types, key_fields, FreshRecords{}, true);
 }
 
 short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
   return table_create_keyed(name, field_count, names, types, 0);
+}
+
+short table_create_working(const char* name, short field_count, const char* const* names, const char* const* types,
+                           int32_t record_count, const char* const* texts) {
+  if (!ready()) return kEngineNotInitialised;
+  if (field_count < 1 || !types || record_count < 0 || (record_count > 0 && !texts)) return kEngineInvalidArgument;
+  for (short i = 0; i < field_count; ++i)
+    if (!types[i] || types[i][0] != 'A') return kEngineInvalidArgument;
+  for (int64_t n = 0; n < static_cast<int64_t>(record_count) * field_count; ++n)
+    if (!texts[n]) return kEngineInvalidArgument;
+  short code = kEngineOk;
+  if (ServerTable st; pg_route(name, &st, &code)) {
+    // On the server: made, then its records appended together.
+    if (code || (code = table_create(name, field_count, names, types))) return code;
+    TableHandle t = 0;
+    RecordHandle r = 0;
+    if ((code = table_open(name, &t, 0, 0))) return code;
+    code = recbuf_open(t, &r);
+    if (!code) code = engine_begin_bulk(t);
+    for (int32_t n = 0; !code && n < record_count; ++n) {
+      for (short i = 0; !code && i < field_count; ++i)
+        code = put_alpha(r, static_cast<FieldHandle>(i + 1), texts[static_cast<size_t>(n) * static_cast<size_t>(field_count) + static_cast<size_t>(i)]);
+      if (!code) code = record_append(t, r);
+    }
+    if (!code) code = engine_end_bulk(t);
+    const short closed = table_close(t);
+    return code ? code : closed;
+  }
+  return create_table(name, field_count, names, types, 0, FreshRecords{record_count, texts}, false);
 }
 
 short table_exists(const char* name, short* flag) {
@@ -398,13 +468,18 @@ short table_delete(const char* name) {
   if (table_is_open(identity)) return kEngineTableOpen;
   code = writable(path);
   if (code) return code;
-  code = may_replace(path);
-  if (code) return code;
-  if (open_elsewhere(path)) return kEngineFileBusy;
+  // Looked at before any connection of ours is open (closing its descriptor would drop their locks).
+  const bool elsewhere = open_elsewhere(path);
   {
-    // Wait for a writer of another program to finish before the files go.
+    // One connection checks the password (a protected table goes only with
+    // it; a damaged file may always go) and waits for a writer of another
+    // program to finish before the files go.
     Connection db;
-    if (db.open(path, kOpenRw) == SQLITE_OK) {
+    Schema schema;
+    code = open_existing(path, &db, &schema);
+    if (code == kEngineNoAccess || code == kEngineFileBusy || code == kEngineTableBusy) return code;
+    if (elsewhere) return kEngineFileBusy;
+    if (db.get()) {
       sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
       int rc = db.exec("BEGIN IMMEDIATE");
       if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return kEngineFileBusy;
