@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "stats/stored_statistics.h"
+#include "stats/statistics_parameters.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Three NUL-separated texts, as the fields come out of the table.
