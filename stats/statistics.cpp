@@ -93,18 +93,24 @@ int16_t Statistics::compute() {
     const char* labels[kSchemaMaxFields] = {};
     for (int i = 0; i < rlt.field_count; ++i) labels[i] = rlt.fields[i].label;
     const int16_t n = rlt.field_count;
-    // With a comparison both periods' columns carry the same labels: the copy
-    // kept for spreadsheets names the period of each.
+    // With a comparison both periods' columns (the sums and the share of each)
+    // carry the same labels, and so do the changes of two counted fields: the
+    // copy kept for spreadsheets names the period of each, and the counted
+    // field of each change.
     char named[kSchemaMaxFields][kPeriodLabelSize] = {};
     if (setup.comparison()) {
       const int k = setup.counted();
-      for (int i = 1; i <= 2 * k + 1 && i < n; ++i) {
-        const bool statistics_period = i <= k + 1;
-        const int count = setup.period_count > 0 ? setup.period_count : 1;
-        const StatisticsPeriod* p = statistics_period ? setup.periods : setup.comparison_periods;
+      const int count = setup.period_count > 0 ? setup.period_count : 1;
+      for (int i = 1; i <= 2 * (k + 1) && i < n; ++i) {
+        const StatisticsPeriod* p = i <= k + 1 ? setup.periods : setup.comparison_periods;
         period_label(labels[i], p[0].start, p[count - 1].end, named[i]);
-        labels[i] = named[i];
       }
+      for (int i = 2 * (k + 1) + 1; k > 1 && i < n && i < kSchemaMaxFields; ++i) {
+        const int j = (i - 2 * (k + 1) - 1) / 2;
+        std::snprintf(named[i], kPeriodLabelSize, "%s %s", labels[i], labels[1 + j]);
+      }
+      for (int i = 1; i < n && i < kSchemaMaxFields; ++i)
+        if (named[i][0]) labels[i] = named[i];
     }
     (void)rlt.schema_close();
     result_table_filled("statistics", table_name(setup.result_table), labels, n);

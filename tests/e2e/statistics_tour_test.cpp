@@ -128,13 +128,19 @@ TEST_F(StatisticsTour, EverySumAgreesWithSqliteAndTheStatisticsIsSaved) {
   EXPECT_EQ(u8"要货数量 2026.03.01-2026.03.31", march[0][2]);
   EXPECT_EQ(u8"出库数量 2026.02.01-2026.02.28", march[0][4]);
   EXPECT_EQ(u8"要货数量 2026.02.01-2026.02.28", march[0][5]);
+  // The shares of both periods, and the change of each counted field.
+  EXPECT_EQ(u8"所占比例 2026.03.01-2026.03.31", march[0][3]);
+  EXPECT_EQ(u8"所占比例 2026.02.01-2026.02.28", march[0][6]);
+  EXPECT_EQ((std::vector<std::string>{u8"增减数量 出库数量", u8"增减比例 出库数量", u8"增减数量 要货数量",
+                                      u8"增减比例 要货数量"}),
+            std::vector<std::string>(march[0].begin() + 7, march[0].end()));
   expect_rows(march, stock_out_by_goods("2026-03-01", "2026-04-01", "2026-02-01", "2026-03-01"), {1, 2, 4, 5});
   // The same statistics by its name, April beside March.
   const Table april = csv_cells(results_ + "/statistics-0001.csv");
   ASSERT_FALSE(april.empty());
   EXPECT_EQ(u8"出库数量 2026.04.01-2026.04.30", april[0][1]);
   EXPECT_EQ(u8"出库数量 2026.03.01-2026.03.31", april[0][4]);
-  EXPECT_EQ(march[0][6], april[0][6]);
+  EXPECT_EQ(u8"所占比例 2026.03.01-2026.03.31", april[0][6]);
   expect_rows(april, stock_out_by_goods("2026-04-01", "2026-05-01", "2026-03-01", "2026-04-01"), {1, 2, 4, 5});
   // The stock-in amounts by the quarters of 2026.
   const Table quarters = csv_cells(results_ + "/statistics-0002.csv");
