@@ -118,8 +118,10 @@ bool csv_parse(const std::string& text, std::vector<CsvRecord>* records, std::st
 }
 
 std::string csv_quote(const std::string& cell) {
+  // A cell that begins with the bytes of a byte-order mark is quoted too: at
+  // the start of a file a reader would take them for the mark and drop them.
   bool needs = cell.find_first_of(",\"\r\n") != std::string::npos ||
-               (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
+               (!cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) || cell.rfind("\xEF\xBB\xBF", 0) == 0;
   if (!needs) return cell;
   std::string out = "\"";
   for (char c : cell) {
