@@ -9,7 +9,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_engine.h"
+#include "platform/engine/backend.h"
 #include "platform/engine/table_order.h"
 
 // Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
@@ -330,14 +330,15 @@ short sync_table(Table& t) {
   return kEngineOk;
 }
 
+namespace {
+
 // The open table of a handle, brought up to date with other programs' changes.
-static short synced_table(TableHandle table, Table** t) {
+short synced_table(TableHandle table, Table** t) {
   short code = check_table(table, t);
   return code ? code : sync_table(**t);
 }
 
-short record_first(TableHandle table) {
-  if (pg_handle(table)) return pg_record_first(table);
+short file_first(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -358,8 +359,7 @@ short record_first(TableHandle table) {
   return kEngineOk;
 }
 
-short record_next(TableHandle table) {
-  if (pg_handle(table)) return pg_record_next(table);
+short file_next(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -402,8 +402,7 @@ short record_next(TableHandle table) {
   return kEngineOk;
 }
 
-short record_prev(TableHandle table) {
-  if (pg_handle(table)) return pg_record_prev(table);
+short file_prev(TableHandle table) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -425,8 +424,7 @@ short record_prev(TableHandle table) {
   return kEngineOk;
 }
 
-short record_goto(TableHandle table, RecordNumber number) {
-  if (pg_handle(table)) return pg_record_goto(table, number);
+short file_goto(TableHandle table, RecordNumber number) {
   Table* t;
   short code = synced_table(table, &t);
   if (code) return code;
@@ -436,8 +434,7 @@ short record_goto(TableHandle table, RecordNumber number) {
   return code;
 }
 
-short record_number(TableHandle table, RecordNumber* out) {
-  if (pg_handle(table)) return pg_record_number(table, out);
+short file_number(TableHandle table, RecordNumber* out) {
   Table* t;
   short code = check_table(table, &t);
   if (!code && !out) code = kEngineInvalidArgument;
@@ -447,8 +444,7 @@ short record_number(TableHandle table, RecordNumber* out) {
   return current_number(*t, out, [&] { return ensure_index(*t); });
 }
 
-short record_get(TableHandle table, RecordHandle record) {
-  if (pg_handle(table)) return pg_record_get(table, record);
+short file_get(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -497,8 +493,7 @@ short record_get(TableHandle table, RecordHandle record) {
   return rc == SQLITE_DONE ? kEngineNotFound : code_of(rc, kEngineTableBusy);
 }
 
-short record_append(TableHandle table, RecordHandle record) {
-  if (pg_handle(table)) return pg_record_append(table, record);
+short file_append(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -546,8 +541,7 @@ short record_append(TableHandle table, RecordHandle record) {
   return kEngineOk;
 }
 
-short record_update(TableHandle table, RecordHandle record) {
-  if (pg_handle(table)) return pg_record_update(table, record);
+short file_update(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -595,8 +589,7 @@ short record_update(TableHandle table, RecordHandle record) {
   return kEngineOk;
 }
 
-short record_delete(TableHandle table) {
-  if (pg_handle(table)) return pg_record_delete(table);
+short file_delete(TableHandle table) {
   Table* t;
   short code = check_table(table, &t);
   if (!code) code = write_begin(*t);
@@ -620,3 +613,16 @@ short record_delete(TableHandle table) {
       [&](const KeyEntry& gone, KeyEntry* e, bool* found) { return order_before(*t, gone, e, found); });
 }
 
+}  // namespace
+
+void file_cursor_ops(EngineBackend& b) {
+  b.record_first = file_first;
+  b.record_next = file_next;
+  b.record_prev = file_prev;
+  b.record_goto = file_goto;
+  b.record_number = file_number;
+  b.record_get = file_get;
+  b.record_append = file_append;
+  b.record_update = file_update;
+  b.record_delete = file_delete;
+}

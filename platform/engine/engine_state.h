@@ -164,7 +164,10 @@ struct PgTableDeleter {
   void operator()(PgTable* t) const;
 };
 
+struct EngineBackend;
+
 struct Table {
+  const EngineBackend* backend = nullptr;  // where the table lives (backend.h)
   std::unique_ptr<PgTable, PgTableDeleter> server;  // set for a table on the server
   WalWatch watch;
   uint32_t seen[12] = {};
@@ -282,6 +285,7 @@ struct EngineState {
 };
 
 constexpr size_t kMaxTables = 64;
+constexpr short kMaxUnitTables = 16;
 constexpr size_t kMaxRecbufs = 256;
 constexpr int kHashRounds = 4096;
 

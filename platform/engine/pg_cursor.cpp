@@ -351,7 +351,7 @@ short pg_sync(Table& t) {
   return kEngineOk;
 }
 
-short pg_record_count(TableHandle table, RecordNumber* count) {
+static short pg_record_count(TableHandle table, RecordNumber* count) {
   Table* t;
   if (!count) return engine_state().initialised ? kEngineInvalidArgument : kEngineNotInitialised;
   short code = check(table, &t);
@@ -370,7 +370,7 @@ short pg_record_count(TableHandle table, RecordNumber* count) {
   return kEngineOk;
 }
 
-short pg_record_first(TableHandle table) {
+static short pg_record_first(TableHandle table) {
   Table* t;
   short code = check(table, &t);
   if (code) return code;
@@ -392,7 +392,7 @@ short pg_record_first(TableHandle table) {
   return kEngineOk;
 }
 
-short pg_record_next(TableHandle table) {
+static short pg_record_next(TableHandle table) {
   Table* t;
   short code = check(table, &t);
   if (code) return code;
@@ -424,7 +424,7 @@ short pg_record_next(TableHandle table) {
   return kEngineOk;
 }
 
-short pg_record_prev(TableHandle table) {
+static short pg_record_prev(TableHandle table) {
   Table* t;
   short code = check(table, &t);
   if (code) return code;
@@ -450,7 +450,7 @@ short pg_record_prev(TableHandle table) {
   return kEngineOk;
 }
 
-short pg_record_goto(TableHandle table, RecordNumber number) {
+static short pg_record_goto(TableHandle table, RecordNumber number) {
   Table* t;
   short code = check(table, &t);
   if (code) return code;
@@ -458,7 +458,7 @@ short pg_record_goto(TableHandle table, RecordNumber number) {
   return place_number(*t, number, [&] { return ensure_keys(*t); });
 }
 
-short pg_record_number(TableHandle table, RecordNumber* out) {
+static short pg_record_number(TableHandle table, RecordNumber* out) {
   Table* t;
   if (!out) return engine_state().initialised ? kEngineInvalidArgument : kEngineNotInitialised;
   short code = check(table, &t);
@@ -467,7 +467,7 @@ short pg_record_number(TableHandle table, RecordNumber* out) {
   return current_number(*t, out, [&] { return ensure_keys(*t); });
 }
 
-short pg_record_get(TableHandle table, RecordHandle record) {
+static short pg_record_get(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
@@ -517,7 +517,7 @@ short pg_record_get(TableHandle table, RecordHandle record) {
   return kEngineNotFound;
 }
 
-short pg_record_append(TableHandle table, RecordHandle record) {
+static short pg_record_append(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
@@ -543,7 +543,7 @@ short pg_record_append(TableHandle table, RecordHandle record) {
   return kEngineOk;
 }
 
-short pg_record_update(TableHandle table, RecordHandle record) {
+static short pg_record_update(TableHandle table, RecordHandle record) {
   Table* t;
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
@@ -593,7 +593,7 @@ short pg_record_update(TableHandle table, RecordHandle record) {
   return kEngineNotFound;
 }
 
-short pg_record_delete(TableHandle table) {
+static short pg_record_delete(TableHandle table) {
   Table* t;
   short code = check(table, &t);
   if (code) return code;
@@ -618,4 +618,17 @@ short pg_record_delete(TableHandle table) {
         [&](const KeyEntry& gone, KeyEntry* e, bool* found) { return row_before(*t, gone, e, found); });
   }
   return kEngineNotFound;
+}
+
+void server_cursor_ops(EngineBackend& b) {
+  b.record_first = pg_record_first;
+  b.record_next = pg_record_next;
+  b.record_prev = pg_record_prev;
+  b.record_goto = pg_record_goto;
+  b.record_number = pg_record_number;
+  b.record_get = pg_record_get;
+  b.record_append = pg_record_append;
+  b.record_update = pg_record_update;
+  b.record_delete = pg_record_delete;
+  b.record_count = pg_record_count;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/pg_link.h"
 #include "platform/engine/server_route.h"
@@ -39,10 +40,6 @@ std::string pg_identity(const ServerTable& t);
 // set, or true with the code of a name the server cannot take; false for a
 // table file.
 bool pg_route(const char* name, ServerTable* t, short* code);
-inline bool pg_handle(TableHandle handle) {
-  Table* t = table_of(handle);
-  return t && t->server;
-}
 
 // In a forked child: forgets the parent's connections (without closing them:
 // they are the parent's sessions) before anything would use them.
@@ -64,42 +61,17 @@ void pg_give_back(std::unique_ptr<PgLink> link);
 void pg_drain();
 // Marks the other open handles of a table as changed (after a write of ours).
 void pg_touch_others(const Table& t);
-void pg_engine_exit();
 // The program's desk schema (pg_desk.cpp): its lock taken on the main
 // connection at every login (the first also drops the schemas of programs
 // that are gone), and the schema dropped at the end.
 void pg_hold_desk(PgLink& main);
 void pg_drop_desk(PgLink& main);
-void pg_set_busy_timeout(int ms);
-
-// Whole-table operations (pg_table.cpp).
-short pg_table_open(const ServerTable& name, TableHandle* out);
-short pg_table_close(TableHandle table);
-short pg_table_exists(const ServerTable& name, short* flag);
-short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fields, bool keyed);
-short pg_table_delete(const ServerTable& name);
-short pg_table_empty(const ServerTable& name);
-short pg_table_protect(const ServerTable& name, const char* password);
-short pg_table_copy(const char* source, const char* target);
-short pg_record_count(TableHandle table, RecordNumber* count);
-short pg_begin_bulk(TableHandle table);
-short pg_end_bulk(TableHandle table);
 
 // The cursor (pg_cursor.cpp).
 short pg_sync(Table& t);
 short pg_reload(Table& t);
 short pg_cursor_open(Table& t);
 void pg_prepare_sql(Table& t);
-short pg_record_first(TableHandle table);
-short pg_record_next(TableHandle table);
-short pg_record_prev(TableHandle table);
-short pg_record_goto(TableHandle table, RecordNumber number);
-short pg_record_number(TableHandle table, RecordNumber* out);
-short pg_record_get(TableHandle table, RecordHandle record);
-short pg_record_append(TableHandle table, RecordHandle record);
-short pg_record_update(TableHandle table, RecordHandle record);
-short pg_record_delete(TableHandle table);
-short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode);
 // Rows into the read-ahead in table order: from e on, after e (after), or
 // from the start (no e).
 short pg_rows(Table& t, const KeyEntry* e, bool after, size_t limit, bool* any);
@@ -119,9 +91,6 @@ short pg_insert_records(PgLink& link, const ServerTable& t, const Schema& schema
                         const std::vector<std::vector<FieldValue>>& records);
 
 // Units of work on server tables (pg_unit.cpp).
-short pg_begin_unit(const std::vector<ServerTable>& tables);
-short pg_commit_unit();
-short pg_abandon_unit();
 bool pg_unit_active();
 // A write of the unit failed: the server gave the unit's transaction up.
 void pg_unit_failed(short code);

@@ -114,7 +114,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
 
 }  // namespace
 
-short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
+static short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
   if (!engine_state().initialised) return kEngineNotInitialised;
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
@@ -133,3 +133,5 @@ short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field,
       *t, closest, [&](int kind, bool* found) { return search_rows(*t, field, value, kind, after_current, found); },
       [&] { return place_last(*t); });
 }
+
+void server_search_ops(EngineBackend& b) { b.search_field = pg_search_field; }

@@ -203,7 +203,7 @@ std::string engine_lost_server_name() {
   return name;
 }
 
-void pg_engine_exit() {
+static void pg_engine_exit() {
   check_fork();
   PgEngine& e = pg();
   if (e.main) pg_drop_desk(*e.main);
@@ -213,9 +213,14 @@ void pg_engine_exit() {
   e.own_pids.clear();
 }
 
-void pg_set_busy_timeout(int ms) {
+static void pg_set_busy_timeout(int ms) {
   PgEngine& e = pg();
   if (g_forked) return;
   if (e.main && e.main->is_open()) e.main->set_lock_timeout(ms);
   if (e.writer && e.writer->is_open()) e.writer->set_lock_timeout(ms);
+}
+
+void server_state_ops(EngineBackend& b) {
+  b.set_busy_timeout = pg_set_busy_timeout;
+  b.finish = pg_engine_exit;
 }

@@ -148,7 +148,7 @@ short layout_of(const PgResult& r, Schema* schema) {
 
 }  // namespace
 
-short pg_table_open(const ServerTable& name, TableHandle* out) {
+static short pg_table_open(const ServerTable& name, TableHandle* out) {
   auto& s = engine_state();
   short code = kEngineOk;
   PgLink* main = pg_main_link(&code);
@@ -158,6 +158,7 @@ short pg_table_open(const ServerTable& name, TableHandle* out) {
   while (slot < s.tables.size() && s.tables[slot]) ++slot;
   if (slot >= kMaxTables) return kEngineNoTableHandle;
   auto t = std::make_unique<Table>();
+  t->backend = &server_backend();
   t->identity = pg_identity(name);
   t->server.reset(new PgTable);
   PgTable& p = *t->server;
@@ -224,7 +225,7 @@ short pg_table_open(const ServerTable& name, TableHandle* out) {
   return kEngineOk;
 }
 
-short pg_table_close(TableHandle table) {
+static short pg_table_close(TableHandle table) {
   auto& s = engine_state();
   pg_check_fork();
   Table* t = table_of(table);
@@ -244,7 +245,7 @@ short pg_table_close(TableHandle table) {
   return kEngineOk;
 }
 
-short pg_table_exists(const ServerTable& name, short* flag) {
+static short pg_open_exists(const ServerTable& name, short* flag) {
   short code = kEngineOk;
   PgLink* main = pg_main_link(&code);
   if (!main) return code;
@@ -255,7 +256,7 @@ short pg_table_exists(const ServerTable& name, short* flag) {
   return kEngineOk;
 }
 
-short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fields, bool keyed) {
+static short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fields, bool keyed) {
   PgLink* main = nullptr;
   short code = link_for_change(name, &main);
   if (code) return code;
@@ -264,19 +265,19 @@ short pg_table_create(const ServerTable& name, const std::vector<FieldDef>& fiel
   return pg_create_table(*main, name, fields, keyed);
 }
 
-short pg_table_delete(const ServerTable& name) {
+static short pg_table_delete(const ServerTable& name) {
   PgLink* main = nullptr;
   short code = link_for_existing(name, &main);
   return code ? code : pg_drop_table(*main, name);
 }
 
-short pg_table_empty(const ServerTable& name) {
+static short pg_table_empty(const ServerTable& name) {
   PgLink* main = nullptr;
   short code = link_for_existing(name, &main);
   return code ? code : main->exec("DELETE FROM " + pg_table_name(name), kEngineFileBusy);
 }
 
-short pg_table_protect(const ServerTable& name, const char* password) {
+static short pg_table_protect(const ServerTable& name, const char* password) {
   PgLink* main = nullptr;
   short code = link_for_change(name, &main);
   if (code) return code;
@@ -286,7 +287,7 @@ short pg_table_protect(const ServerTable& name, const char* password) {
   return pg_protect_table(*main, name, password);
 }
 
-short pg_table_copy(const char* source, const char* target) {
+static short pg_table_copy(const char* source, const char* target) {
   ServerTable src, dst;
   short code = kEngineOk;
   bool src_server = pg_route(source, &src, &code);
@@ -338,7 +339,7 @@ short pg_table_copy(const char* source, const char* target) {
   });
 }
 
-short pg_begin_bulk(TableHandle table) {
+static short pg_begin_bulk(TableHandle table) {
   pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
@@ -372,7 +373,7 @@ short pg_begin_bulk(TableHandle table) {
   return kEngineOk;
 }
 
-short pg_end_bulk(TableHandle table) {
+static short pg_end_bulk(TableHandle table) {
   pg_check_fork();
   Table* t = table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
@@ -390,4 +391,19 @@ short pg_end_bulk(TableHandle table) {
   // A failed end leaves the table as before the bulk work: looked at again.
   if (code || !t->server->link) t->server->stale = true;
   return code ? code : main_code;
+}
+
+void server_table_ops(EngineBackend& b) {
+  b.table_open = [](const TableName& n, TableHandle* out) { return pg_table_open(n.server, out); };
+  b.table_exists = [](const TableName& n, short* flag) { return pg_open_exists(n.server, flag); };
+  b.table_create = [](const TableName& n, const std::vector<FieldDef>& fields, bool keyed) {
+    return pg_table_create(n.server, fields, keyed);
+  };
+  b.table_delete = [](const TableName& n) { return pg_table_delete(n.server); };
+  b.table_empty = [](const TableName& n) { return pg_table_empty(n.server); };
+  b.table_protect = [](const TableName& n, const char* password) { return pg_table_protect(n.server, password); };
+  b.table_copy = [](const TableName& source, const TableName& target) { return pg_table_copy(source.text, target.text); };
+  b.table_close = pg_table_close;
+  b.begin_bulk = pg_begin_bulk;
+  b.end_bulk = pg_end_bulk;
 }

@@ -56,7 +56,7 @@ void pg_unit_failed(short code) {
   if (unit() && !unit()->error) unit()->error = code;
 }
 
-short pg_begin_unit(const std::vector<ServerTable>& tables) {
+static short pg_begin_unit(const std::vector<ServerTable>& tables) {
   std::vector<ServerTable> sorted = tables;
   std::sort(sorted.begin(), sorted.end(),
             [](const ServerTable& a, const ServerTable& b) { return pg_lock_name(a) < pg_lock_name(b); });
@@ -127,14 +127,14 @@ short pg_begin_unit(const std::vector<ServerTable>& tables) {
   return kEngineOk;
 }
 
-short pg_abandon_unit() {
+static short pg_abandon_unit() {
   if (!unit()) return kEngineInvalidArgument;
   unit()->link->exec("ROLLBACK", kEngineTableBusy);
   end_unit(true);
   return kEngineOk;
 }
 
-short pg_commit_unit() {
+static short pg_commit_unit() {
   if (!unit()) return kEngineInvalidArgument;
   PgLink& link = *unit()->link;
   short code = unit()->error;
@@ -149,4 +149,15 @@ short pg_commit_unit() {
   code = link.exec("COMMIT", kEngineTableBusy);
   end_unit(code != kEngineOk);
   return code;
+}
+
+void server_unit_ops(EngineBackend& b) {
+  b.begin_unit = [](const TableName* names, short count) {
+    std::vector<ServerTable> tables;
+    for (short i = 0; i < count; ++i) tables.push_back(names[i].server);
+    return pg_begin_unit(tables);
+  };
+  b.commit_unit = pg_commit_unit;
+  b.abandon_unit = pg_abandon_unit;
+  b.unit_active = pg_unit_active;
 }

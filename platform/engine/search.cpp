@@ -6,7 +6,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_engine.h"
+#include "platform/engine/backend.h"
 #include "platform/engine/table_order.h"
 
 namespace {
@@ -125,10 +125,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
   return place_key_found(t, e, found, key, closest, [&] { return place_last(t); });
 }
 
-}  // namespace
-
-short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  if (pg_handle(table)) return pg_search_field(table, record, field, mode);
+short file_search(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
   Table* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
@@ -154,3 +151,7 @@ short search_field(TableHandle table, RecordHandle record, FieldHandle field, sh
       *t, closest, [&](int kind, bool* found) { return search_rows(*t, field, value, kind, after_current, found); },
       [&] { return place_last(*t); });
 }
+
+}  // namespace
+
+void file_search_ops(EngineBackend& b) { b.search_field = file_search; }

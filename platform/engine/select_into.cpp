@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_engine.h"
+#include "platform/engine/backend.h"
+#include "platform/engine/engine_state.h"
 #include "platform/engine/select_into.h"
 
 namespace {
@@ -225,9 +226,9 @@ short table_select_into(TableHandle source, const char* target, short field_coun
   const Progress p{progress, context};
   short code = kEngineOk;
   ServerTable st;
-  const bool server_target = pg_route(target, &st, &code);
+  const bool server_target = name_on_server(target, &st, &code);
   if (code) return code;
-  if (!server_target && !pg_handle(source)) {
+  if (!server_target && on_file(source)) {
     std::string path, identity;
     if ((code = table_path(target, &path, &identity))) return code;
     if (table_is_open(identity)) return kEngineTableOpen;
@@ -358,7 +359,7 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
   std::vector<FieldDef> defs;
   if (short code = schema_of(source, &defs)) return code;
   if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
-  Table* t = pg_handle(source) ? nullptr : table_of(source);
+  Table* t = on_file(source) ? table_of(source) : nullptr;
   short code = kEngineOk;
   if (t && t->unit_member < 0 && !t->bulk && numbers_finite(filter_count, filters)) {
     release_snapshot(*t);

@@ -10,33 +10,12 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_engine.h"
+#include "platform/engine/backend.h"
 
 namespace {
 
 constexpr int kOpenRw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 constexpr int kOpenNew = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-
-bool ready() { return engine_state().initialised; }
-
-bool same_name(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-short valid_field_name(const char* name) {
-  if (!name) return kEngineInvalidArgument;
-  size_t n = std::strlen(name);
-  if (n == 0 || n > kEngineFieldNameMax) return kEngineBadFieldName;
-  if (same_name(name, "__seq__")) return kEngineBadFieldName;
-  return kEngineOk;
-}
 
 std::string random_salt() {
   std::string salt(16, '\0');
@@ -264,24 +243,11 @@ short prepare_table(Table& t) {
   return kEngineOk;
 }
 
-short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
-                         short key_fields) {
-  if (!ready()) return kEngineNotInitialised;
-  if (field_count < 1 || field_count > 255) return kEngineOutOfRange;
-  if (!names || !types || (key_fields != 0 && key_fields != 1)) return kEngineInvalidArgument;
-  std::vector<FieldDef> fields(static_cast<size_t>(field_count));
-  for (short i = 0; i < field_count; ++i) {
-    short code = valid_field_name(names[i]);
-    if (code) return code;
-    for (short j = 0; j < i; ++j)
-      if (same_name(names[i], names[j])) return kEngineBadFieldName;
-    if (!field_type_valid(types[i], &fields[static_cast<size_t>(i)])) return kEngineInvalidArgument;
-    fields[static_cast<size_t>(i)].name = names[i];
-  }
-  short code = kEngineOk;
-  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_create(st, fields, key_fields != 0);
+namespace {
+
+short create_table(const TableName& name, const std::vector<FieldDef>& fields, bool keyed) {
   std::string path, identity;
-  code = table_path(name, &path, &identity);
+  short code = table_path(name.text, &path, &identity);
   if (code) return code;
   if (!directory_of_exists(path)) return kEngineDirNotFound;
   if (table_is_open(identity)) return kEngineTableOpen;
@@ -299,7 +265,7 @@ short table_create_keyed(const char* name, short field_count, const char* const*
   if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL)");
   if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE meta (name TEXT PRIMARY KEY, value)");
   if (rc == SQLITE_OK) rc = db.exec(sql.c_str());
-  if (rc == SQLITE_OK && key_fields)
+  if (rc == SQLITE_OK && keyed)
     rc = db.exec(("CREATE UNIQUE INDEX data_key ON data (" + quote_identifier(fields[0].name) + ")").c_str());
   Statement put_field, put_meta;
   if (rc == SQLITE_OK) rc = put_field.prepare(db.get(), "INSERT INTO fields (pos, name, type) VALUES (?1, ?2, ?3)");
@@ -313,7 +279,7 @@ short table_create_keyed(const char* name, short field_count, const char* const*
   }
   if (rc == SQLITE_OK) rc = put_meta.prepare(db.get(), "INSERT INTO meta (name, value) VALUES ('keyed', ?1)");
   if (rc == SQLITE_OK) {
-    sqlite3_bind_int(put_meta.get(), 1, key_fields);
+    sqlite3_bind_int(put_meta.get(), 1, keyed ? 1 : 0);
     rc = put_meta.step();
     rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
@@ -321,50 +287,17 @@ short table_create_keyed(const char* name, short field_count, const char* const*
   return finish_fresh(rc, &db, fresh, path);
 }
 
-short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
-  return table_create_keyed(name, field_count, names, types, 0);
-}
-
-short table_exists(const char* name, short* flag) {
-  if (!ready()) return kEngineNotInitialised;
-  if (!flag) return kEngineInvalidArgument;
-  short code = kEngineOk;
-  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_exists(st, flag);
+short table_there(const TableName& name, short* flag) {
   std::string path;
-  code = table_path(name, &path, nullptr);
+  short code = table_path(name.text, &path, nullptr);
   if (code) return code;
   *flag = file_exists(path) ? 1 : 0;
   return kEngineOk;
 }
 
-short table_same(const char* a, const char* b, short* same) {
-  if (!ready()) return kEngineNotInitialised;
-  if (!same) return kEngineInvalidArgument;
-  {
-    // A server table and a table file are never the same table.
-    ServerTable sa, sb;
-    short ca = kEngineOk, cb = kEngineOk;
-    bool on_a = pg_route(a, &sa, &ca), on_b = pg_route(b, &sb, &cb);
-    if (on_a || on_b) {
-      if (ca || cb) return ca ? ca : cb;
-      *same = on_a && on_b && pg_identity(sa) == pg_identity(sb) ? 1 : 0;
-      return kEngineOk;
-    }
-  }
-  std::string path_a, path_b, identity_a, identity_b;
-  short code = table_path(a, &path_a, &identity_a);
-  if (code == kEngineOk) code = table_path(b, &path_b, &identity_b);
-  if (code) return code;
-  *same = identity_a == identity_b ? 1 : 0;
-  return kEngineOk;
-}
-
-short table_delete(const char* name) {
-  if (!ready()) return kEngineNotInitialised;
-  short code = kEngineOk;
-  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_delete(st);
+short delete_table(const TableName& name) {
   std::string path, identity;
-  code = table_path(name, &path, &identity);
+  short code = table_path(name.text, &path, &identity);
   if (code) return code;
   if (!file_exists(path)) return kEngineTableNotFound;
   if (table_is_open(identity)) return kEngineTableOpen;
@@ -386,12 +319,9 @@ short table_delete(const char* name) {
   return remove_table_files(path) ? kEngineOk : kEngineHardwareError;
 }
 
-short table_empty(const char* name) {
-  if (!ready()) return kEngineNotInitialised;
-  short code = kEngineOk;
-  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_empty(st);
+short empty_table(const TableName& name) {
   std::string path, identity;
-  code = table_path(name, &path, &identity);
+  short code = table_path(name.text, &path, &identity);
   if (code) return code;
   if (table_is_open(identity)) return kEngineTableOpen;
   Connection db;
@@ -405,17 +335,11 @@ short table_empty(const char* name) {
   return code_of(rc, kEngineFileBusy);
 }
 
-short table_copy(const char* source, const char* target) {
-  if (!ready()) return kEngineNotInitialised;
-  {
-    ServerTable st;
-    short code = kEngineOk;
-    if (pg_route(source, &st, &code) || pg_route(target, &st, &code)) return pg_table_copy(source, target);
-  }
+short copy_table(const TableName& source, const TableName& target) {
   std::string spath, sid, tpath, tid;
-  short code = table_path(source, &spath, &sid);
+  short code = table_path(source.text, &spath, &sid);
   if (code) return code;
-  code = table_path(target, &tpath, &tid);
+  code = table_path(target.text, &tpath, &tid);
   if (code) return code;
   if (sid == tid) return kEngineInvalidArgument;
   if (table_is_open(tid)) return kEngineTableOpen;
@@ -443,13 +367,9 @@ short table_copy(const char* source, const char* target) {
   return finish_fresh(rc, &dst, fresh, tpath);
 }
 
-short table_protect(const char* name, const char* password) {
-  if (!ready()) return kEngineNotInitialised;
-  if (!password || !*password || std::strlen(password) > kEnginePasswordMax) return kEngineInvalidArgument;
-  short code = kEngineOk;
-  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_protect(st, password);
+short protect_table(const TableName& name, const char* password) {
   std::string path, identity;
-  code = table_path(name, &path, &identity);
+  short code = table_path(name.text, &path, &identity);
   if (code) return code;
   if (table_is_open(identity)) return kEngineTableOpen;
   Connection db;
@@ -465,15 +385,11 @@ short table_protect(const char* name, const char* password) {
   return code_of(rc, kEngineFileBusy);
 }
 
-short table_open(const char* name, TableHandle* out, short index, short save_every_change) {
-  (void)save_every_change;
+short open_table(const TableName& name, TableHandle* out) {
   auto& s = engine_state();
-  if (!s.initialised) return kEngineNotInitialised;
-  if (!out || index != 0) return kEngineInvalidArgument;
-  short code = kEngineOk;
-  if (ServerTable st; pg_route(name, &st, &code)) return code ? code : pg_table_open(st, out);
   auto t = std::make_unique<Table>();
-  code = table_path(name, &t->path, &t->identity);
+  t->backend = &file_backend();
+  short code = table_path(name.text, &t->path, &t->identity);
   if (code) return code;
   size_t slot = 0;
   while (slot < s.tables.size() && s.tables[slot]) ++slot;
@@ -512,12 +428,9 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   return kEngineOk;
 }
 
-short table_close(TableHandle table) {
+short close_table(TableHandle table) {
   auto& s = engine_state();
-  if (!s.initialised) return kEngineNotInitialised;
   Table* t = table_of(table);
-  if (!t) return kEngineBadTableHandle;
-  if (t->server) return pg_table_close(table);
   if (t->unit_member >= 0) unit_table_closed(*t);  // the unit keeps its work
   else if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
   for (auto& r : s.recbufs)
@@ -526,11 +439,8 @@ short table_close(TableHandle table) {
   return kEngineOk;
 }
 
-short table_record_count(TableHandle table, RecordNumber* count) {
-  if (!ready()) return kEngineNotInitialised;
-  if (pg_handle(table)) return pg_record_count(table, count);
+short count_of(TableHandle table, RecordNumber* count) {
   Table* t = table_of(table);
-  if (!t) return kEngineBadTableHandle;
   if (!count) return kEngineInvalidArgument;
   size_t n = 0;
   short code = sync_table(*t);
@@ -540,49 +450,8 @@ short table_record_count(TableHandle table, RecordNumber* count) {
   return kEngineOk;
 }
 
-short table_field_count(TableHandle table, short* count) {
-  if (!ready()) return kEngineNotInitialised;
+short bulk_begin(TableHandle table) {
   Table* t = table_of(table);
-  if (!t) return kEngineBadTableHandle;
-  if (!count) return kEngineInvalidArgument;
-  *count = static_cast<short>(t->schema.fields.size());
-  return kEngineOk;
-}
-
-namespace {
-
-short field_text(TableHandle table, FieldHandle field, short size, char* out, bool type) {
-  if (!ready()) return kEngineNotInitialised;
-  Table* t = table_of(table);
-  if (!t) return kEngineBadTableHandle;
-  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
-  if (!out || size < 1) return kEngineInvalidArgument;
-  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
-  const std::string& text = type ? f.type : f.name;
-  if (text.size() + 1 > static_cast<size_t>(size)) {
-    if (type) return kEngineBufferTooSmall;
-  }
-  size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return kEngineOk;
-}
-
-}  // namespace
-
-short field_name(TableHandle table, FieldHandle field, short size, char* out) {
-  return field_text(table, field, size, out, false);
-}
-
-short field_type(TableHandle table, FieldHandle field, short size, char* out) {
-  return field_text(table, field, size, out, true);
-}
-
-short engine_begin_bulk(TableHandle table) {
-  if (!ready()) return kEngineNotInitialised;
-  if (pg_handle(table)) return pg_begin_bulk(table);
-  Table* t = table_of(table);
-  if (!t) return kEngineBadTableHandle;
   if (t->bulk) return kEngineInvalidArgument;  // also inside a unit, which holds the table already
   stop_lazy_reads(*t);
   int rc = t->begin.step();
@@ -598,11 +467,8 @@ short engine_begin_bulk(TableHandle table) {
   return kEngineOk;
 }
 
-short engine_end_bulk(TableHandle table) {
-  if (!ready()) return kEngineNotInitialised;
-  if (pg_handle(table)) return pg_end_bulk(table);
+short bulk_end(TableHandle table) {
   Table* t = table_of(table);
-  if (!t) return kEngineBadTableHandle;
   if (!t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
   (void)write_waiting(*t);  // a failure loses the bulk work, told below
   short lost = bulk_lost(*t);
@@ -618,4 +484,20 @@ short engine_end_bulk(TableHandle table) {
   t->rollback.step();
   reload_cursor(*t);
   return code_of(rc, kEngineTableBusy);
+}
+
+}  // namespace
+
+void file_table_ops(EngineBackend& b) {
+  b.table_open = open_table;
+  b.table_exists = table_there;
+  b.table_create = create_table;
+  b.table_delete = delete_table;
+  b.table_empty = empty_table;
+  b.table_protect = protect_table;
+  b.table_copy = copy_table;
+  b.table_close = close_table;
+  b.record_count = count_of;
+  b.begin_bulk = bulk_begin;
+  b.end_bulk = bulk_end;
 }

@@ -11,13 +11,12 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_engine.h"
+#include "platform/engine/backend.h"
 #include "platform/engine/unit_journal.h"
 
 namespace {
 
 constexpr int kOpenRw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-constexpr short kMaxUnitTables = 16;
 
 // A locked table: its own connection inside BEGIN IMMEDIATE, synchronous FULL
 // so that its commit is on the disk before its journal goes.
@@ -237,28 +236,14 @@ short settle_unit_journal(const std::string& path) {
   return kEngineOk;
 }
 
-short engine_begin_unit(const char* const* names, short count) {
+namespace {
+
+short begin_unit(const TableName* names, short count) {
   auto& s = engine_state();
-  if (!s.initialised) return kEngineNotInitialised;
-  if (s.unit || pg_unit_active()) return kEngineInvalidArgument;
-  if (!names || count < 1 || count > kMaxUnitTables) return kEngineInvalidArgument;
-  {
-    // A unit is on the server or in table files, never both (83).
-    std::vector<ServerTable> on_server;
-    for (short i = 0; i < count; ++i) {
-      ServerTable st;
-      short code = kEngineOk;
-      if (pg_route(names[i], &st, &code)) {
-        if (code) return code;
-        on_server.push_back(st);
-      }
-    }
-    if (!on_server.empty()) return on_server.size() == static_cast<size_t>(count) ? pg_begin_unit(on_server) : kEngineTableOpen;
-  }
   auto u = std::make_unique<UnitState>();
   for (short i = 0; i < count; ++i) {
     auto m = std::make_unique<LockedTable>();
-    short code = table_path(names[i], &m->path, &m->identity);
+    short code = table_path(names[i].text, &m->path, &m->identity);
     if (code) return code;
     bool again = false;
     for (auto& other : u->members) again = again || other->identity == m->identity;
@@ -312,10 +297,8 @@ short engine_begin_unit(const char* const* names, short count) {
   return kEngineOk;
 }
 
-short engine_abandon_unit() {
+short abandon_unit() {
   auto& s = engine_state();
-  if (!s.initialised) return kEngineNotInitialised;
-  if (pg_unit_active()) return pg_abandon_unit();
   if (!s.unit) return kEngineInvalidArgument;
   for (auto& t : s.tables)
     if (t && t->unit_member >= 0) t->pending.clear();  // the abandoned appends are not kept
@@ -323,10 +306,8 @@ short engine_abandon_unit() {
   return kEngineOk;
 }
 
-short engine_commit_unit() {
+short commit_unit() {
   auto& s = engine_state();
-  if (!s.initialised) return kEngineNotInitialised;
-  if (pg_unit_active()) return pg_commit_unit();
   if (!s.unit) return kEngineInvalidArgument;
   auto& members = s.unit->members;
   // Work that SQLite rolled back (a full disk, an I/O error) loses the whole unit.
@@ -336,7 +317,7 @@ short engine_commit_unit() {
   for (auto& m : members)
     if (!lost && (m->error || sqlite3_get_autocommit(m->db.get()))) lost = m->error ? m->error : kEngineHardwareError;
   if (lost) {
-    engine_abandon_unit();
+    abandon_unit();
     return lost;
   }
   UnitJournal journal;
@@ -347,7 +328,7 @@ short engine_commit_unit() {
     void* bytes = nullptr;
     if (sqlite3session_changeset(m->session, &size, &bytes) != SQLITE_OK) {
       sqlite3_free(bytes);
-      engine_abandon_unit();
+      abandon_unit();
       return kEngineNoMemory;
     }
     if (size > 0) {
@@ -367,7 +348,7 @@ short engine_commit_unit() {
       if (rc == SQLITE_OK) rc = sqlite3_db_cacheflush(db);
       if (rc != SQLITE_OK) {
         short code = code_of_db(db, rc, kEngineTableBusy);
-        engine_abandon_unit();
+        abandon_unit();
         return code;
       }
     }
@@ -376,7 +357,7 @@ short engine_commit_unit() {
       short code = write_unit_journal(changed[i]->path, bytes);
       if (code) {
         for (size_t j = 0; j < i; ++j) ::unlink(unit_journal_path(changed[j]->path).c_str());
-        engine_abandon_unit();
+        abandon_unit();
         return code;
       }
       if (i == 0) crash_point(1);
@@ -406,4 +387,15 @@ short engine_commit_unit() {
   // unit from the journal when it is next used (settle_unit_journal).
   end_unit();
   return failure;
+}
+
+bool unit_active() { return engine_state().unit != nullptr; }
+
+}  // namespace
+
+void file_unit_ops(EngineBackend& b) {
+  b.begin_unit = begin_unit;
+  b.commit_unit = commit_unit;
+  b.abandon_unit = abandon_unit;
+  b.unit_active = unit_active;
 }

@@ -1,0 +1,72 @@
+// A place where tables live, as the front (engine.cpp) sees it: one table of
+// operations per backend - the table files (file/) and the tables on the
+// server (server/). The front checks what every call has in common (the
+// engine started, a handle that is open), picks the backend of a name or of
+// an open table, and hands the call on; the backend keeps the contract of
+// engine.h for its tables.
+#pragma once
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/engine/server_route.h"
+
+struct FieldDef;
+
+// A table name as a caller gave it, with the server table it names when it
+// lives on the server.
+struct TableName {
+  const char* text = nullptr;
+  ServerTable server;
+};
+
+struct EngineBackend {
+  // Whole tables, by name.
+  short (*table_open)(const TableName& name, TableHandle* out);
+  short (*table_exists)(const TableName& name, short* flag);
+  short (*table_create)(const TableName& name, const std::vector<FieldDef>& fields, bool keyed);
+  short (*table_delete)(const TableName& name);
+  short (*table_empty)(const TableName& name);
+  short (*table_protect)(const TableName& name, const char* password);
+  // Either name may be of the other backend when this is the server's.
+  short (*table_copy)(const TableName& source, const TableName& target);
+
+  // An open table of this backend, by its handle (already checked open).
+  short (*table_close)(TableHandle table);
+  short (*record_count)(TableHandle table, RecordNumber* count);
+  short (*begin_bulk)(TableHandle table);
+  short (*end_bulk)(TableHandle table);
+  short (*record_first)(TableHandle table);
+  short (*record_next)(TableHandle table);
+  short (*record_prev)(TableHandle table);
+  short (*record_goto)(TableHandle table, RecordNumber number);
+  short (*record_number)(TableHandle table, RecordNumber* out);
+  short (*record_get)(TableHandle table, RecordHandle record);
+  short (*record_append)(TableHandle table, RecordHandle record);
+  short (*record_update)(TableHandle table, RecordHandle record);
+  short (*record_delete)(TableHandle table);
+  short (*search_field)(TableHandle table, RecordHandle record, FieldHandle field, short mode);
+
+  // A unit of work over tables of this backend only.
+  short (*begin_unit)(const TableName* names, short count);
+  short (*commit_unit)();
+  short (*abandon_unit)();
+  bool (*unit_active)();
+
+  // The engine's settings and its end (after every table was closed).
+  void (*set_busy_timeout)(int milliseconds);
+  void (*finish)();
+};
+
+// Each backend fills its table once, from the parts of its own files.
+const EngineBackend& file_backend();
+const EngineBackend& server_backend();
+
+// The backend of an open table (set when the table was opened).
+const EngineBackend& backend_of(TableHandle table);
+
+// Whether the front routes the name to the server: true with *code 0 and
+// *out set, or true with the code of a name the server cannot take; false
+// for a table file.
+bool name_on_server(const char* name, ServerTable* out, short* code);
+// Whether an open table (or a handle of none) is not on the server.
+bool on_file(TableHandle table);
