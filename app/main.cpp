@@ -21,7 +21,7 @@
 #include "platform/dos/settings.h"
 #include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 #include "platform/host/host.h"
 #include "screen/key_source.h"

@@ -32,7 +32,7 @@
 
 #include "bench/bench_clock.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/dos/encoding.h"
 #include "platform/dos/server_setting.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "tables/table_password.h"
 #include "tools/install/install_tables.h"
 #include "tools/install/server_load.h"

@@ -10,7 +10,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_migrate.h"
+#include "platform/engine/server/pg_migrate.h"
 #include "platform/engine/server_route.h"
 
 const char* const kInstallationSchemas[4] = {"ROOT", "SYSTEM", "CODE", "DATA"};

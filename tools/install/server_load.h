@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 
 // The server schemas of an installation's folders: the root, SYSTEM, CODE, DATA.
 extern const char* const kInstallationSchemas[4];

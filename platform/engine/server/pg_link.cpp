@@ -1,6 +1,6 @@
 // The server connection: login, statements with bound parameters, and the
 // server's error states mapped onto the engine's codes.
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 
 #include <time.h>
 

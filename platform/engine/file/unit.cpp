@@ -12,7 +12,7 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/backend.h"
-#include "platform/engine/unit_journal.h"
+#include "platform/engine/file/unit_journal.h"
 
 namespace {
 

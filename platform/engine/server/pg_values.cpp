@@ -1,5 +1,5 @@
 // Values, records and passwords of the server's tables.
-#include "platform/engine/pg_values.h"
+#include "platform/engine/server/pg_values.h"
 
 #include <sys/random.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_schema.h"
+#include "platform/engine/server/pg_schema.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 
 // The parameter for a value of field f (blank -> NULL; alpha as raw bytes;

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_engine.h"
-#include "platform/engine/pg_schema.h"
-#include "platform/engine/pg_values.h"
-#include "platform/engine/table_order.h"
+#include "platform/engine/server/pg_engine.h"
+#include "platform/engine/server/pg_schema.h"
+#include "platform/engine/server/pg_values.h"
+#include "platform/engine/cursor_moves.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // Numbers are little-endian.
 #define SQLITE_ENABLE_SESSION 1
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
-#include "platform/engine/unit_journal.h"
+#include "platform/engine/file/unit_journal.h"
 
 #include <fcntl.h>
 #include <unistd.h>

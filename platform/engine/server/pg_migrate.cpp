@@ -1,6 +1,6 @@
 // A table file onto the server: read with SQLite, written through the
 // server's own layout, read back and compared.
-#include "platform/engine/pg_migrate.h"
+#include "platform/engine/server/pg_migrate.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_engine.h"
-#include "platform/engine/pg_schema.h"
-#include "platform/engine/pg_values.h"
+#include "platform/engine/server/pg_engine.h"
+#include "platform/engine/server/pg_schema.h"
+#include "platform/engine/server/pg_values.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/backend.h"
-#include "platform/engine/table_order.h"
+#include "platform/engine/file/table_order.h"
 
 // Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
 void mark_bulk_lost(Table& t, short code);

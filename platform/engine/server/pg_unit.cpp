@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_engine.h"
-#include "platform/engine/pg_schema.h"
+#include "platform/engine/server/pg_engine.h"
+#include "platform/engine/server/pg_schema.h"
 
 namespace {
 

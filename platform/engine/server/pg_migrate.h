@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 
 // Copies the engine's table file at path (its .DB file) onto the server as t,

@@ -2,11 +2,11 @@
 // that tells other desks the table is held open), create, delete, empty,
 // protect, copy across the backends, and bulk work.
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_engine.h"
-#include "platform/engine/pg_migrate.h"
-#include "platform/engine/pg_schema.h"
-#include "platform/engine/pg_values.h"
-#include "platform/engine/table_order.h"
+#include "platform/engine/server/pg_engine.h"
+#include "platform/engine/server/pg_migrate.h"
+#include "platform/engine/server/pg_schema.h"
+#include "platform/engine/server/pg_values.h"
+#include "platform/engine/cursor_moves.h"
 
 namespace {
 

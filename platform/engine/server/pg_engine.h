@@ -12,7 +12,7 @@
 
 #include "platform/engine/backend.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 
 struct PgTable {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_engine.h"
+#include "platform/engine/server/pg_engine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/engine/table_order.h"
+#include "platform/engine/file/table_order.h"
 
 #include <algorithm>
 #include <string>
@@ -386,12 +386,6 @@ void stop_lazy_reads(Table& t) {
   t.whole_rows = true;
 }
 
-void end_walk(Table& t) {
-  t.ahead.got = false;
-  t.ahead.walking = false;
-  t.ahead.batch = kReadAheadFirst;
-}
-
 short ensure_index(Table& t) {
   if (t.indexed) return kEngineOk;
   std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
@@ -441,35 +435,4 @@ short ensure_index(Table& t) {
     }
   }
   return kEngineOk;
-}
-
-bool indexed_key_from(const Table& t, const KeyEntry& probe, bool after_current, KeyEntry* e) {
-  const size_t start = after_current ? (t.before ? t.pos - 1 : t.pos) : 0;
-  const size_t rank = std::max(t.keys.lower_bound(probe), start);
-  if (rank >= t.keys.size()) return false;
-  *e = t.keys.at(rank);
-  return true;
-}
-
-void place_rank(Table& t, size_t rank) {
-  t.pos = rank + 1;
-  t.cur = t.keys.at(rank);
-  t.has_cur = true;
-  t.before = false;
-}
-
-void place_entry(Table& t, const KeyEntry& e, bool before) {
-  t.cur = e;
-  t.has_cur = true;
-  t.before = before;
-  if (t.indexed) {
-    int64_t r = t.keys.find(e);
-    t.pos = r >= 0 ? static_cast<size_t>(r) + 1 : 0;
-  }
-}
-
-void place_none(Table& t) {
-  t.has_cur = false;
-  t.before = false;
-  t.pos = 0;
 }

@@ -1,5 +1,5 @@
 // Tables, their columns and their metadata on the server.
-#include "platform/engine/pg_schema.h"
+#include "platform/engine/server/pg_schema.h"
 
 #include "platform/engine/engine_codes.h"
 

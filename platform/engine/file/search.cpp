@@ -7,7 +7,7 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/backend.h"
-#include "platform/engine/table_order.h"
+#include "platform/engine/file/table_order.h"
 
 namespace {
 

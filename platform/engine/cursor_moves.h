@@ -1,29 +1,10 @@
-// Steps along the order of an open table (key order, or insertion order of an
-// unkeyed table): through the position index when it is built, else by one
-// ordered, limited statement of SQLite each, so that a table can be walked,
-// searched and written without reading all its keys first.
+// The moves along a table's order that both backends make alike: the
+// cursor placed on a rank of the position index or on an entry, the end of
+// a walk, and the moves of a delete, a goto and a search, given what reads
+// the table (the backend's own steps along its order).
 #pragma once
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-
-// Each sets *found and gives 0, or gives the engine code of a failure.
-short order_first(Table& t, KeyEntry* out, bool* found);
-short order_last(Table& t, KeyEntry* out, bool* found);
-// The first record after e, from e on (e itself when it is there), the last before e.
-short order_after(Table& t, const KeyEntry& e, KeyEntry* out, bool* found);
-short order_from(Table& t, const KeyEntry& e, KeyEntry* out, bool* found);
-short order_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found);
-// Whether the record of e is there with e's key.
-short order_exists(Table& t, const KeyEntry& e, bool* found);
-// The record with a blank key (keyed tables).
-short order_blank_key(Table& t, KeyEntry* out, bool* found);
-
-// Reads up to limit records in table order, with their fields, into the rows
-// read ahead: from e on, after e (after set), or from the start (no e).
-// first_rank is the number of the first row less one when the index has it
-// (SIZE_MAX when not): the rows must then agree with the index. *any tells
-// whether a row was read.
-short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any);
 
 // Rows a walk reads ahead at first.
 constexpr size_t kReadAheadFirst = 128;
@@ -35,21 +16,10 @@ void end_walk(Table& t);
 // the current one right after a delete); false when there is none.
 bool indexed_key_from(const Table& t, const KeyEntry& probe, bool after_current, KeyEntry* e);
 
-// Builds the position index unless it is built; the cursor's number follows.
-short ensure_index(Table& t);
-
-// Binds the order value of e (its key, or the rowid of an unkeyed table).
-void bind_order(const Table& t, sqlite3_stmt* st, int index, const KeyEntry& e);
-// The entry of a row whose rowid and key are in these columns.
-KeyEntry entry_of_row(const Table& t, sqlite3_stmt* st, int seq_column, int key_column);
-
 // The cursor on the record at rank (the index is built), on e, or nowhere (empty table).
 void place_rank(Table& t, size_t rank);
 void place_entry(Table& t, const KeyEntry& e, bool before = false);
 void place_none(Table& t);
-
-// The moves below are the same for both backends; what reads the table is
-// given to them.
 
 // After the current record was deleted: the record that followed it becomes
 // current, the cursor standing before it; when it was the last, the new last

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 
 // The quoted name of a server table ("schema"."table").
