@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint8_t kAccessoryColour = 3, kAccessoryStyle = 0x83;
+constexpr uint8_t kAccessoryColour = 3, kAccessoryStyle = kWindowList;
 
 const Window kCalculatorWindow = window_make(kCalculatorX, kCalculatorY, kCalculatorWidth, kCalculatorHeight,
                                              kAccessoryColour, kAccessoryStyle);

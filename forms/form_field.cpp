@@ -19,3 +19,9 @@ void letters_to_positions(const char* letters, uint8_t out[7]) {
     else break;  // "0" (or anything else) ends the list
   }
 }
+
+void take_engch_entry(const EngchEntry& entry, FormField* f) {
+  f->field_class = static_cast<FieldClass>(entry.kind);
+  f->pick_table = entry.number;
+  std::memcpy(f->label, entry.label, sizeof f->label);
+}

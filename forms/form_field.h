@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/engine/engine.h"
+#include "tables/engch.h"
 #include "tables/table_directory.h"
 
 // ENGCH field 2; any other letter is a plain field.
@@ -70,3 +71,7 @@ struct FormField {
 // The code letters of ENGCH field 4 turned into numbers: "A" = 1, "B" = 2, ...
 // up to the first NUL, "0" or other character, which ends the list.
 void letters_to_positions(const char* letters, uint8_t out[7]);
+
+// The field's class, pick table and label from its ENGCH entry; its letters
+// are the caller's, which reads them by the class.
+void take_engch_entry(const EngchEntry& entry, FormField* f);

@@ -8,19 +8,19 @@
 #include "forms/text_to_long.h"
 #include "forms/value_text.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
-#include "tables/engch_fields.h"
+#include "tables/engch.h"
 #include "tables/error_code.h"
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
 
 namespace {
 
-constexpr int16_t kLookupHelpTopic = 19;
 constexpr int16_t kListX = 136;
 constexpr int16_t kListY = 101;
-constexpr uint8_t kLookupStyle = 0x83;  // shadow, ridge
+constexpr uint8_t kLookupStyle = kWindowList;
 
 const char kLookupHint[] =
     "请输入(上)或选择(下)，Tab 键或Enter 键切换，↑、↓移动，PageUp、PageDn上下翻页，Home到头，End 到尾，Enter "
@@ -80,10 +80,8 @@ LookupField::LookupField(int16_t rows, const char* table_name, const char* colum
     OpenTable engch;
     if (!check(engch.open(::table_name(kEngch)))) return;
     for (int c = (title && title[0] == 'A') ? 0 : 1; c < column_count_; ++c) {
-      if (!check(put_alpha(engch.record(), engch_field::kName, columns_[c].field_name))) break;
-      if (!check(search_field(engch.table(), engch.record(), engch_field::kName, 0))) break;
-      if (!check(record_get(engch.table(), engch.record()))) break;
-      if (!check(get_alpha(engch.record(), engch_field::kLabel, 9, columns_[c].label))) break;
+      if (!check(engch_find(engch, columns_[c].field_name))) break;
+      if (!check(engch_label(engch, columns_[c].label))) break;
     }
   }
   if (!failed()) build_screen();
@@ -226,7 +224,7 @@ int16_t LookupField::lookup_run() {
   if (mode_ == 0 && text_field_) text_field_->activate();
   show_hint(kLookupHint);
   for (;;) {
-    const KeyCode key = read_key_help(kLookupHelpTopic);
+    const KeyCode key = read_key_help(kHelpLookup);
     int16_t done = 0;
     if (key == kKeyTab) {
       if (mode_ == 0) to_choosing();
@@ -391,7 +389,7 @@ int16_t LookupField::lookup_delete_entry() {
     question.open();
     window_text(question.get(), 30, 40, "是否决定删除[y/n] ? ", 15);
     for (;;) {
-      const KeyCode key = read_key_help(kLookupHelpTopic);
+      const KeyCode key = read_key_help(kHelpLookup);
       if (key == 'y' || key == 'Y') {
         confirmed = true;
         break;

@@ -15,16 +15,16 @@
 #include "platform/dos/dos.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
-#include "tables/engch_fields.h"
+#include "tables/engch.h"
 #include "tables/table_schema.h"
 
 namespace {
 
-constexpr int16_t kFormHelpTopic = 18;
-constexpr uint8_t kDialogStyle = 0x83;  // shadow, ridge
+constexpr uint8_t kDialogStyle = kWindowList;
 constexpr int16_t kDialogX = 150, kDialogY = 200, kDialogW = 300, kDialogH = 100;
 
 const char kFormHint[] =
@@ -100,21 +100,12 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
 
   if (!open_aux(kEngch)) return 1;
   editable_count_ = 0;
-  const TableHandle engch = aux_.table();
-  const RecordHandle entry = aux_.record();
   for (int i = 0; i < field_count_; ++i) {
     FormField& f = fields_[i];
-    char cls[2] = {};
-    char letters[7] = {};
-    short pick = 0;
-    using namespace engch_field;
-    if (!ok(put_alpha(entry, kName, f.name)) || !ok(search_field(engch, entry, kName, 0)) ||
-        !ok(record_get(engch, entry)) || !ok(get_alpha(entry, kKind, 2, cls)) || !ok(get_short(entry, kNumber, &pick)) ||
-        !ok(get_alpha(entry, kLetters, 7, letters)) || !ok(get_alpha(entry, kLabel, 9, f.label)))
-      break;
-    f.field_class = static_cast<FieldClass>(cls[0]);
-    f.pick_table = pick;
-    letters_to_positions(letters, f.letters);
+    EngchEntry entry;
+    if (!ok(engch_entry(aux_, f.name, &entry))) break;
+    take_engch_entry(entry, &f);
+    letters_to_positions(entry.code, f.letters);
     if (f.field_class == FieldClass::kAddableCode) {  // its pick list shows the code alone
       std::memset(f.letters, 0, sizeof f.letters);
       f.letters[0] = 1;
@@ -252,7 +243,7 @@ void RecordForm::check_code(FormField& f) {
       if (f.field_class == FieldClass::kAddableCode) {
         window_text(box.get(), 50, 48, "是否添加到库里[Y/N] Y", 14);
         for (;;) {
-          const KeyCode key = read_key_help(kFormHelpTopic);
+          const KeyCode key = read_key_help(kHelpRecordForm);
           if (key == 'y' || key == 'Y' || key == kKeyEnter) {
             add = true;
             break;
@@ -261,7 +252,7 @@ void RecordForm::check_code(FormField& f) {
         }
       } else {
         window_text(box.get(), 80, 48, "请加入他所在的库中!", 14);
-        read_key_help(kFormHelpTopic);
+        read_key_help(kHelpRecordForm);
       }
     }
     // The buffer holds only the key, so the code is added with nothing else.
@@ -308,7 +299,7 @@ bool RecordForm::short_refused() {
   box.open();
   window_text(box.get(), 22, 20, "数值必须在 -32767 到 32767 之间", 15);
   window_text(box.get(), 80, 48, "请另输入一个值!", 14);
-  (void)read_key_help(kFormHelpTopic);
+  (void)read_key_help(kHelpRecordForm);
   return true;
 }
 
@@ -318,7 +309,7 @@ bool RecordForm::save_question(FormAnswer* answer) {
   window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
   window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
   for (;;) {
-    const KeyCode key = read_key_help(kFormHelpTopic);
+    const KeyCode key = read_key_help(kHelpRecordForm);
     if (key == 'y' || key == 'Y') *answer = FormAnswer::kSave;
     else if (key == 'n' || key == 'N') *answer = FormAnswer::kDoNotSave;
     else if (key == kKeyEsc) *answer = FormAnswer::kEsc;
@@ -341,7 +332,7 @@ FormAnswer RecordForm::form_edit() {
       clear_hint();
       return FormAnswer::kDoNotSave;
     }
-    const KeyCode key = read_key_help(kFormHelpTopic);
+    const KeyCode key = read_key_help(kHelpRecordForm);
     const int16_t at = static_cast<int16_t>(first_shown_ + current_line_);
     const bool leaves_field = key == kKeyEnter || key == kKeyDown || key == kKeyUp || key == kKeyEsc;
     if (leaves_field && short_refused()) continue;

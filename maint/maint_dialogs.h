@@ -5,7 +5,7 @@
 
 #include "screen/window.h"
 
-constexpr uint8_t kMaintWindowStyle = 0x83;
+constexpr uint8_t kMaintWindowStyle = kWindowList;
 
 struct MaintText {
   int16_t x;

@@ -10,7 +10,9 @@
 #include "query/number_condition.h"
 #include "query/query.h"
 #include "query/text_condition.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "tables/error_code.h"
@@ -21,10 +23,6 @@ const char kChoiceHint[] =
     "请输入您的选择，↑、↓键移动，PageUp、PageDn键上下翻页，Home键到头，End 键到尾，Enter 键选择，Esc 键完成";
 const char kEntryHint[] =
     "请输入您要查询的条件，Enter 键完成，↑、↓键上下移动，PageUp，PageDn键上下翻页，F4键取消此条件，F5键开始查询";
-
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kLightGrey = 7;
 
 // Whether the user has typed into the condition's edit field since it was
 // last confirmed.
@@ -53,7 +51,7 @@ bool typed_unconfirmed(QueryCondition* c) {
 
 void Query::open_condition_window() {
   if (condition_window) return;
-  condition_window = window_create(144, 50, 496, 370, kLightGrey, 9);
+  condition_window = window_create(144, 50, 496, 370, kLightGrey, kWindowPanel);
   if (condition_window) window_open(condition_window);
 }
 
@@ -63,7 +61,7 @@ void Query::close_condition_window() {
 }
 
 int16_t Query::choose_fields(bool for_conditions) {
-  ScopedWindow box(320, 72, 136, 288, kLightRed, 129);
+  ScopedWindow box(320, 72, 136, 288, kLightRed, kWindowBox);
   box.open();
   auto list = std::make_unique<CheckList>(box.get(), 16, 18, 8, 10, 0, kLightGrey, kYellow, 2, 2);
   window_text_opaque(box.get(), 0, 234, for_conditions ? "请输入您要查询" : "请输入您要求显", kYellow, kLightRed);
@@ -90,7 +88,7 @@ int16_t Query::choose_fields(bool for_conditions) {
   char* flags = for_conditions ? condition_flags : display_flags;
   int8_t& count = for_conditions ? condition_count : display_count;
   for (;;) {
-    const KeyCode key = read_key_help(for_conditions ? 5 : 6);
+    const KeyCode key = read_key_help(for_conditions ? kHelpConditionFields : kHelpDisplayFields);
     if (key == kKeyEsc) {
       if (!for_conditions || condition_count <= kMaxConditionFields) break;
       show_error(kErrTooManyConditions);
@@ -197,7 +195,7 @@ int16_t Query::enter_conditions() {
   last_edited = nullptr;
   draw_condition_page(true);
   for (;;) {
-    const KeyCode key = read_key_help(4);
+    const KeyCode key = read_key_help(kHelpQueryConditions);
     switch (key) {
       case kKeyEsc:
         cursor_set_shape(0);

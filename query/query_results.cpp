@@ -4,27 +4,25 @@
 #include <memory>
 #include <new>
 
-#include "forms/text_field.h"
 #include "forms/list_picker.h"
 #include "platform/clock/clock.h"
 #include "query/date_condition.h"
+#include "query/name_dialogue.h"
 #include "query/number_condition.h"
 #include "query/text_condition.h"
 #include "query/query.h"
 #include "query/saved_conditions.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "tables/error_code.h"
 #include "tables/first_failure.h"
 
 namespace {
-
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kLightGrey = 7;
 
 // The turning sign of the run: up, right, down, left.
 const char* const kTurningSign[4] = {"\xA6\xB9", "\xA6\xBC", "\xA6\xBA", "\xA6\xBB"};
@@ -243,7 +241,7 @@ int16_t Query::run_into_result_table() {
   short shown_count = 0;
   for (int i = 0; i < field_count; ++i)
     if (display_flags[i] == '1') shown[shown_count++] = static_cast<FieldHandle>(i + 1);
-  ScopedWindow window(256, 72, 256, 72, kLightGrey, 129);
+  ScopedWindow window(256, 72, 256, 72, kLightGrey, kWindowBox);
   window.open();
   window_text_opaque(window.get(), 16, 18, "正在查询，请等待", kLightRed, kLightGrey);
   TurningSign sign;
@@ -272,7 +270,7 @@ int16_t Query::run_record_by_record(ErrorCode first) {
   if (show_error(result.open(result_name))) return 1;
   result_table = result.table();
   result_record = result.record();
-  ScopedWindow sign(256, 72, 256, 72, kLightGrey, 129);
+  ScopedWindow sign(256, 72, 256, 72, kLightGrey, kWindowBox);
   sign.open();
   window_text_opaque(sign.get(), 16, 18, "正在查询，请等待", kLightRed, kLightGrey);
   // The whole result is one commit: a run broken off leaves no half result.
@@ -307,11 +305,11 @@ int16_t Query::delete_result_table() {
 
 int16_t Query::show_result_menu() {
   {
-    ScopedWindow menu(0, 120, 144, 300, kLightRed, 9);
+    ScopedWindow menu(0, 120, 144, 300, kLightRed, kWindowPanel);
     menu.open();
     std::unique_ptr<ListPicker> list = make_result_list(menu.get());
     for (;;) {
-      const KeyCode key = read_key_help(7);
+      const KeyCode key = read_key_help(kHelpQueryResult);
       if (key == kKeyEsc) break;
       if (list->handle_key(key) != 1) continue;
       const int16_t choice = list->selection();
@@ -343,41 +341,6 @@ int16_t Query::show_result_menu() {
 }
 
 int16_t Query::name_and_save() {
-  name[0] = '\0';
-  int16_t result = 1;
-  {
-    ScopedWindow box(256, 138, 352, 72, 3, 129);
-    box.open();
-    const int16_t x = box.get() ? box.get()->x : 256;
-    const int16_t y = box.get() ? box.get()->y : 138;
-    auto field = std::make_unique<TextField>(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36),
-                                             kSavedNameBytes, 15, 1);
-    field->activate();
-    show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
-    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
-    for (;;) {
-      const KeyCode key = read_key_help(8);
-      if (key == kKeyEsc) break;
-      if (field->handle_key(key) == 0) continue;
-      const char* typed = field->get_value();
-      if (!typed || !typed[0]) break;
-      copy_text(name, sizeof name, typed);
-      const SavedName found = saved_name_exists(kSavedQuery, table_id, name);
-      if (found == SavedName::kError) break;
-      int16_t overwrite = 0;
-      if (found == SavedName::kFound) {
-        // Esc at the question overwrites, as Yes and Enter do.
-        if (ask_yes_no("您命名的这个名字以前已经存在，覆盖它吗", true) == YesNo::kNo) {
-          field->activate();
-          continue;
-        }
-        overwrite = 1;
-      }
-      result = store_saved_flags(*this, overwrite, kSavedQuery);
-      break;
-    }
-  }
-  // A name that could not be saved still titles this run's report.
-  clear_hint();
-  return result;
+  return ask_name_and_save(kSavedQuery, table_id, name, kSavedNameBytes,
+                           [this](int16_t overwrite) { return store_saved_flags(*this, overwrite, kSavedQuery); });
 }

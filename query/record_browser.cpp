@@ -2,13 +2,13 @@
 
 #include "platform/engine/engine.h"
 #include "screen/draw.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
 
 namespace {
 
-constexpr int16_t kBrowseHelpTopic = 24;
 constexpr int16_t kGap = 8;
 constexpr uint8_t kGridColour = 2, kColumnColour = 1, kHeaderColour = 12, kTextColour = 14, kBarColour = 4;
 
@@ -30,7 +30,7 @@ ModeLayout layout_of(uint8_t mode) {
 
 // "y"/"Y" yes; "n", "N" or Esc no; other keys are ignored.
 bool confirm_record_deletion() {
-  ScopedWindow box(150, 200, 300, 100, 4, 0x83);
+  ScopedWindow box(150, 200, 300, 100, 4, kWindowList);
   box.open();
   window_text(box.get(), 30, 40, "是否确定删除这个记录 [y/n] ? ", 15);
   for (;;) {
@@ -171,7 +171,7 @@ int16_t RecordBrowser::browse_keys() {
   show_hint(kBrowseHint);
   toggle_bar();
   while (!failed()) {
-    const KeyCode key = read_key_help(kBrowseHelpTopic);
+    const KeyCode key = read_key_help(kHelpRecordBrowser);
     switch (key) {
       case kKeyTab:
       case kKeyEsc:

@@ -10,21 +10,7 @@
 
 namespace {
 
-enum : FieldHandle { kTableField = 1, kNameField = 2, kConditionField = 3, kDisplayField = 4 };
-
-// Walks the store from the current record to the record of (table, name): true
-// with that record current, false at the end or after a read error (shown).
-bool find_set(const OpenTable& store, TableId table, const char* name, FirstFailure& failure) {
-  for (;;) {
-    short id = 0;
-    char text[128] = {};
-    if (!failure.ok(record_get(store.table(), store.record()))) return false;
-    if (!failure.ok(get_short(store.record(), kTableField, &id))) return false;
-    if (!failure.ok(get_alpha(store.record(), kNameField, sizeof text, text))) return false;
-    if (id == table && std::strcmp(text, name) == 0) return true;
-    if (record_next(store.table()) != 0) return false;  // 101 at the end
-  }
-}
+enum : FieldHandle { kConditionField = 3, kDisplayField = 4 };
 
 // The first field_count characters of a flag string; missing ones are '0'.
 void read_flags(RecordHandle record, FieldHandle field, int16_t field_count, char* flags, FirstFailure& failure) {
@@ -47,19 +33,31 @@ int16_t delete_from(TableId store_id, TableId table, const char* name) {
   OpenTable store;
   if (!failure.ok(store.open(table_name(store_id)))) return 1;
   if (!failure.ok(record_first(store.table()))) return 1;
-  if (find_set(store, table, name, failure)) (void)failure.ok(record_delete(store.table()));
+  if (find_saved_set(store, table, name, failure)) (void)failure.ok(record_delete(store.table()));
   if (failure.failed()) return 1;
   return failure.ok(store.close()) ? 0 : 1;
 }
 
 }  // namespace
 
+bool find_saved_set(const OpenTable& store, TableId table, const char* name, FirstFailure& failure) {
+  for (;;) {
+    short id = 0;
+    char text[128] = {};
+    if (!failure.ok(record_get(store.table(), store.record()))) return false;
+    if (!failure.ok(get_short(store.record(), kSavedTableField, &id))) return false;
+    if (!failure.ok(get_alpha(store.record(), kSavedNameField, sizeof text, text))) return false;
+    if (id == table && std::strcmp(text, name) == 0) return true;
+    if (record_next(store.table()) != 0) return false;  // 101 at the end
+  }
+}
+
 int16_t load_saved_flags(Query& query, const char* name, TableId store_id) {
   FirstFailure failure;
   OpenTable store;
   if (!failure.ok(store.open(table_name(store_id)))) return 1;
   if (!failure.ok(record_first(store.table()))) return 1;  // an empty store too
-  if (!find_set(store, static_cast<TableId>(query.table_id), name, failure)) {
+  if (!find_saved_set(store, static_cast<TableId>(query.table_id), name, failure)) {
     if (!failure.failed()) show_error(kErrNoSavedQuery);
     return 1;
   }
@@ -81,7 +79,7 @@ SavedName saved_name_exists(TableId store_id, TableId table, const char* name) {
   const ErrorCode first = record_first(store.table());
   if (first == kEngineEmptyTable) return SavedName::kEmptyStore;
   if (!failure.ok(first)) return SavedName::kError;
-  const bool found = find_set(store, table, name, failure);
+  const bool found = find_saved_set(store, table, name, failure);
   if (!failure.ok(store.close()) || failure.failed()) return SavedName::kError;
   return found ? SavedName::kFound : SavedName::kNotFound;
 }
@@ -93,7 +91,7 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store_i
   bool replace = false;
   if (overwrite) {
     if (!failure.ok(record_first(store.table()))) return 1;
-    replace = find_set(store, static_cast<TableId>(query.table_id), query.name, failure);
+    replace = find_saved_set(store, static_cast<TableId>(query.table_id), query.name, failure);
     if (failure.failed()) return 1;
   }
   const int16_t n = query.field_count < kSchemaMaxFields ? query.field_count : kSchemaMaxFields;
@@ -101,8 +99,8 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store_i
   char display[kSchemaMaxFields + 1] = {};
   std::memcpy(conditions, query.condition_flags, static_cast<size_t>(n));
   std::memcpy(display, query.display_flags, static_cast<size_t>(n));
-  (void)failure.ok(put_short(store.record(), kTableField, query.table_id));
-  (void)failure.ok(put_alpha(store.record(), kNameField, query.name));
+  (void)failure.ok(put_short(store.record(), kSavedTableField, query.table_id));
+  (void)failure.ok(put_alpha(store.record(), kSavedNameField, query.name));
   (void)failure.ok(put_alpha(store.record(), kConditionField, conditions));
   (void)failure.ok(put_alpha(store.record(), kDisplayField, display));
   // A set deleted since the name was looked up is saved anew rather than lost.
@@ -112,12 +110,13 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store_i
   return failure.ok(store.close()) ? 0 : 1;
 }
 
-SavedSet::SavedSet(TableId table, const char* set_name, int16_t set_store) : TableSchema(table), name{}, store(set_store) {
+SavedSet::SavedSet(TableId set_table, const char* set_name, int16_t set_store)
+    : table(set_table), name{}, store(set_store) {
   copy_text(name, sizeof name, set_name);
 }
 
 int16_t delete_saved_set(const SavedSet& set) {
-  const TableId table = static_cast<TableId>(set.table_id);
+  const TableId table = set.table;
   switch (set.store) {
     case kSavedQuery:
       return delete_from(kSavedQuery, table, set.name);

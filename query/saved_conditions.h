@@ -7,10 +7,21 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/engine/engine.h"
+#include "tables/first_failure.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
 
 class Query;
+
+// The two fields every store begins with.
+enum : FieldHandle { kSavedTableField = 1, kSavedNameField = 2 };
+
+// Walks the store from its current record to the record of (table, name): true
+// with that record current, false at the end or after a read error (shown
+// through failure).
+bool find_saved_set(const OpenTable& store, TableId table, const char* name, FirstFailure& failure);
 
 enum class SavedName : int16_t { kNotFound, kFound, kEmptyStore, kError };
 
@@ -25,9 +36,9 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store);
 
 // A set to be deleted, as the chooser hands it over: the table it belongs to,
 // its name and its store (35 a saved query, 37 a saved statistics).
-class SavedSet : public TableSchema {
- public:
-  SavedSet(TableId table, const char* set_name, int16_t set_store);
+struct SavedSet {
+  SavedSet(TableId set_table, const char* set_name, int16_t set_store);
+  TableId table;
   char name[37];
   int16_t store;
 };

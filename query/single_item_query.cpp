@@ -10,12 +10,11 @@
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
+#include "tables/engch.h"
 #include "tables/table_schema.h"
 
 namespace {
 
-// ENGCH field numbers.
-constexpr FieldHandle kEngchName = 1, kEngchClass = 2, kEngchPick = 3, kEngchCode = 4, kEngchLabel = 5;
 constexpr uint8_t kPanel = 3, kLabel = 0, kValue = 14;
 
 }  // namespace
@@ -86,24 +85,15 @@ void SingleItemQuery::read_fields() {
 
 void SingleItemQuery::read_labels() {
   if (failed || !check(aux.open(table_name(kEngch)))) return;
-  const TableHandle engch = aux.table();
-  const RecordHandle entry = aux.record();
   for (int i = 0; i < field_count; ++i) {
     FormField& f = fields[i];
-    char field_class[2] = {};
-    char letters[7] = {};
-    short pick = 0;
-    if (!check(put_alpha(entry, kEngchName, f.name)) || !check(search_field(engch, entry, kEngchName, 0)) ||
-        !check(record_get(engch, entry)) || !check(get_alpha(entry, kEngchClass, sizeof field_class, field_class)) ||
-        !check(get_short(entry, kEngchPick, &pick)) || !check(get_alpha(entry, kEngchCode, sizeof letters, letters)) ||
-        !check(get_alpha(entry, kEngchLabel, sizeof f.label, f.label)))
-      break;
-    f.field_class = static_cast<FieldClass>(field_class[0]);
-    f.pick_table = pick;
+    EngchEntry entry;
+    if (!check(engch_entry(aux, f.name, &entry))) break;
+    take_engch_entry(entry, &f);
     std::memset(f.letters, 0, sizeof f.letters);
     if (f.field_class == FieldClass::kAddableCode) f.letters[0] = 1;
     else if (f.field_class == FieldClass::kDerived || f.field_class == FieldClass::kCheckedCode)
-      letters_to_positions(letters, f.letters);
+      letters_to_positions(entry.code, f.letters);
   }
   (void)check(aux.close());
 }

@@ -14,7 +14,7 @@
 PrintReport::PrintReport(TableId id, const char* title) : Report(id, title) {}
 
 int16_t PrintReport::measure(const CaptionBlock* captions) {
-  if (schema_open()) return 1;
+  if (schema_.schema_open()) return 1;
   char full[kReportLineBuffer + 16];
   if (captions) {
     copy_text(full, sizeof full, captions->lines[0]);
@@ -66,37 +66,14 @@ int16_t PrintReport::write_header(const CaptionBlock* captions) {
   return write_built(LineKind::labels, 0, true);
 }
 
-int16_t PrintReport::write_pages(const CaptionBlock* captions) {
-  if (write_header(captions)) return 1;
-  const int header = captions ? 5 : 3;
-  int counter = header;
+int16_t PrintReport::write_paged(const CaptionBlock* captions) {
   // The closing border of a captioned report has no line end, as on the screen.
-  const bool last_line_end = captions == nullptr;
-  short rc = record_first(table());
-  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, last_line_end);  // an empty table: an empty report
-  if (check(rc)) return 1;
-  for (int32_t row = 1;; ++row) {
-    if (row > kReportMaxRow) return fail(kErrResultTooLarge);
-    if (write_built(LineKind::separator, 0, true)) return 1;
-    if (check(record_get(table(), record()))) return 1;
-    if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
-    counter += 2;
-    rc = record_next(table());
-    if (rc == kEngineEndOfTable) break;
-    if (check(rc)) return 1;
-    if (counter % kPrintPageLines == 0) {
-      if (write_built(LineKind::bottom, 0, true)) return 1;
-      ++page_count_;
-      if (write_header(captions)) return 1;
-      counter = header;
-    }
-  }
-  return write_built(LineKind::bottom, 0, last_line_end);
+  return write_pages(captions, {kPrintPageLines, true, captions == nullptr}, &page_count_);
 }
 
-int16_t PrintReport::write_body() { return write_pages(nullptr); }
+int16_t PrintReport::write_body() { return write_paged(nullptr); }
 
-int16_t PrintReport::write_body_captioned(const CaptionBlock& captions) { return write_pages(&captions); }
+int16_t PrintReport::write_body_captioned(const CaptionBlock& captions) { return write_paged(&captions); }
 
 int16_t PrintReport::report_write(const CaptionBlock* captions) {
   page_count_ = 0;
@@ -120,14 +97,14 @@ int16_t PrintReport::report_print_captioned(const CaptionBlock& captions) { retu
 
 int16_t PrintReport::print_report_parts() {
   if (measured_width_ > 80) {
-    ScopedWindow notice(160, 90, 256, 72, 7, 0x81);
+    ScopedWindow notice(160, 90, 256, 72, 7, kWindowBox);
     if (!notice.get()) return fail(kErrNoMemory);
     notice.open();
     window_text(notice.get(), 16, 18, "请使用宽行打印纸", 12);
     window_text(notice.get(), 16, 36, "请按任一键继续...", 12);
     (void)read_key();
   }
-  ScopedWindow progress(160, 90, 288, 108, 7, 0x81);
+  ScopedWindow progress(160, 90, 288, 108, 7, kWindowBox);
   if (!progress.get()) return fail(kErrNoMemory);
   const int16_t width = measured_width_ < kReportPrintWidth ? measured_width_ : kReportPrintWidth;
   for (int part = 0; part <= last_part_; ++part) {

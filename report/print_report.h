@@ -28,13 +28,15 @@ class PrintReport : public Report {
   // The pages of each part can be told apart: a printer model counts them.
   const SplitPlan& plan() const { return plan_; }
 
+ protected:
+  int16_t write_built(LineKind kind, int32_t row, bool line_end) override;
+  int16_t write_header(const CaptionBlock* captions) override;
+
  private:
   int16_t measure(const CaptionBlock* captions);
-  int16_t write_pages(const CaptionBlock* captions);
+  int16_t write_paged(const CaptionBlock* captions);
   // The full line split into one part line per file.
   int16_t write_split(const char* full, LineKind kind, bool line_end);
-  int16_t write_built(LineKind kind, int32_t row, bool line_end);
-  int16_t write_header(const CaptionBlock* captions);
   int16_t print_report_parts();
   int16_t print(const CaptionBlock* captions);
 

@@ -8,6 +8,7 @@
 #include "platform/dos/dos_file.h"
 #include "platform/engine/engine.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "tables/error_code.h"
@@ -79,7 +80,7 @@ int16_t PrinterOutput::output(const char* text) {
 }
 
 int16_t PrinterOutput::printer_ready() {
-  ScopedWindow box(160, 180, 320, 90, 7, 0x81);
+  ScopedWindow box(160, 180, 320, 90, 7, kWindowBox);
   uint32_t busy_ms = 0;
   for (;;) {
     const uint8_t s = bios_printer_status();
@@ -105,7 +106,7 @@ int16_t PrinterOutput::printer_ready() {
       window_text_opaque(box.get(), 16, 36, "键继续,  如想退出请按<ESC>键", 12, 7);
     }
     beep();
-    if (read_key_help(1) == kKeyEsc) return 1;
+    if (read_key_help(kHelpPrinter) == kKeyEsc) return 1;
   }
 }
 

@@ -27,7 +27,7 @@ void append(char* out, size_t* n, const char* text) {
 
 }  // namespace
 
-Report::Report(TableId id, const char* title) : TableSchema(id), line_buffer_{}, part_lines_{} {
+Report::Report(TableId id, const char* title) : schema_(id), line_buffer_{}, part_lines_{} {
   copy_text(title_, sizeof title_, title);
   for (int i = 0; i < kReportMaxParts; ++i) {
     std::snprintf(file_names_[i], sizeof file_names_[i], "%sREPORT_%d.FIL", working_folder(), i);
@@ -37,6 +37,32 @@ Report::Report(TableId id, const char* title) : TableSchema(id), line_buffer_{},
 
 Report::~Report() {
   if (on_disk_) delete_report_files();
+}
+
+int16_t Report::write_pages(const CaptionBlock* captions, const PageRules& rules, int32_t* page_breaks) {
+  if (write_header(captions)) return 1;
+  const int header = captions ? 5 : 3;
+  int counter = header;
+  short rc = record_first(schema_.table());
+  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, rules.last_line_end);  // an empty report
+  if (check(rc)) return 1;
+  for (int32_t row = 1;; ++row) {
+    if (row > kReportMaxRow) return fail(kErrResultTooLarge);
+    if (rules.rule_between_rows && write_built(LineKind::separator, 0, true)) return 1;
+    if (check(record_get(schema_.table(), schema_.record()))) return 1;
+    if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
+    counter += rules.rule_between_rows ? 2 : 1;
+    rc = record_next(schema_.table());
+    if (rc == kEngineEndOfTable) break;
+    if (check(rc)) return 1;
+    if (counter % rules.page_lines == 0) {
+      if (write_built(LineKind::bottom, 0, true)) return 1;
+      ++*page_breaks;
+      if (write_header(captions)) return 1;
+      counter = header;
+    }
+  }
+  return write_built(LineKind::bottom, 0, rules.last_line_end);
 }
 
 const char* Report::prefix(LineKind kind) {
@@ -62,16 +88,16 @@ const char* Report::part_edge(LineKind kind) {
 int16_t Report::build_line(LineKind kind) {
   // The width is known from the types alone: measure before building.
   const char* types[kSchemaMaxFields];
-  for (int i = 0; i < field_count; ++i) types[i] = fields[i].type;
-  if (full_line_width(types, field_count) > kReportMaxLine) return fail(kErrTooManyColumns);
+  for (int i = 0; i < schema_.field_count; ++i) types[i] = schema_.fields[i].type;
+  if (full_line_width(types, schema_.field_count) > kReportMaxLine) return fail(kErrTooManyColumns);
 
   static const char* const kEdges[] = {"", "┳", "┃", "╋", "┃", "┻"};
   static const char* const kClosing[] = {"", "┓", "┃", "┫", "┃", "┛"};
   const int k = static_cast<int>(kind);
   char line[kReportLineBuffer];
   size_t n = 0;
-  for (int i = 0; i < field_count; ++i) {
-    const FieldInfo& f = fields[i];
+  for (int i = 0; i < schema_.field_count; ++i) {
+    const FieldInfo& f = schema_.fields[i];
     const int32_t w = column_width(f.type);
     append(line, &n, kEdges[k]);
     if (kind == LineKind::top || kind == LineKind::separator || kind == LineKind::bottom) {
@@ -91,23 +117,23 @@ int16_t Report::build_line(LineKind kind) {
       }
     } else if (type == 'A') {
       char text[129];
-      if (check(get_alpha(record(), field, sizeof text, text))) return 1;
+      if (check(get_alpha(schema_.record(), field, sizeof text, text))) return 1;
       cell_right(text, w, cell, sizeof cell);
     } else if (type == 'S') {
       short value = 0;
-      if (check(get_short(record(), field, &value))) return 1;
+      if (check(get_short(schema_.record(), field, &value))) return 1;
       char text[16] = "";
       if (value != kEngineBlankShort) std::snprintf(text, sizeof text, "%d", value);
       cell_centred(text, w, cell, sizeof cell);
     } else if (type == 'D') {
       DateValue value = 0;
-      if (check(get_date(record(), field, &value))) return 1;
+      if (check(get_date(schema_.record(), field, &value))) return 1;
       char text[32];
       report_date(value, text, sizeof text);
       cell_date(text, w, cell, sizeof cell);
     } else {
       double value = 0;
-      if (check(get_double(record(), field, &value))) return 1;
+      if (check(get_double(schema_.record(), field, &value))) return 1;
       char text[40];
       report_number(value, w, text, sizeof text);
       cell_right(text, w, cell, sizeof cell);
@@ -149,7 +175,7 @@ int16_t Report::close_report_files() {
     if (files_[i] >= 0 && !dos_close(files_[i])) failed = fail(kErrCannotCloseText);
     files_[i] = -1;
   }
-  if (schema_close()) failed = 1;
+  if (schema_.schema_close()) failed = 1;
   return failed;
 }
 

@@ -17,13 +17,22 @@ struct CaptionBlock {
   char lines[3][kReportMaxLine + 1];
 };
 
+// How a kind of report lays its rows into pages.
+struct PageRules {
+  int page_lines;          // a page breaks once this many lines are written
+  bool rule_between_rows;  // a separator above every data row
+  bool last_line_end;      // the closing border ends with a line end
+};
+
 constexpr int kReportTitleBytes = 80;
 constexpr int kReportFileNameBytes = 36;
 
-class Report : public TableSchema {
+class Report {
  public:
   Report(TableId id, const char* title);
-  ~Report() override;
+  virtual ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
 
   virtual int16_t write_body() = 0;
   virtual int16_t write_body_captioned(const CaptionBlock& captions) = 0;
@@ -50,6 +59,16 @@ class Report : public TableSchema {
   // An engine call's result: 1 when it failed (the first failure shown).
   int16_t check(short rc) { return failure_.ok(rc) ? 0 : 1; }
 
+  // One built line of a kind (kind data: the line already built for the
+  // current record, with its row number) into the files.
+  virtual int16_t write_built(LineKind kind, int32_t row, bool line_end) = 0;
+  // The lines that open every page: the captions or the top border, then the labels.
+  virtual int16_t write_header(const CaptionBlock* captions) = 0;
+  // The header, the table's records in their order, each page closed by the
+  // bottom border and the next opened by the header again; *page_breaks counts
+  // the breaks. 0, or 1 after an error was shown (156 beyond the last row number).
+  int16_t write_pages(const CaptionBlock* captions, const PageRules& rules, int32_t* page_breaks);
+
   // Creates REPORT_0.FIL .. for every part (each removed first); 141 when one
   // cannot be made.
   int16_t open_report_files();
@@ -65,6 +84,8 @@ class Report : public TableSchema {
   // The edge that closes a part of a line of this kind.
   static const char* part_edge(LineKind kind);
 
+  // The reported table, opened with its labels by the kind of report.
+  TableSchema schema_;
   char title_[kReportTitleBytes];
   char line_buffer_[kReportLineBuffer];
   char part_lines_[kReportMaxParts][kReportPartBuffer];

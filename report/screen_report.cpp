@@ -9,6 +9,7 @@
 #include "report/report_viewer.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -35,36 +36,17 @@ int16_t ScreenReport::write_header(const CaptionBlock* captions) {
   return write_built(LineKind::labels, 0, true) || write_built(LineKind::separator, 0, true) ? 1 : 0;
 }
 
-int16_t ScreenReport::write_pages(const CaptionBlock* captions) {
-  if (schema_open()) return 1;
+int16_t ScreenReport::write_paged(const CaptionBlock* captions) {
+  if (schema_.schema_open()) return 1;
   // The whole header is measured before any of it is written.
   if (build_line(LineKind::top)) return 1;
-  if (write_header(captions)) return 1;
-  const int header = captions ? 5 : 3;
-  int counter = header;
-  short rc = record_first(table());
-  if (rc == kEngineEmptyTable) return write_built(LineKind::bottom, 0, false);  // an empty table: an empty report
-  if (check(rc)) return 1;
-  for (int32_t row = 1;; ++row) {
-    if (row > kReportMaxRow) return fail(kErrResultTooLarge);
-    if (check(record_get(table(), record()))) return 1;
-    if (build_line(LineKind::data) || write_built(LineKind::data, row, true)) return 1;
-    ++counter;
-    rc = record_next(table());
-    if (rc == kEngineEndOfTable) break;
-    if (check(rc)) return 1;
-    if (counter % kScreenPageLines == 0) {
-      if (write_built(LineKind::bottom, 0, true)) return 1;
-      if (write_header(captions)) return 1;
-      counter = header;
-    }
-  }
-  return write_built(LineKind::bottom, 0, false);
+  int32_t page_breaks = 0;
+  return write_pages(captions, {kScreenPageLines, false, false}, &page_breaks);
 }
 
-int16_t ScreenReport::write_body() { return write_pages(nullptr); }
+int16_t ScreenReport::write_body() { return write_paged(nullptr); }
 
-int16_t ScreenReport::write_body_captioned(const CaptionBlock& captions) { return write_pages(&captions); }
+int16_t ScreenReport::write_body_captioned(const CaptionBlock& captions) { return write_paged(&captions); }
 
 int16_t ScreenReport::report_write(const CaptionBlock* captions) {
   last_part_ = 0;
@@ -86,7 +68,7 @@ int16_t ScreenReport::report_view() { return view(nullptr); }
 int16_t ScreenReport::report_view_captioned(const CaptionBlock& captions) { return view(&captions); }
 
 int16_t ScreenReport::browse_report(int header_lines) {
-  ScopedWindow window(144, 50, 496, 370, 7, 9);
+  ScopedWindow window(144, 50, 496, 370, 7, kWindowPanel);
   if (!window.get()) return fail(kErrNoMemory);
   std::unique_ptr<ScreenOutput> output(new (std::nothrow) ScreenOutput(window.get()));
   std::unique_ptr<ReportReader> reader(new (std::nothrow) ReportReader(file_name(0)));
@@ -106,7 +88,7 @@ int16_t ScreenReport::browse_report(int header_lines) {
   show_hint("↑、↓、→、←键移动，PgUp，PgDn键上下翻页，Home键到头，End 键到尾，Esc 键退出");
   viewer->draw_page();
   for (;;) {
-    KeyCode key = read_key_help(2);
+    KeyCode key = read_key_help(kHelpReportViewer);
     if (key == kKeyEsc) break;
     viewer->viewer_key(key);
   }

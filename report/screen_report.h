@@ -20,10 +20,12 @@ class ScreenReport : public Report {
   // report goes (the table tool reads it). captions may be null.
   int16_t report_write(const CaptionBlock* captions);
 
+ protected:
+  int16_t write_built(LineKind kind, int32_t row, bool line_end) override;
+  int16_t write_header(const CaptionBlock* captions) override;
+
  private:
-  int16_t write_pages(const CaptionBlock* captions);
-  int16_t write_header(const CaptionBlock* captions);
-  int16_t write_built(LineKind kind, int32_t row, bool line_end);
+  int16_t write_paged(const CaptionBlock* captions);
   int16_t browse_report(int header_lines);
   int16_t view(const CaptionBlock* captions);
 };

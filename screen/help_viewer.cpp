@@ -22,7 +22,7 @@ constexpr HelpTopic kTopics[kHelpTopicCount] = {
 };
 
 constexpr int16_t kViewerX = 8, kViewerY = 180;
-constexpr uint8_t kViewerColour = 3, kViewerStyle = 0x83;
+constexpr uint8_t kViewerColour = 3, kViewerStyle = kWindowList;
 constexpr uint8_t kTextColour = 10, kTitleColour = 14;
 
 // Reads one line the way a line read of at most 89 characters does: the line

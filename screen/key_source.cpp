@@ -117,7 +117,7 @@ void set_calculator_runner(CalculatorRunner runner) { g_calculator = runner; }
 void set_help_runner(HelpRunner runner) { g_help = runner; }
 
 void show_caption(const char* text) {
-  ScopedWindow box(8, 216, 272, 144, 3, 0x83);
+  ScopedWindow box(8, 216, 272, 144, 3, kWindowList);
   box.open();
   for_each_piece(text, 30, [&](uint32_t line, const char* piece) {
     window_text_field(box.get(), 16, static_cast<int16_t>(18 * line), piece, 10, 3, 30);

@@ -8,6 +8,7 @@
 #include "screen/cursor.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/text_pieces.h"
 #include "screen/window.h"
@@ -27,12 +28,12 @@ YesNo ask_yes_no(const char* message, bool default_yes) {
   FixedText<80> text(message);
   text.append(" [Y/N]?");
   text.append(default_yes ? " Y" : " N");
-  ScopedWindow box(160, 248, 432, 72, 7, 0x81);
+  ScopedWindow box(160, 248, 432, 72, 7, kWindowBox);
   box.open();
   window_text(box.get(), 16, 18, text.c_str(), 12);
   cursor_set_shape(0x10);
   cursor_move(15, static_cast<uint8_t>((text.length() + 22) % 256));
-  const YesNo answer = read_yes_no(3);
+  const YesNo answer = read_yes_no(kHelpYesNo);
   cursor_set_shape(0);
   return answer;
 }

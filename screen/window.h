@@ -4,12 +4,18 @@
 #pragma once
 #include <cstdint>
 
+enum FrameKind : uint8_t { kFramePlain = 0, kFrameRaised = 1, kFrameSunken = 2, kFrameRidge = 3 };
+
+// A window's style: its frame kind with the flags.
 enum WindowStyle : uint8_t {
   kWindowShadow = 0x80,  // drop shadow, 8 pixels right and 16 down
   kWindowNoSave = 0x08,  // closing repaints a raised grey panel
+  // The styles in use.
+  kWindowBox = kWindowShadow | kFrameRaised,    // prompts, message and error boxes
+  kWindowList = kWindowShadow | kFrameRidge,    // menus, lists, questions, the caption box
+  kWindowPanel = kWindowNoSave | kFrameRaised,  // exactly over a panel of the desktop
+  kWindowSunken = kFrameSunken,
 };
-
-enum FrameKind : uint8_t { kFramePlain = 0, kFrameRaised = 1, kFrameSunken = 2, kFrameRidge = 3 };
 
 struct Window {
   uint8_t style;

@@ -1,5 +1,6 @@
 #include "shell/menu_runner.h"
 
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 
@@ -83,7 +84,7 @@ void runner_run(MenuRunner* r) {
   for (;;) {
     if (push) runner_push(r);
     push = false;
-    KeyCode key = read_key_help(kMenuHelpTopic);
+    KeyCode key = read_key_help(kHelpMenus);
     char low = low_byte(key);
     if (low == r->current->left_key || low == r->current->right_key) {
       const Activation result = step_along_bar(r, low == r->current->left_key ? menu_prev : menu_next);

@@ -6,7 +6,6 @@
 #include "shell/menu.h"
 
 constexpr int kMenuStackSize = 16;
-constexpr int16_t kMenuHelpTopic = 15;
 
 struct MenuRunner {
   Menu* stack[kMenuStackSize];

@@ -108,16 +108,16 @@ constexpr uint16_t count_of(const ItemDefinition (&)[N]) { return N; }
 constexpr int16_t pull_down_height(uint16_t items) { return static_cast<int16_t>(18 * items + 16); }
 
 const MenuDefinition kMenus[kMenuCount] = {
-    {0, 46, 128, pull_down_height(10), 0x83, kMenuPullDown, kStockInItems, count_of(kStockInItems)},
-    {88, 46, 128, pull_down_height(10), 0x83, kMenuPullDown, kStockOutItems, count_of(kStockOutItems)},
-    {224, 90, 128, pull_down_height(3), 0x83, kMenuNested, kReorganiseItems, count_of(kReorganiseItems)},
-    {176, 46, 128, pull_down_height(2), 0x83, kMenuPullDown, kSettingsItems, count_of(kSettingsItems)},
-    {264, 46, 128, pull_down_height(5), 0x83, kMenuPullDown, kStoreQueryItems, count_of(kStoreQueryItems)},
-    {352, 46, 128, pull_down_height(4), 0x83, kMenuPullDown, kStoreStatisticsItems, count_of(kStoreStatisticsItems)},
-    {440, 46, 128, pull_down_height(8), 0x83, kMenuPullDown, kLossItems, count_of(kLossItems)},
+    {0, 46, 128, pull_down_height(10), kWindowList, kMenuPullDown, kStockInItems, count_of(kStockInItems)},
+    {88, 46, 128, pull_down_height(10), kWindowList, kMenuPullDown, kStockOutItems, count_of(kStockOutItems)},
+    {224, 90, 128, pull_down_height(3), kWindowList, kMenuNested, kReorganiseItems, count_of(kReorganiseItems)},
+    {176, 46, 128, pull_down_height(2), kWindowList, kMenuPullDown, kSettingsItems, count_of(kSettingsItems)},
+    {264, 46, 128, pull_down_height(5), kWindowList, kMenuPullDown, kStoreQueryItems, count_of(kStoreQueryItems)},
+    {352, 46, 128, pull_down_height(4), kWindowList, kMenuPullDown, kStoreStatisticsItems, count_of(kStoreStatisticsItems)},
+    {440, 46, 128, pull_down_height(8), kWindowList, kMenuPullDown, kLossItems, count_of(kLossItems)},
     // Kept at x = 488, not under its bar item, so that it stays on the screen.
-    {488, 46, 128, pull_down_height(4), 0x83, kMenuPullDown, kAccessoryItems, count_of(kAccessoryItems)},
-    {4, 22, 632, 24, 0x08, kMenuBar, kBarItems, count_of(kBarItems)},
+    {488, 46, 128, pull_down_height(4), kWindowList, kMenuPullDown, kAccessoryItems, count_of(kAccessoryItems)},
+    {4, 22, 632, 24, kWindowNoSave, kMenuBar, kBarItems, count_of(kBarItems)},
 };
 
 }  // namespace

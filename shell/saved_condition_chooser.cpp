@@ -7,6 +7,7 @@
 #include "query/saved_conditions.h"
 #include "screen/cursor.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -50,7 +51,7 @@ bool list_names(ListPicker& list, TableId condition_table, TableId table, int* a
 
 char* choose_saved_condition(char* dest, TableId condition_table, TableId table) {
   cursor_set_shape(0);
-  ScopedWindow box(160, 72, 336, 198, 12, 0x81);
+  ScopedWindow box(160, 72, 336, 198, 12, kWindowBox);
   box.open();
   auto list = std::make_unique<ListPicker>(box.get(), 8, 14, 36, 8, 0, 7, 14, 2, 2);
   int added = 0;
@@ -60,7 +61,7 @@ char* choose_saved_condition(char* dest, TableId condition_table, TableId table)
       "请输入您的选择，↑、↓键移动，PageUp、PageDn键上下翻页，Home键到头，End 键到尾，Enter 键完成，Del "
       "键删除一个条件，Esc 退出");
   for (;;) {
-    const KeyCode key = read_key_help(17);
+    const KeyCode key = read_key_help(kHelpSavedConditions);
     if (key == kKeyEsc) return nullptr;
     const int16_t answer = list->handle_key_or_delete(key);
     if (answer == 0) continue;

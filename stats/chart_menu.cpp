@@ -1,6 +1,7 @@
 #include "stats/chart_menu.h"
 
 #include "forms/list_picker.h"
+#include "screen/help_topics.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t kChartHelpTopic = 14;
 const char* const kChoices[4] = {"馅饼图  ", "折线图  ", "直方图  ", "退    出"};
 
 // A chart starts on an empty window: closing it gives back the screen, opening draws it anew.
@@ -54,16 +54,16 @@ void draw_chart(int choice, Window* chart, const StatisticsSetup& setup, const S
 void chart_menu(const StatisticsSetup& setup, const StatisticsResult& result) {
   char titles[2][16];
   chart_series_titles(setup.time_basis_text, titles);
-  ScopedWindow parent(8, 180, 128, 216, 12, 0x81);
+  ScopedWindow parent(8, 180, 128, 216, 12, kWindowBox);
   parent.open();
-  ScopedWindow chart(kChartX, kChartY, kChartWidth, kChartHeight, 7, 9);
+  ScopedWindow chart(kChartX, kChartY, kChartWidth, kChartHeight, 7, kWindowPanel);
   chart.open();
   ListPicker list(parent.get(), 8, 18, 8, 4, 0, 7, 14, 2, 2);
   for (const char* choice : kChoices) list.set_value(choice);
   window_text_opaque(parent.get(), 0, 180, "请输入您的选择", 14, 12);
   list.activate();
   for (;;) {
-    KeyCode key = read_key_help(kChartHelpTopic);
+    KeyCode key = read_key_help(kHelpCharts);
     if (key == kKeyEsc) break;
     if (list.handle_key(key) != 1) continue;
     int choice = list.selection();

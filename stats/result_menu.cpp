@@ -8,6 +8,7 @@
 #include "query/query.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"
+#include "screen/help_topics.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kResultHelpTopic = 13;
 const char* const kItems[4] = {"浏览结果", "打印结果", "图形显示", "退    出"};
 
 std::unique_ptr<ListPicker> make_list(Window* menu) {
@@ -40,11 +40,11 @@ int16_t statistics_result_menu(const StatisticsSetup& setup, const StatisticsRes
   static_assert(sizeof(CaptionBlock{}.lines[0]) == kCaptionLineSize, "one caption line");
   CaptionBlock captions = captions_of(result);
   {
-    ScopedWindow menu(0, 120, 144, 300, 12, 9);
+    ScopedWindow menu(0, 120, 144, 300, 12, kWindowPanel);
     menu.open();
     std::unique_ptr<ListPicker> list = make_list(menu.get());
     for (;;) {
-      KeyCode key = read_key_help(kResultHelpTopic);
+      KeyCode key = read_key_help(kHelpStatisticsResult);
       if (key == kKeyEsc) break;
       if (list->handle_key(key) != 1) continue;
       int16_t choice = list->selection();

@@ -10,13 +10,12 @@
 
 #include "platform/engine/engine_codes.h"
 #include "tables/open_table.h"
-#include "stats/progress_mark.h"
 #include "tables/error_code.h"
 
 namespace {
 
 constexpr int kTextSize = 256;         // an alpha field of any width and its NUL
-constexpr long kMarkEvery = 4096;      // records between two turns of the arrow
+constexpr long kMarkEvery = 4096;      // records between two reports of progress
 
 struct Sums {
   double period[2] = {0, 0};
@@ -61,11 +60,15 @@ bool in_any_period(const StatisticsSetup& setup, DateValue when) {
   return in_period(setup.periods[0], when) || (setup.comparison() && in_period(setup.comparison_periods[0], when));
 }
 
+void tell_progress(const SumsProgress& progress) {
+  if (progress) progress();
+}
+
 // Walks every record of an open table: visit(record) for each, 0 at the end or
 // the first error (shown). An empty table is the engine's error when its first
 // record is sought, unless empty_ok.
 template <typename Visit>
-short walk_records(const OpenTable& t, bool empty_ok, const Window* wait_window, Visit visit) {
+short walk_records(const OpenTable& t, bool empty_ok, const SumsProgress& progress, Visit visit) {
   short code = record_first(t.table());
   if (code == kEngineEmptyTable && empty_ok) return 0;
   if (code) return show_error(code);
@@ -74,7 +77,7 @@ short walk_records(const OpenTable& t, bool empty_ok, const Window* wait_window,
     code = record_get(t.table(), t.record());
     if (!code) code = visit();
     if (code) return show_error(code);
-    if (++seen % kMarkEvery == 0) draw_progress_mark(wait_window);
+    if (++seen % kMarkEvery == 0) tell_progress(progress);
   } while ((code = record_next(t.table())) == 0);
   return code == kEngineEndOfTable ? 0 : show_error(code);
 }
@@ -148,14 +151,14 @@ short any_selected(const StatisticsSetup& setup, bool* any) {
 // filter that lets through at least every record the visit can count: a
 // date range around the periods.
 template <typename Visit>
-short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const Window* wait_window,
+short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const SumsProgress& progress,
                     const EngineFilter* narrow, Visit visit) {
   char text[kTextSize];
   SelectedRecord r;
   if (setup.selected_table == 0) {
     OpenTable t;
     if (show_error(t.open(table_name(setup.source_table)))) return 1;
-    short code = walk_records(t, false, wait_window, [&]() -> short {
+    short code = walk_records(t, false, progress, [&]() -> short {
       short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
       return c ? c : visit(r);
     });
@@ -173,12 +176,12 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
   struct Walk {
     const StatisticsSetup& setup;
     bool grouping_is_date;
-    const Window* wait_window;
+    const SumsProgress& progress;
     Visit& visit;
     char* text;
     SelectedRecord* r;
     long seen = 0;
-  } walk{setup, grouping_is_date, wait_window, visit, text, &r};
+  } walk{setup, grouping_is_date, progress, visit, text, &r};
   const SelectedFields fields(setup);
   EngineFilter filters[kSchemaMaxFields + 1];
   short filter_count = 0;
@@ -191,7 +194,7 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const W
         Walk& w = *static_cast<Walk*>(context);
         take_selected(w.setup, w.grouping_is_date, values, w.text, w.r);
         if (short c = w.visit(*w.r)) return c;
-        if (++w.seen % kMarkEvery == 0) draw_progress_mark(w.wait_window);
+        if (++w.seen % kMarkEvery == 0) tell_progress(w.progress);
         return 0;
       },
       &walk);
@@ -267,7 +270,7 @@ short read_codes(TableId code_table, Candidates* out) {
   short code = show_error(t.open(table_name(code_table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t, true, nullptr, [&]() -> short {
+  return walk_records(t, true, {}, [&]() -> short {
     short c = get_alpha(t.record(), 1, kTextSize, text);
     if (!c) out->add(text);
     return c;
@@ -280,7 +283,7 @@ short read_distinct(TableId table, int16_t field, Candidates* out) {
   short code = show_error(t.open(table_name(table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t, true, nullptr, [&]() -> short {
+  return walk_records(t, true, {}, [&]() -> short {
     short c = get_alpha(t.record(), field, kTextSize, text);
     if (!c && !out->find(text)) out->add(text);
     return c;
@@ -326,13 +329,13 @@ void keep_row(StatisticsResult* result, const char* label, const Sums& s, bool i
 
 }  // namespace
 
-int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window) {
+int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress) {
   result->row_count = 0;
   int periods = setup.period_count;
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
   Sums sums[kStatisticsMaxPeriods];
   const EngineFilter narrow = covering_both(setup, setup.grouping_field, periods);
-  short code = walk_selected(setup, true, wait_window, &narrow, [&](const SelectedRecord& r) -> short {
+  short code = walk_selected(setup, true, progress, &narrow, [&](const SelectedRecord& r) -> short {
     const DateValue d = r.grouping_date;
     for (int i = 0; i < periods; ++i) {
       bool here = in_period(setup.periods[i], d);
@@ -345,13 +348,13 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
     }
     return 0;
   });
-  draw_progress_mark(wait_window);
+  tell_progress(progress);
   if (code) return 1;
   for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i], true, true);
   return 0;
 }
 
-int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window) {
+int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress) {
   result->row_count = 0;
   const FieldInfo& grouping = setup.schema->fields[setup.grouping_field - 1];
   Candidates candidates;
@@ -361,7 +364,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   // A record outside the periods counts only where its value may be a new row.
   const EngineFilter narrow = covering_both(setup, setup.time_field, 1);
   const bool narrowed = !open_ended && setup.time_field > 0;
-  short code = walk_selected(setup, false, wait_window, narrowed ? &narrow : nullptr, [&](const SelectedRecord& r) -> short {
+  short code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr, [&](const SelectedRecord& r) -> short {
     // With a fixed set of candidates a record outside both periods adds nothing;
     // otherwise its value still takes its place in the order of first occurrence.
     if (!open_ended && !in_any_period(setup, r.when)) return 0;
@@ -375,7 +378,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     add_counted(setup, r, s);
     return 0;
   });
-  draw_progress_mark(wait_window);
+  tell_progress(progress);
   if (code) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {
     const Sums& s = candidates.sums(i);

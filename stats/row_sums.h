@@ -2,14 +2,18 @@
 // pass, however many rows there are.
 #pragma once
 #include <cstdint>
+#include <functional>
 
-#include "screen/window.h"
 #include "stats/statistics_data.h"
+
+// Called every few thousand records read and once after the last, so that the
+// caller can show that the work goes on; it may be empty.
+using SumsProgress = std::function<void()>;
 
 // Rows are the months or quarters of a year (setup.period_count rows, labelled by
 // setup.period_labels); a record counts for the period its grouping date lies in.
 // 0, or 1 after an error was shown.
-int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window);
+int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress);
 
 // Rows are values of the grouping field, taken by its kind letter:
 //   'Z'       every code of the code table its ENGCH number names, in table order;
@@ -25,7 +29,7 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
 // is refused and no rows are kept: then the result is kErrTooManyStatistics, not
 // yet shown, so that the caller can close its wait window first. Otherwise 0, or 1
 // after an error was shown.
-int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const Window* wait_window);
+int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, const SumsProgress& progress);
 
 // The twelve months (period_count 12) or four quarters (4) of a year, from the
 // first day of each to the first day of the next, the last to 1 January of the

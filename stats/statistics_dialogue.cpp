@@ -7,8 +7,11 @@
 #include "forms/date_field.h"
 #include "forms/text_field.h"
 #include "forms/list_picker.h"
+#include "query/name_dialogue.h"
 #include "query/saved_conditions.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "stats/period_end.h"
@@ -18,12 +21,6 @@
 #include "tables/error_code.h"
 
 namespace {
-
-constexpr uint8_t kLightBlue = 9;
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kYellow = 14;
-constexpr uint8_t kWhite = 15;
-constexpr uint8_t kLightGrey = 7;
 
 const char kMarker[] = "\xA6\xB9";
 const char kListHint[] =
@@ -51,18 +48,21 @@ void append_text(char* dest, size_t size, const char* source) {
   if (used + 1 < size) copy_text(dest + used, size - used, source);
 }
 
+// Keys read with read_key, no help topic at all.
+constexpr int16_t kNoHelp = -1;
+
 // A list of items in its window under a prompt window; keys from the help
-// topic (or without help when topic is negative). judge sees the chosen index.
+// topic (or without help for kNoHelp). judge sees the chosen index.
 // 0 when an item was taken, 1 on Esc or a failing verdict.
 int16_t pick(Geometry list_at, PickerShape shape, Geometry prompt_at, const char* prompt,
              const char* const* items, int count, int16_t topic, const std::function<Verdict(int)>& judge) {
-  ScopedWindow list_window(list_at.x, list_at.y, list_at.w, list_at.h, kLightRed, 0x81);
+  ScopedWindow list_window(list_at.x, list_at.y, list_at.w, list_at.h, kLightRed, kWindowBox);
   list_window.open();
   auto list = std::make_unique<ListPicker>(list_window.get(), shape.dx, shape.dy, shape.width, shape.rows, 0,
                                            kLightGrey, kYellow, 2, 2);
   for (int i = 0; i < count; ++i) list->set_value(items[i]);
   list->activate();
-  ScopedWindow prompt_window(prompt_at.x, prompt_at.y, prompt_at.w, prompt_at.h, kLightGrey, 0x83);
+  ScopedWindow prompt_window(prompt_at.x, prompt_at.y, prompt_at.w, prompt_at.h, kLightGrey, kWindowList);
   prompt_window.open();
   window_text_opaque(prompt_window.get(), 0, 0, prompt, kLightRed, kLightGrey);
   for (;;) {
@@ -110,7 +110,7 @@ void Statistics::show_counted_labels() {
 namespace {
 // The dialogue window with its fixed texts; null when there was no memory.
 Window* open_dialogue() {
-  Window* w = window_create(144, 104, 336, 126, kLightBlue, 2);
+  Window* w = window_create(144, 104, 336, 126, kLightBlue, kWindowSunken);
   if (!w) return nullptr;
   window_open(w);
   window_text_opaque(w, 16, 0, "━━━━━ 统计器对话窗口 ━━━━━", kWhite, kLightBlue);
@@ -199,7 +199,7 @@ int16_t Statistics::choose_grouping_field() {
     if ((fields[i].type[0] == 'A' || fields[i].type[0] == 'D') && fields[i].kind != 'E') items[n++] = fields[i].label;
   show_hint(kListHint);
   const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入按什么内容进行统计",
-                         items, n, 11, [&](int chosen) {
+                         items, n, kHelpGroupingField, [&](int chosen) {
                            const int16_t f = field_by_label(*this, items[chosen]);
                            if (f < 0) {
                              show_error(kErrChooser);
@@ -224,7 +224,7 @@ int16_t Statistics::choose_counted_fields() {
     if (fields[i].type[0] == '$' || fields[i].type[0] == 'N') items[n++] = fields[i].label;
   show_hint(kListHint);
   const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入您要进行统计的内容",
-                         items, n, 12, [&](int chosen) {
+                         items, n, kHelpCountedFields, [&](int chosen) {
                            const int16_t f = field_by_label(*this, items[chosen]);
                            if (f < 0) {
                              show_error(kErrChooser);
@@ -261,7 +261,7 @@ int16_t Statistics::choose_time_field() {
   // Esc takes the first date field.
   setup.time_field = date_fields[0];
   (void)pick({480, 144, 112, 100}, {8, 10, 8, 3}, {384, 244, 224, 36}, "请输入按哪一个时间进行统计", items,
-             date_field_count, -1, [&](int chosen) {
+             date_field_count, kNoHelp, [&](int chosen) {
                setup.time_field = date_fields[chosen];
                return Verdict::kTake;
              });
@@ -277,7 +277,7 @@ int16_t Statistics::choose_time_basis() {
     (void)choose_time_field();
   else
     setup.time_field = date_fields[0];
-  return pick({480, 72, 144, 180}, {8, 18, 12, 7}, {416, 252, 208, 36}, "请输入统计的时间范围", kTimeBases, 7, 9,
+  return pick({480, 72, 144, 180}, {8, 18, 12, 7}, {416, 252, 208, 36}, "请输入统计的时间范围", kTimeBases, 7, kHelpTimeRange,
               [&](int chosen) {
                 setup.time_basis = static_cast<int16_t>(chosen);
                 copy_text(setup.time_basis_text, sizeof setup.time_basis_text, kTimeBases[chosen]);
@@ -286,7 +286,7 @@ int16_t Statistics::choose_time_basis() {
 }
 
 int16_t Statistics::choose_year_basis() {
-  return pick({400, 180, 176, 90}, {8, 18, 16, 2}, {384, 270, 208, 36}, "请输入统计的时间范围", kYearBases, 2, 10,
+  return pick({400, 180, 176, 90}, {8, 18, 16, 2}, {384, 270, 208, 36}, "请输入统计的时间范围", kYearBases, 2, kHelpYearRange,
               [&](int chosen) {
                 setup.period_count = chosen == 0 ? 12 : 4;
                 setup.time_basis = chosen == 0 ? 3 : 4;
@@ -296,7 +296,7 @@ int16_t Statistics::choose_year_basis() {
 }
 
 int16_t Statistics::ask_date(bool comparison, DateValue* out) {
-  ScopedWindow box(160, 246, 288, 72, kLightGrey, 0x81);
+  ScopedWindow box(160, 246, 288, 72, kLightGrey, kWindowBox);
   box.open();
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;
@@ -320,7 +320,7 @@ int16_t Statistics::ask_date(bool comparison, DateValue* out) {
 }
 
 int16_t Statistics::ask_year(int16_t* year) {
-  ScopedWindow box(160, 246, 256, 72, kLightGrey, 0x81);
+  ScopedWindow box(160, 246, 256, 72, kLightGrey, kWindowBox);
   box.open();
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;
@@ -392,40 +392,9 @@ int16_t Statistics::ask_year_periods(bool stored) {
 }
 
 int16_t Statistics::name_and_save() {
-  name[0] = '\0';
-  int16_t result = 1;
-  {
-    ScopedWindow box(256, 138, 352, 72, 3, 129);
-    box.open();
-    const int16_t x = box.get() ? box.get()->x : 256;
-    const int16_t y = box.get() ? box.get()->y : 138;
-    TextField field(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36), kSavedNameBytes, 15, 1);
-    field.activate();
-    show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
-    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
-    for (;;) {
-      const KeyCode key = read_key_help(8);
-      if (key == kKeyEsc) break;
-      if (field.handle_key(key) == 0) continue;
-      const char* typed = field.get_value();
-      if (!typed || !typed[0]) break;
-      copy_text(name, sizeof name, typed);
-      const SavedName found = saved_name_exists(kSavedQueryConditions, static_cast<TableId>(table_id), name);
-      if (found == SavedName::kError) break;
-      int16_t overwrite = 0;
-      if (found == SavedName::kFound) {
-        if (ask_yes_no("您命名的这个名字以前已经存在，覆盖它吗", true) == YesNo::kNo) {
-          field.activate();
-          continue;
-        }
-        overwrite = 1;
-      }
-      result = store_saved_flags(*this, overwrite, kSavedQueryConditions);
-      if (result == 0) result = write_stored_statistics(static_cast<TableId>(table_id), name, stored_parameters());
-      break;
-    }
-  }
-  // A name that could not be saved still titles this run's report.
-  clear_hint();
-  return result;
+  const TableId table = static_cast<TableId>(table_id);
+  return ask_name_and_save(kSavedQueryConditions, table, name, kSavedNameBytes, [this, table](int16_t overwrite) {
+    const int16_t result = store_saved_flags(*this, overwrite, kSavedQueryConditions);
+    return result == 0 ? write_stored_statistics(table, name, stored_parameters()) : result;
+  });
 }

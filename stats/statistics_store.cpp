@@ -1,14 +1,13 @@
 #include "stats/statistics_store.h"
 
-#include <cstring>
-
 #include "platform/engine/engine_codes.h"
+#include "query/saved_conditions.h"
 #include "tables/first_failure.h"
 #include "tables/open_table.h"
 
 namespace {
 
-enum : FieldHandle { kTableField = 1, kNameField = 2, kGroupingField = 3, kCountedField = 4, kTimeField = 5 };
+enum : FieldHandle { kGroupingField = 3, kCountedField = 4, kTimeField = 5 };
 
 // Walks STACOND from its first record to the record of (table, name): true
 // with that record current; false at the end, in an empty store or after an
@@ -17,15 +16,7 @@ bool find_record(const OpenTable& store, TableId table, const char* name, FirstF
   const ErrorCode first = record_first(store.table());
   if (first == kEngineEmptyTable) return false;
   if (!failure.ok(first)) return false;
-  for (;;) {
-    short id = 0;
-    char text[128] = {};
-    if (!failure.ok(record_get(store.table(), store.record()))) return false;
-    if (!failure.ok(get_short(store.record(), kTableField, &id))) return false;
-    if (!failure.ok(get_alpha(store.record(), kNameField, sizeof text, text))) return false;
-    if (id == table && std::strcmp(text, name) == 0) return true;
-    if (record_next(store.table()) != 0) return false;
-  }
+  return find_saved_set(store, table, name, failure);
 }
 
 }  // namespace
@@ -53,8 +44,8 @@ int16_t write_stored_statistics(TableId table, const char* name, const StoredPar
   const bool replace = find_record(store, table, name, failure);
   if (failure.failed()) return 1;
   const StoredTexts texts = encode_stored_statistics(p);
-  (void)failure.ok(put_short(store.record(), kTableField, table));
-  (void)failure.ok(put_alpha(store.record(), kNameField, name));
+  (void)failure.ok(put_short(store.record(), kSavedTableField, table));
+  (void)failure.ok(put_alpha(store.record(), kSavedNameField, name));
   (void)failure.ok(put_alpha(store.record(), kGroupingField, texts.grouping));
   (void)failure.ok(put_alpha(store.record(), kCountedField, texts.counted));
   (void)failure.ok(put_alpha(store.record(), kTimeField, texts.time));

@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
+#include "screen/help_topics.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
@@ -105,7 +106,7 @@ int16_t walk_store(FirstFailure& failure, TableId store, int16_t period, const Z
 }  // namespace
 
 YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
-  ScopedWindow box(160, 140, 456, 108, 3, 0x83);
+  ScopedWindow box(160, 140, 456, 108, 3, kWindowList);
   box.open();
   Window* w = box.get();
   window_text(w, 0, 18, "编号为", 12);
@@ -120,7 +121,7 @@ YesNo ask_zero_stock(const char* number, const char* name, const char* model, co
   bool was_hidden = cursor_get_shape() == 0;
   if (was_hidden) cursor_set_shape(0x10);
   cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));
-  const YesNo answer = read_yes_no(3);
+  const YesNo answer = read_yes_no(kHelpYesNo);
   if (was_hidden) cursor_set_shape(0);
   return answer;
 }

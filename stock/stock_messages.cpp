@@ -8,7 +8,7 @@ namespace {
 
 constexpr int16_t kBoxX = 150, kBoxY = 200, kBoxWidth = 300, kBoxHeight = 100;
 constexpr int16_t kBoxColour = 4;
-constexpr uint8_t kBoxStyle = 131;
+constexpr uint8_t kBoxStyle = kWindowList;
 
 const char* const kTexts[5] = {"库存的商品数量太大", "库存的商品数量太少", "库存的商品数量不够",
                                "是一种新商品, 请输入其特性", "库存中没有这种商品"};

@@ -119,7 +119,7 @@ bool StockSettings::edit_place() {
 }
 
 StockSettings::SaveAnswer StockSettings::ask_save() {
-  ScopedWindow box(150, 200, 300, 100, 4, 131);
+  ScopedWindow box(150, 200, 300, 100, 4, kWindowList);
   box.open();
   window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
   window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);

@@ -14,7 +14,7 @@ ErrorCode show_error(ErrorCode code) { return show_error_about(code, nullptr); }
 
 ErrorCode show_error_about(ErrorCode code, const char* detail) {
   if (code == 0) return 0;
-  ScopedWindow box(160, 324, 448, 72, 7, 0x81);
+  ScopedWindow box(160, 324, 448, 72, 7, kWindowBox);
   box.open();
   char number[8];
   std::snprintf(number, sizeof number, "%d", code);

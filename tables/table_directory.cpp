@@ -37,7 +37,7 @@ void ensure_built_in() {
 
 // A fault of the settings file, named with the file, in a box like the error box.
 void show_settings_fault(const char* first, const char* second) {
-  ScopedWindow box(160, 306, 448, 90, 7, 0x81);
+  ScopedWindow box(160, 306, 448, 90, 7, kWindowBox);
   box.open();
   FixedText<96> line(first);
   line.append(settings_path());

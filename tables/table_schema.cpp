@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "screen/fixed_text.h"
-#include "tables/engch_fields.h"
+#include "tables/engch.h"
 #include "tables/error_code.h"
 #include "tables/open_table.h"
 
@@ -68,15 +68,11 @@ int16_t TableSchema::read_engch(int16_t (TableSchema::*read)(const OpenTable& en
 }
 
 int16_t TableSchema::read_attributes(const OpenTable& engch, FieldInfo& f) {
-  if (show_error(put_alpha(engch.record(), kName, f.name))) return 1;
-  if (show_error(search_field(engch.table(), engch.record(), kName, 0))) return 1;
-  if (show_error(record_get(engch.table(), engch.record()))) return 1;
-  char kind[2] = {};
-  show_error(get_alpha(engch.record(), kKind, sizeof kind, kind));
-  f.kind = kind[0];
-  show_error(get_short(engch.record(), kNumber, &f.number));
-  show_error(get_alpha(engch.record(), kLetters, sizeof f.code, f.code));
-  return show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label)) ? 1 : 0;
+  if (show_error(engch_find(engch, f.name))) return 1;
+  show_error(engch_kind(engch, &f.kind));
+  show_error(engch_number(engch, &f.number));
+  show_error(engch_code(engch, f.code));
+  return show_error(engch_label(engch, f.label)) ? 1 : 0;
 }
 
 int16_t TableSchema::read_label(const OpenTable& engch, FieldInfo& f) {
@@ -90,7 +86,7 @@ int16_t TableSchema::read_label(const OpenTable& engch, FieldInfo& f) {
     if (std::strncmp(f.name, name, prefix) == 0) break;
     if (record_next(engch.table()) != 0) break;  // the last record's label is taken
   }
-  return show_error(get_alpha(engch.record(), kLabel, sizeof f.label, f.label)) ? 1 : 0;
+  return show_error(engch_label(engch, f.label)) ? 1 : 0;
 }
 
 int16_t TableSchema::schema_close() { return show_error(table_.close()) ? 1 : 0; }

@@ -1,6 +1,6 @@
 // A table opened by its number with what its fields are: English names and type
 // strings from the engine, and from ENGCH the kind letter, number, letter code
-// and Chinese label of each. The base of the queries, statistics and reports.
+// and Chinese label of each. The base of the queries and statistics; a report holds one.
 #pragma once
 #include <cstdint>
 

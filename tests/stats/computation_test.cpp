@@ -183,6 +183,23 @@ TEST_F(Computation, QuartersOfAYearAreTheRows) {
             records());
 }
 
+TEST_F(Computation, TheSumsTellTheirProgressWithoutAWindow) {
+  int told = 0;
+  const SumsProgress count = [&told] { ++told; };
+  StatisticsResult groups;
+  ASSERT_EQ(0, group_rows_sum(january(kGoodName), &groups, count));
+  EXPECT_EQ(3, groups.row_count);
+  EXPECT_EQ(1, told);  // seven records: only the report after the last
+  StatisticsSetup quarters = january(kOutDate);
+  quarters.period_count = 4;
+  ASSERT_EQ(0, build_year_periods(2026, 4, quarters.periods, quarters.period_labels));
+  StatisticsResult periods;
+  ASSERT_EQ(0, period_rows_sum(quarters, &periods, count));
+  EXPECT_EQ(4, periods.row_count);
+  EXPECT_EQ(2, told);
+  EXPECT_EQ(0, group_rows_sum(january(kGoodName), &groups, {}));  // no one to tell
+}
+
 TEST_F(Computation, YearPeriodsRunFromFirstDayToFirstDay) {
   StatisticsPeriod months[12];
   char labels[12][kStatisticsLabelSize];

@@ -7,6 +7,7 @@
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "screen/key_source.h"
+#include "tables/engch.h"
 #include "tables/table_directory.h"
 #include "tables/table_schema.h"
 #include "tests/support/fixture.h"
@@ -192,6 +193,20 @@ TEST_F(SchemaTest, LabelOfANameThatMatchesNothingIsTheLastRecords) {
   ASSERT_EQ(0, s.schema_open());
   EXPECT_STREQ("地区", s.fields[0].label);      // the last ENGCH record (in key order)
   EXPECT_STREQ("商品编号", s.fields[1].label);  // a one-letter name takes the first record's
+}
+
+TEST_F(SchemaTest, EntryOfANameIsReadWholeAndAMissingNameIsNotShown) {
+  OpenTable engch;
+  ASSERT_EQ(0, engch.open(table_name(kEngch)));
+  EngchEntry price;
+  ASSERT_EQ(0, engch_entry(engch, "PRICE", &price));
+  EXPECT_EQ('X', price.kind);
+  EXPECT_EQ(3, price.number);
+  EXPECT_STREQ("JB", price.code);
+  EXPECT_STREQ("单价", price.label);
+  EngchEntry missing;
+  EXPECT_EQ(89, engch_entry(engch, "PRICEX", &missing));  // the caller shows it, or not
+  EXPECT_STREQ("", missing.label);
 }
 
 }  // namespace
