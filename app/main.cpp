@@ -21,8 +21,7 @@
 #include "platform/dos/settings.h"
 #include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/server/pg_link.h"
-#include "platform/engine/server_route.h"
+#include "platform/engine/server_session.h"
 #include "platform/host/host.h"
 #include "screen/key_source.h"
 #include "shell/startup.h"
@@ -101,10 +100,10 @@ std::string beside_spool(const std::string& spool, const char* pdf) {
 // Whether the table server answers; when not, one message naming it (without
 // its credentials) and why.
 bool reach_server(const std::string& url) {
-  PgLink link;
+  ServerSession link;
   if (link.open(url, 3000) == 0) return true;
   std::string why = server_message_line(link.last_error());
-  std::fprintf(stderr, u8"storedoc: cannot reach the table server %s%s%s\n", pg_printable_url(url).c_str(),
+  std::fprintf(stderr, u8"storedoc: cannot reach the table server %s%s%s\n", server_printable_url(url).c_str(),
                why.empty() ? "" : ": ", why.c_str());
   return false;
 }
