@@ -90,12 +90,8 @@ struct Schema {
   std::string hash;
 };
 
-// A read-only view of the header of a table's WAL index (the -shm file). It
-// changes with every commit of any connection, so an unchanged header tells a
-// call, without a read transaction, that nobody committed since the last look.
-// The view is SQLite's own mapping of the connection, so it lives as long as
-// the connection and opens no file of its own (closing a second descriptor of
-// the -shm file would drop the connection's POSIX locks).
+// A look at the header of a table's WAL index (file/wal_watch.h): an
+// unchanged header tells a call that nobody committed since the last look.
 class WalWatch {
  public:
   // After the connection's first read transaction.
@@ -107,7 +103,7 @@ class WalWatch {
   bool unchanged(const uint32_t seen[12]) const;
 
  private:
-  void* map_ = nullptr;
+  const uint32_t* map_ = nullptr;
 };
 
 // Records read ahead during a walk: consecutive records of the table in its

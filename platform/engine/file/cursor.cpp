@@ -11,6 +11,7 @@
 #include "platform/engine/engine_state.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/file/table_order.h"
+#include "platform/engine/file/wal_watch.h"
 
 // Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
 void mark_bulk_lost(Table& t, short code);
@@ -54,10 +55,11 @@ short write_end(Table& t, int rc) {
   }
   // From write_begin to the commit the write lock was ours, so the header seen
   // there was the last before our commit. Every commit counts one up in the
-  // header's change counter (word 2): a header one above it holds our commit
+  // header's change counter: a header one above it holds our commit
   // and nobody else's, and the next call need not ask SQLite.
   uint32_t header[12];
-  if (t.seen_valid && t.watch.read(header) && header[2] == t.seen[2] + 1) std::copy(header, header + 12, t.seen);
+  const int change = kWalIndexChangeWord;
+  if (t.seen_valid && t.watch.read(header) && header[change] == t.seen[change] + 1) std::copy(header, header + 12, t.seen);
   else t.seen_valid = false;
   return kEngineOk;
 }
