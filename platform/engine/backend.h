@@ -5,12 +5,15 @@
 // an open table, and hands the call on; the backend keeps the contract of
 // engine.h for its tables.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/server_route.h"
 
 struct FieldDef;
+struct Recbuf;
+struct Table;
 
 // A table name as a caller gave it, with the server table it names when it
 // lives on the server.
@@ -29,6 +32,8 @@ struct EngineBackend {
   short (*table_protect)(const TableName& name, const char* password);
   // Either name may be of the other backend when this is the server's.
   short (*table_copy)(const TableName& source, const TableName& target);
+  // Whether two names of this backend reach the same table.
+  short (*table_same)(const TableName& a, const TableName& b, short* same);
 
   // An open table of this backend, by its handle (already checked open).
   short (*table_close)(TableHandle table);
@@ -52,6 +57,18 @@ struct EngineBackend {
   short (*abandon_unit)();
   bool (*unit_active)();
 
+  // Copies and reads of the records that pass a filter done by the backend
+  // itself (*done), else left to the front's walk through the calls above;
+  // null when the backend has no way of its own.
+  short (*select_into)(TableHandle source, const TableName& target, short field_count, const FieldHandle* fields,
+                       short filter_count, const EngineFilter* filters, short durable, EngineProgress progress,
+                       void* context, bool* done);
+  short (*select_each)(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                       const EngineFilter* filters, EngineVisit visit, void* context, bool* done);
+  // Reads the fields of a buffer of the table that were left missing (lazy
+  // reads): fields, or with exactly unset what the table decides.
+  short (*fill_missing)(Table& t, Recbuf& r, uint64_t fields, bool exactly);
+
   // The engine's settings and its end (after every table was closed).
   void (*set_busy_timeout)(int milliseconds);
   void (*finish)();
@@ -64,9 +81,8 @@ const EngineBackend& server_backend();
 // The backend of an open table (set when the table was opened).
 const EngineBackend& backend_of(TableHandle table);
 
-// Whether the front routes the name to the server: true with *code 0 and
-// *out set, or true with the code of a name the server cannot take; false
-// for a table file.
-bool name_on_server(const char* name, ServerTable* out, short* code);
+// The backend of a name, with the name resolved for it; 0, or the code of a
+// name that cannot be a table (99), also when it then goes to the files.
+short route_name(const char* name, TableName* out, const EngineBackend** backend);
 // Whether an open table (or a handle of none) is not on the server.
 bool on_file(TableHandle table);

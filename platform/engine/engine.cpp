@@ -76,12 +76,12 @@ short by_name(const char* name, Call call) {
 
 const EngineBackend& backend_of(TableHandle table) { return *table_of(table)->backend; }
 
-bool name_on_server(const char* name, ServerTable* out, short* code) {
-  TableName n;
-  const EngineBackend* backend = nullptr;
-  *code = route(name, &n, &backend);
-  *out = n.server;
-  return backend == &server_backend();
+short route_name(const char* name, TableName* out, const EngineBackend** backend) {
+  out->text = name;
+  bool on_server = false;
+  const short code = server_table_of(name, &on_server, &out->server);
+  *backend = (code ? !engine_server_url().empty() : on_server) ? &server_backend() : &file_backend();
+  return code;
 }
 
 bool on_file(TableHandle table) {
@@ -157,15 +157,11 @@ short table_same(const char* a, const char* b, short* same) {
   if (ba == &server_backend() || bb == &server_backend()) {
     // A server table and a table file are never the same table.
     if (ca || cb) return ca ? ca : cb;
-    *same = ba == bb && na.server.schema == nb.server.schema && na.server.table == nb.server.table ? 1 : 0;
+    if (ba == bb) return ba->table_same(na, nb, same);
+    *same = 0;
     return kEngineOk;
   }
-  std::string path_a, path_b, identity_a, identity_b;
-  short code = table_path(a, &path_a, &identity_a);
-  if (code == kEngineOk) code = table_path(b, &path_b, &identity_b);
-  if (code) return code;
-  *same = identity_a == identity_b ? 1 : 0;
-  return kEngineOk;
+  return ba->table_same(na, nb, same);
 }
 
 short table_delete(const char* name) {

@@ -78,3 +78,11 @@ short password_add(const char* password) {
   return kEngineOk;
 }
 
+std::string quote_identifier(const std::string& name) {
+  std::string q = "\"";
+  for (char c : name) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}

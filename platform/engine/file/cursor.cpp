@@ -8,13 +8,13 @@
 #include <limits>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/file/table_order.h"
 #include "platform/engine/file/wal_watch.h"
 
 // Drops the keys of bulk work that SQLite rolled back; code is reported from now on.
-void mark_bulk_lost(Table& t, short code);
+void mark_bulk_lost(FileTable& t, short code);
 
 namespace {
 
@@ -23,7 +23,7 @@ bool ready() { return engine_state().initialised; }
 bool is_busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 // Starts a write (unless a bulk transaction is open) and brings the cursor up to date.
-short write_begin(Table& t) {
+short write_begin(FileTable& t) {
   // A write of ours changes what a held snapshot shows: the buffers read
   // their missing fields first, and the table's walks read whole records.
   stop_lazy_reads(t);
@@ -38,7 +38,7 @@ short write_begin(Table& t) {
   return code;
 }
 
-short write_end(Table& t, int rc) {
+short write_end(FileTable& t, int rc) {
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
     // Nothing was committed: the WAL header stays as it was.
     short code = is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
@@ -64,13 +64,13 @@ short write_end(Table& t, int rc) {
   return kEngineOk;
 }
 
-short check_table(TableHandle table, Table** out) {
+short check_table(TableHandle table, FileTable** out) {
   if (!ready()) return kEngineNotInitialised;
-  *out = table_of(table);
+  *out = file_table_of(table);
   return *out ? kEngineOk : kEngineBadTableHandle;
 }
 
-KeyEntry entry_of(const Table& t, const Recbuf& r, int64_t rowid) {
+KeyEntry entry_of(const FileTable& t, const Recbuf& r, int64_t rowid) {
   KeyEntry e;
   if (t.schema.keyed) e.key = key_of(t.schema.fields[0], r.values[0]);
   e.rowid = rowid;
@@ -78,7 +78,7 @@ KeyEntry entry_of(const Table& t, const Recbuf& r, int64_t rowid) {
 }
 
 // A blank key is a value like any other: a second blank key is a key violation.
-short blank_key_taken(Table& t, const Recbuf& r, int64_t except_rowid, bool* taken) {
+short blank_key_taken(FileTable& t, const Recbuf& r, int64_t except_rowid, bool* taken) {
   *taken = false;
   if (!t.schema.keyed || !r.values[0].blank) return kEngineOk;
   settle_keys(t);  // a blank key appended in this bulk work counts too
@@ -90,13 +90,13 @@ short blank_key_taken(Table& t, const Recbuf& r, int64_t except_rowid, bool* tak
 }
 
 // Binds a record's field values at params from first on.
-void bind_record(const Table& t, const std::vector<FieldValue>& values, sqlite3_stmt* st, int first = 1) {
+void bind_record(const FileTable& t, const std::vector<FieldValue>& values, sqlite3_stmt* st, int first = 1) {
   for (size_t i = 0; i < t.schema.fields.size(); ++i)
     bind_value(st, first + static_cast<int>(i), t.schema.fields[i], values[i]);
 }
 
 // Binds a waiting append at params from first on: its rowid, then its fields.
-void bind_waiting(const Table& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st, int first) {
+void bind_waiting(const FileTable& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st, int first) {
   sqlite3_bind_int64(st, first, rowid);
   bind_record(t, values, st, first + 1);
 }
@@ -104,7 +104,7 @@ void bind_waiting(const Table& t, const std::vector<FieldValue>& values, int64_t
 // An append of bulk work on a table without a key, put to wait with its
 // rowid; *waits false when it must be written now (the largest rowid is
 // near the end of the range, where SQLite picks rowids of its own).
-short wait_append(Table& t, const Recbuf& r, int64_t* rowid, bool* waits) {
+short wait_append(FileTable& t, const Recbuf& r, int64_t* rowid, bool* waits) {
   *waits = false;
   if (!t.next_rowid) {
     Statement& s = t.largest_seq;
@@ -124,7 +124,7 @@ short wait_append(Table& t, const Recbuf& r, int64_t* rowid, bool* waits) {
 
 }  // namespace
 
-short write_waiting(Table& t) {
+short write_waiting(FileTable& t) {
   const size_t n = t.waiting_count;
   if (n == 0) return kEngineOk;
   t.waiting_count = 0;
@@ -155,24 +155,12 @@ short write_waiting(Table& t) {
   return code;
 }
 
-short check_table_record(TableHandle table, RecordHandle record, Table** t, Recbuf** r) {
+short check_table_record(TableHandle table, RecordHandle record, FileTable** t, Recbuf** r) {
   short code = check_table(table, t);
   if (code) return code;
   *r = recbuf_of(record);
   if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
   return kEngineOk;
-}
-
-KeyValue key_of(const FieldDef& f, const FieldValue& v) {
-  KeyValue k;
-  if (v.blank) return k;
-  switch (f.kind) {
-    case 'A': k.kind = KeyValue::kBytes; k.bytes = v.bytes; break;
-    case 'N':
-    case '$': k.kind = KeyValue::kReal; k.real = v.real; break;
-    default: k.kind = KeyValue::kInteger; k.integer = v.integer; break;
-  }
-  return k;
 }
 
 void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue& v) {
@@ -227,7 +215,7 @@ namespace {
 // further read while it goes on, up to 2048.
 constexpr size_t kReadAheadMax = 2048;
 
-size_t walk_batch(Table& t) {
+size_t walk_batch(FileTable& t) {
   size_t n = t.ahead.batch;
   t.ahead.batch = std::min(n * 2, kReadAheadMax);
   return n;
@@ -235,7 +223,7 @@ size_t walk_batch(Table& t) {
 
 }  // namespace
 
-short reload_cursor(Table& t) {
+short reload_cursor(FileTable& t) {
   t.keys.clear();
   t.indexed = false;
   t.pending.clear();
@@ -261,30 +249,30 @@ short reload_cursor(Table& t) {
   return code;
 }
 
-short cursor_open(Table& t) {
+short cursor_open(FileTable& t) {
   place_none(t);
   return reload_cursor(t);
 }
 
-void mark_bulk_lost(Table& t, short code) {
+void mark_bulk_lost(FileTable& t, short code) {
   t.bulk_error = code;
   reload_cursor(t);  // the records of the lost work go
 }
 
-short bulk_lost(Table& t) {
+short bulk_lost(FileTable& t) {
   if (!t.bulk) return kEngineOk;
   if (!t.bulk_error && sqlite3_get_autocommit(t.db.get())) mark_bulk_lost(t, kEngineHardwareError);
   return t.bulk_error;
 }
 
-void settle_keys(Table& t) {
+void settle_keys(FileTable& t) {
   if (t.pending.empty()) return;
   t.keys.insert_all(std::move(t.pending));
   t.pending.clear();
   if (t.has_cur) place_entry(t, t.cur, t.before);
 }
 
-short count_records(Table& t, size_t* count) {
+short count_records(FileTable& t, size_t* count) {
   if (t.indexed) {
     *count = t.keys.size();
     return kEngineOk;
@@ -299,7 +287,7 @@ short count_records(Table& t, size_t* count) {
   return kEngineOk;
 }
 
-short sync_table(Table& t) {
+short sync_table(FileTable& t) {
   if (t.waiting_count) {
     // Whatever the call does next, the appends come first; a delete may
     // change the largest rowid, so it is looked up again.
@@ -335,13 +323,13 @@ short sync_table(Table& t) {
 namespace {
 
 // The open table of a handle, brought up to date with other programs' changes.
-short synced_table(TableHandle table, Table** t) {
+short synced_table(TableHandle table, FileTable** t) {
   short code = check_table(table, t);
   return code ? code : sync_table(**t);
 }
 
 short file_first(TableHandle table) {
-  Table* t;
+  FileTable* t;
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
@@ -362,7 +350,7 @@ short file_first(TableHandle table) {
 }
 
 short file_next(TableHandle table) {
-  Table* t;
+  FileTable* t;
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEndOfTable;
@@ -405,7 +393,7 @@ short file_next(TableHandle table) {
 }
 
 short file_prev(TableHandle table) {
-  Table* t;
+  FileTable* t;
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineStartOfTable;
@@ -427,7 +415,7 @@ short file_prev(TableHandle table) {
 }
 
 short file_goto(TableHandle table, RecordNumber number) {
-  Table* t;
+  FileTable* t;
   short code = synced_table(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
@@ -437,7 +425,7 @@ short file_goto(TableHandle table, RecordNumber number) {
 }
 
 short file_number(TableHandle table, RecordNumber* out) {
-  Table* t;
+  FileTable* t;
   short code = check_table(table, &t);
   if (!code && !out) code = kEngineInvalidArgument;
   if (!code) code = sync_table(*t);
@@ -447,7 +435,7 @@ short file_number(TableHandle table, RecordNumber* out) {
 }
 
 short file_get(TableHandle table, RecordHandle record) {
-  Table* t;
+  FileTable* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
   if (!code) code = sync_table(*t);
@@ -496,7 +484,7 @@ short file_get(TableHandle table, RecordHandle record) {
 }
 
 short file_append(TableHandle table, RecordHandle record) {
-  Table* t;
+  FileTable* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
   if (code) return code;
@@ -544,7 +532,7 @@ short file_append(TableHandle table, RecordHandle record) {
 }
 
 short file_update(TableHandle table, RecordHandle record) {
-  Table* t;
+  FileTable* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
   if (!code) code = write_begin(*t);
@@ -592,7 +580,7 @@ short file_update(TableHandle table, RecordHandle record) {
 }
 
 short file_delete(TableHandle table) {
-  Table* t;
+  FileTable* t;
   short code = check_table(table, &t);
   if (!code) code = write_begin(*t);
   if (code) return code;

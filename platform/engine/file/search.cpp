@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/file/table_order.h"
 
@@ -20,7 +20,7 @@ constexpr int kSearchWindow = 256;
 // is common is found there at once); without, the whole search as SQLite
 // plans it (a rare value is found by reading the table rather than by
 // fetching every record in key order).
-Statement* search_statement(Table& t, FieldHandle field, int kind, int from, bool window) {
+Statement* search_statement(FileTable& t, FieldHandle field, int kind, int from, bool window) {
   size_t f = static_cast<size_t>(field) - 1;
   if (t.searches.size() < t.schema.fields.size()) t.searches.resize(t.schema.fields.size());
   if (!t.searches[f]) t.searches[f] = std::make_unique<FieldSearch>();
@@ -53,7 +53,7 @@ Statement* search_statement(Table& t, FieldHandle field, int kind, int from, boo
 // the start of the table, or after the current record (from the current
 // record on, right after a delete); it comes with its fields into the rows
 // read ahead.
-short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+short search_rows(FileTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
   int from = 0;
   if (after_current) {
     bool blank = t.schema.keyed && t.cur.key.kind == KeyValue::kBlank;
@@ -89,7 +89,7 @@ short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind
 }
 
 // A closest match that found nothing greater: the last record becomes current.
-short place_last(Table& t) {
+short place_last(FileTable& t) {
   KeyEntry e;
   bool found = false;
   short code = order_last(t, &e, &found);
@@ -99,7 +99,7 @@ short place_last(Table& t) {
 
 // The key field of a keyed table: the first record whose key is not below the
 // searched one (after the current record with after_current).
-short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
+short search_key(FileTable& t, const KeyValue& key, bool after_current, bool closest) {
   KeyEntry probe{key, INT64_MIN};
   KeyEntry e;
   bool found = false;
@@ -126,7 +126,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
 }
 
 short file_search(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  Table* t;
+  FileTable* t;
   Recbuf* r;
   short code = check_table_record(table, record, &t, &r);
   if (code) return code;

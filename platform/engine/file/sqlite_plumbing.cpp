@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 
 int Statement::prepare(sqlite3* db, const std::string& sql) {
   sqlite3_finalize(stmt_);
@@ -100,15 +100,6 @@ short code_of(int rc, short busy) {
     case SQLITE_SCHEMA: return kEngineTableCorrupt;
     default: return kEngineHardwareError;
   }
-}
-
-std::string quote_identifier(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
 }
 
 int configure_connection(sqlite3* db) {

@@ -1,6 +1,4 @@
-// Table names and the files behind them: "DATA/GOODS" or "A:\IN9701" name the
-// file <directory>/<NAME>.DB (final component upper-cased) with SQLite's -wal
-// and -shm companions.
+// The files behind a table: <NAME>.DB with SQLite's -wal and -shm companions.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,21 +10,9 @@
 
 #include "platform/dos/dos.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 
 namespace {
-
-constexpr size_t kNameMax = 64;
-
-bool valid_component_char(unsigned char c) {
-  if (c < 0x20 || c == 0x7f) return false;
-  return !std::strchr("/\\:*?\"<>|. ", c);
-}
-
-std::string directory_part(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 void sync_directory(const std::string& path) {
   int fd = ::open(directory_part(path).c_str(), O_RDONLY | O_DIRECTORY);
@@ -37,29 +23,6 @@ void sync_directory(const std::string& path) {
 }
 
 }  // namespace
-
-short table_path(const char* name, std::string* path, std::string* identity) {
-  if (!name || !*name) return kEngineBadTableName;
-  char host[PATH_MAX];
-  if (!dos_translate_path(name, host, sizeof host)) return kEngineBadTableName;
-  std::string full = host;
-  size_t slash = full.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
-  if (base.empty() || base.size() > kNameMax) return kEngineBadTableName;
-  for (char& c : base) {
-    if (!valid_component_char(static_cast<unsigned char>(c))) return kEngineBadTableName;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  *path = dir + base + ".DB";
-  if (identity) {
-    char real[PATH_MAX];
-    std::string d = dir.empty() ? std::string(".") : dir;
-    if (::realpath(d.c_str(), real)) *identity = std::string(real) + "/" + base + ".DB";
-    else *identity = *path;
-  }
-  return kEngineOk;
-}
 
 bool file_exists(const std::string& path) {
   struct stat st;

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "platform/engine/backend.h"
 
 namespace {
@@ -45,7 +45,7 @@ short writable(const std::string& path) {
 // password. With an open table the connection stays in a read transaction
 // (the table's first reads share it, and its lock, with the schema's), and
 // the table's look at the WAL header is taken before it begins.
-short open_existing(const std::string& path, Connection* db, Schema* schema, Table* opening = nullptr) {
+short open_existing(const std::string& path, Connection* db, Schema* schema, FileTable* opening = nullptr) {
   if (!file_exists(path)) return kEngineTableNotFound;
   short code = writable(path);
   if (code) return code;
@@ -181,7 +181,7 @@ short finish_fresh(int built, Connection* db, const std::string& fresh, const st
 
 }  // namespace
 
-short prepare_table(Table& t) {
+short prepare_table(FileTable& t) {
   sqlite3* db = t.db.get();
   const auto& fields = t.schema.fields;
   std::string cols, params, sets, rest;
@@ -387,7 +387,7 @@ short protect_table(const TableName& name, const char* password) {
 
 short open_table(const TableName& name, TableHandle* out) {
   auto& s = engine_state();
-  auto t = std::make_unique<Table>();
+  auto t = std::make_unique<FileTable>();
   t->backend = &file_backend();
   short code = table_path(name.text, &t->path, &t->identity);
   if (code) return code;
@@ -430,7 +430,7 @@ short open_table(const TableName& name, TableHandle* out) {
 
 short close_table(TableHandle table) {
   auto& s = engine_state();
-  Table* t = table_of(table);
+  FileTable* t = file_table_of(table);
   if (t->unit_member >= 0) unit_table_closed(*t);  // the unit keeps its work
   else if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
   for (auto& r : s.recbufs)
@@ -440,7 +440,7 @@ short close_table(TableHandle table) {
 }
 
 short count_of(TableHandle table, RecordNumber* count) {
-  Table* t = table_of(table);
+  FileTable* t = file_table_of(table);
   if (!count) return kEngineInvalidArgument;
   size_t n = 0;
   short code = sync_table(*t);
@@ -451,7 +451,7 @@ short count_of(TableHandle table, RecordNumber* count) {
 }
 
 short bulk_begin(TableHandle table) {
-  Table* t = table_of(table);
+  FileTable* t = file_table_of(table);
   if (t->bulk) return kEngineInvalidArgument;  // also inside a unit, which holds the table already
   stop_lazy_reads(*t);
   int rc = t->begin.step();
@@ -468,7 +468,7 @@ short bulk_begin(TableHandle table) {
 }
 
 short bulk_end(TableHandle table) {
-  Table* t = table_of(table);
+  FileTable* t = file_table_of(table);
   if (!t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
   (void)write_waiting(*t);  // a failure loses the bulk work, told below
   short lost = bulk_lost(*t);
@@ -486,9 +486,19 @@ short bulk_end(TableHandle table) {
   return code_of(rc, kEngineTableBusy);
 }
 
+short same_table(const TableName& a, const TableName& b, short* same) {
+  std::string path_a, path_b, identity_a, identity_b;
+  short code = table_path(a.text, &path_a, &identity_a);
+  if (code == kEngineOk) code = table_path(b.text, &path_b, &identity_b);
+  if (code) return code;
+  *same = identity_a == identity_b ? 1 : 0;
+  return kEngineOk;
+}
+
 }  // namespace
 
 void file_table_ops(EngineBackend& b) {
+  b.table_same = same_table;
   b.table_open = open_table;
   b.table_exists = table_there;
   b.table_create = create_table;

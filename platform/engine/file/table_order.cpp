@@ -7,10 +7,10 @@
 
 namespace {
 
-bool blank_order(const Table& t, const KeyEntry& e) { return t.schema.keyed && e.key.kind == KeyValue::kBlank; }
+bool blank_order(const FileTable& t, const KeyEntry& e) { return t.schema.keyed && e.key.kind == KeyValue::kBlank; }
 
 // Steps st once (with ?1 bound to e's order value when e is given) and reads the entry.
-short step_entry(Table& t, Statement& s, const KeyEntry* e, KeyEntry* out, bool* found) {
+short step_entry(FileTable& t, Statement& s, const KeyEntry* e, KeyEntry* out, bool* found) {
   sqlite3_stmt* st = s.get();
   if (e && st) bind_order(t, st, 1, *e);
   int rc = s.step();
@@ -20,7 +20,7 @@ short step_entry(Table& t, Statement& s, const KeyEntry* e, KeyEntry* out, bool*
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
 }
 
-short at_rank(const Table& t, size_t rank, KeyEntry* out, bool* found) {
+short at_rank(const FileTable& t, size_t rank, KeyEntry* out, bool* found) {
   *found = rank < t.keys.size();
   if (*found) *out = t.keys.at(rank);
   return kEngineOk;
@@ -28,7 +28,7 @@ short at_rank(const Table& t, size_t rank, KeyEntry* out, bool* found) {
 
 }  // namespace
 
-void bind_order(const Table& t, sqlite3_stmt* st, int index, const KeyEntry& e) {
+void bind_order(const FileTable& t, sqlite3_stmt* st, int index, const KeyEntry& e) {
   if (!t.schema.keyed) {
     sqlite3_bind_int64(st, index, e.rowid);
     return;
@@ -42,7 +42,7 @@ void bind_order(const Table& t, sqlite3_stmt* st, int index, const KeyEntry& e) 
   }
 }
 
-KeyEntry entry_of_row(const Table& t, sqlite3_stmt* st, int seq_column, int key_column) {
+KeyEntry entry_of_row(const FileTable& t, sqlite3_stmt* st, int seq_column, int key_column) {
   KeyEntry e;
   e.rowid = sqlite3_column_int64(st, seq_column);
   if (t.schema.keyed) {
@@ -53,12 +53,12 @@ KeyEntry entry_of_row(const Table& t, sqlite3_stmt* st, int seq_column, int key_
   return e;
 }
 
-short order_first(Table& t, KeyEntry* out, bool* found) {
+short order_first(FileTable& t, KeyEntry* out, bool* found) {
   if (t.indexed) return at_rank(t, 0, out, found);
   return step_entry(t, t.select_first, nullptr, out, found);
 }
 
-short order_last(Table& t, KeyEntry* out, bool* found) {
+short order_last(FileTable& t, KeyEntry* out, bool* found) {
   if (t.indexed) {
     *found = t.keys.size() > 0;
     if (*found) *out = t.keys.at(t.keys.size() - 1);
@@ -67,7 +67,7 @@ short order_last(Table& t, KeyEntry* out, bool* found) {
   return step_entry(t, t.select_last, nullptr, out, found);
 }
 
-short order_after(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+short order_after(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   if (t.indexed) {
     size_t r = t.keys.lower_bound(e);
     if (r < t.keys.size() && compare_entries(t.keys.at(r), e) == 0) ++r;
@@ -84,14 +84,14 @@ short order_after(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   return step_entry(t, t.select_after, &e, out, found);
 }
 
-short order_from(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+short order_from(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   if (t.indexed) return at_rank(t, t.keys.lower_bound(e), out, found);
   // A blank key comes before every other key.
   if (blank_order(t, e)) return step_entry(t, t.select_first, nullptr, out, found);
   return step_entry(t, t.select_from, &e, out, found);
 }
 
-short order_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+short order_before(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   if (t.indexed) {
     size_t r = t.keys.lower_bound(e);
     *found = r > 0;
@@ -106,7 +106,7 @@ short order_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   return code;
 }
 
-short order_exists(Table& t, const KeyEntry& e, bool* found) {
+short order_exists(FileTable& t, const KeyEntry& e, bool* found) {
   if (t.indexed) {
     *found = t.keys.find(e) >= 0;
     return kEngineOk;
@@ -123,7 +123,7 @@ short order_exists(Table& t, const KeyEntry& e, bool* found) {
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
 }
 
-short order_blank_key(Table& t, KeyEntry* out, bool* found) {
+short order_blank_key(FileTable& t, KeyEntry* out, bool* found) {
   if (!t.schema.keyed) {
     *found = false;
     return kEngineOk;
@@ -139,7 +139,7 @@ short order_blank_key(Table& t, KeyEntry* out, bool* found) {
 
 namespace {
 
-uint64_t all_fields(const Table& t) {
+uint64_t all_fields(const FileTable& t) {
   const size_t n = t.schema.fields.size();
   return n >= 64 ? ~0ull : (1ull << n) - 1;
 }
@@ -150,12 +150,12 @@ uint64_t all_fields(const Table& t) {
 // a connection of the table's own outside any transaction, with the WAL
 // header watched (so another program's commit is seen at every call), and
 // when that leaves out a field. The counts start again.
-bool may_read_lazily(Table& t, size_t limit) {
+bool may_read_lazily(FileTable& t, size_t limit) {
   return limit > kReadAheadFirst && !t.whole_rows && !t.bulk && t.unit_member < 0 && t.seen_valid &&
          t.schema.fields.size() <= 64 && sqlite3_get_autocommit(t.db.get());
 }
 
-bool lazy_fields(Table& t, size_t limit, uint64_t* out) {
+bool lazy_fields(FileTable& t, size_t limit, uint64_t* out) {
   const uint32_t gets = t.gets;
   t.gets = 0;
   uint64_t fields = t.schema.keyed ? 1 : 0;
@@ -171,7 +171,7 @@ bool lazy_fields(Table& t, size_t limit, uint64_t* out) {
 
 // The statement of variant (0 from a key, 1 the whole table, 2 after a key,
 // 3 after the blank key) reading only those fields, prepared when they changed.
-Statement* lazy_statement(Table& t, int variant, uint64_t fields) {
+Statement* lazy_statement(FileTable& t, int variant, uint64_t fields) {
   Statement& s = t.lazy_ahead[variant];
   if (!t.lazy_ready[variant] || t.lazy_fields[variant] != fields) {
     t.lazy_ready[variant] = false;
@@ -191,7 +191,7 @@ Statement* lazy_statement(Table& t, int variant, uint64_t fields) {
 }
 
 // Holds the read snapshot of the table: a statement left on a row.
-bool hold_snapshot(Table& t) {
+bool hold_snapshot(FileTable& t) {
   if (t.holding) return true;
   int rc = t.hold.step();
   t.holding = rc == SQLITE_ROW;
@@ -201,14 +201,14 @@ bool hold_snapshot(Table& t) {
 
 // Ends the live walk; the buffers got on its row keep their missing fields
 // for the snapshot (which the walk's caller lets go or keeps).
-void end_live(Table& t) {
+void end_live(FileTable& t) {
   if (!t.live) return;
   t.live->reset();
   t.live = nullptr;
 }
 
 // Reads missing fields of a buffer from the live walk's row.
-void read_live(Table& t, Recbuf& r, uint64_t fields) {
+void read_live(FileTable& t, Recbuf& r, uint64_t fields) {
   sqlite3_stmt* st = t.live->get();
   fields &= t.live_fields;
   r.missing &= ~fields;
@@ -220,7 +220,7 @@ void read_live(Table& t, Recbuf& r, uint64_t fields) {
 
 }  // namespace
 
-short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) {
+short live_next(FileTable& t, const KeyEntry& from, bool* used, bool* found) {
   *used = *found = false;
   // A walk asking for a field its statement does not read begins again
   // from here with it.
@@ -257,7 +257,7 @@ short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) {
   return kEngineOk;
 }
 
-bool live_get(Table& t, Recbuf& r) {
+bool live_get(FileTable& t, Recbuf& r) {
   if (!t.live || t.live_rowid != t.cur.rowid) return false;
   r.missing = all_fields(t);
   r.rowid = t.live_rowid;
@@ -265,7 +265,7 @@ bool live_get(Table& t, Recbuf& r) {
   return true;
 }
 
-short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
+short order_rows(FileTable& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) {
   end_live(t);  // its statement may be the one needed here
   t.ahead.clear();
   *any = false;
@@ -321,7 +321,7 @@ short order_rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t f
 short fill_missing(Recbuf& r, uint64_t fields) {
   fields &= r.missing;
   if (!fields) return kEngineOk;
-  Table* t = table_of(r.table);
+  FileTable* t = file_table_of(r.table);
   if (!t) return kEngineBadRecordHandle;
   if (on_live_row(*t, r)) {
     read_live(*t, r, fields);
@@ -361,10 +361,10 @@ short fill_missing(Recbuf& r, uint64_t fields) {
   return rc == SQLITE_DONE ? kEngineNotFound : code_of(rc, kEngineTableBusy);
 }
 
-void release_snapshot(Table& t) {
+void release_snapshot(FileTable& t) {
   if (!t.holding) return;
   for (auto& r : engine_state().recbufs) {
-    if (!r || !r->missing || table_of(r->table) != &t) continue;
+    if (!r || !r->missing || file_table_of(r->table) != &t) continue;
     // Inside the snapshot the record is there; should the read fail all the
     // same, the fields read blank rather than as another record's.
     if (fill_missing(*r) != kEngineOk) {
@@ -381,12 +381,12 @@ void release_snapshot(Table& t) {
   t.holding = false;
 }
 
-void stop_lazy_reads(Table& t) {
+void stop_lazy_reads(FileTable& t) {
   release_snapshot(t);
   t.whole_rows = true;
 }
 
-short ensure_index(Table& t) {
+short ensure_index(FileTable& t) {
   if (t.indexed) return kEngineOk;
   std::string ord = t.schema.keyed ? quote_identifier(t.schema.fields[0].name) : std::string("__seq__");
   Statement st;

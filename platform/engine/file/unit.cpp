@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "platform/engine/backend.h"
 #include "platform/engine/file/unit_journal.h"
 
@@ -90,7 +90,7 @@ UnitState* unit() { return engine_state().unit.get(); }
 
 // Moves an open table onto the connection of its unit member, or back onto a
 // connection of its own; either way its keys are read again at the next call.
-short rebind(Table& t, int member) {
+short rebind(FileTable& t, int member) {
   release_snapshot(t);  // read on the connection it was taken on
   if (member >= 0) {
     t.parked.swap(t.db);
@@ -124,9 +124,9 @@ short rebind(Table& t, int member) {
 void end_unit() {
   auto& s = engine_state();
   for (auto& t : s.tables)
-    if (t && t->unit_member >= 0) {
-      settle_keys(*t);
-      rebind(*t, -1);
+    if (t && is_file(*t) && t->unit_member >= 0) {
+      settle_keys(as_file(*t));
+      rebind(as_file(*t), -1);
     }
   unlock_all(s.unit->members);
   s.unit.reset();
@@ -151,7 +151,7 @@ sqlite3* unit_connection_of(const std::string& identity, int* member) {
   return nullptr;
 }
 
-void unit_table_closed(Table& t) {
+void unit_table_closed(FileTable& t) {
   UnitState* u = unit();
   if (!u || t.unit_member < 0) return;
   LockedTable& m = *u->members[static_cast<size_t>(t.unit_member)];
@@ -284,11 +284,11 @@ short begin_unit(const TableName* names, short count) {
   }
   s.unit.reset(u.release());
   for (auto& t : s.tables) {
-    if (!t) continue;
+    if (!t || !is_file(*t)) continue;
     int member = -1;
     if (!unit_connection_of(t->identity, &member)) continue;
-    short code = rebind(*t, member);
-    if (!code) code = sync_table(*t);
+    short code = rebind(as_file(*t), member);
+    if (!code) code = sync_table(as_file(*t));
     if (code) {
       end_unit();
       return code;

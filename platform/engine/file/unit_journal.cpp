@@ -17,7 +17,7 @@
 #include <random>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "platform/engine/sha256.h"
 
 namespace {
@@ -53,11 +53,6 @@ std::string digest_of(const char* data, size_t size) {
   sha.update(data, size);
   sha.finish(digest);
   return std::string(reinterpret_cast<const char*>(digest), kDigestSize);
-}
-
-std::string directory_part(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 short errno_code() {

@@ -1,6 +1,6 @@
 #include "platform/engine/file/wal_watch.h"
 
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 
 namespace {
 constexpr uint32_t kWalIndexVersion = 3007000;  // the wal-index format SQLite has used since 3.7.0

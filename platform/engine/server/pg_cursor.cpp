@@ -16,14 +16,14 @@ namespace {
 
 constexpr size_t kReadAheadMax = 2048;
 
-size_t walk_batch(Table& t) {
+size_t walk_batch(PgOpenTable& t) {
   size_t n = t.ahead.batch;
   t.ahead.batch = std::min(n * 2, kReadAheadMax);
   return n;
 }
 
-PgLink& link_of(Table& t) { return *t.server->link; }
-PgLink& write_link_of(Table& t) { return pg_record_write_link(*t.server->link); }
+PgLink& link_of(PgOpenTable& t) { return *t.server->link; }
+PgLink& write_link_of(PgOpenTable& t) { return pg_record_write_link(*t.server->link); }
 
 FieldValue value_of_key(const KeyValue& k) {
   FieldValue v;
@@ -35,7 +35,7 @@ FieldValue value_of_key(const KeyValue& k) {
 }
 
 // The order value of an entry as a parameter: its key, or its __seq__.
-PgParam order_param(const Table& t, const KeyEntry& e) {
+PgParam order_param(const PgOpenTable& t, const KeyEntry& e) {
   if (!t.schema.keyed) return PgParam::text(std::to_string(e.rowid));
   return pg_param_of(t.schema.fields[0], value_of_key(e.key));
 }
@@ -43,7 +43,7 @@ PgParam order_param(const Table& t, const KeyEntry& e) {
 bool read_seq(const PgResult& r, int row, int col, int64_t* out) { return pg_binary_int64_of(r.get(), row, col, out); }
 
 // The rank the first row of a statement from (or after) e has in the index.
-size_t first_rank_of(const Table& t, const KeyEntry* e, bool after) {
+size_t first_rank_of(const PgOpenTable& t, const KeyEntry* e, bool after) {
   if (!e) return 0;
   if (t.schema.keyed && e->key.kind == KeyValue::kBlank)
     return after && t.keys.size() && t.keys.at(0).key.kind == KeyValue::kBlank ? 1 : 0;
@@ -57,7 +57,7 @@ size_t first_rank_of(const Table& t, const KeyEntry* e, bool after) {
 // Rows of a result (__seq__, then the fields) into the read-ahead. With the
 // index built they must agree with it; a row that does not shows a change
 // whose notice has not come yet: the table is looked at again next time.
-short pg_take_rows(Table& t, const PgResult& r, size_t rank) {
+short pg_take_rows(PgOpenTable& t, const PgResult& r, size_t rank) {
   size_t n = t.schema.fields.size();
   for (int row = 0; row < r.rows(); ++row) {
     int64_t seq = 0;
@@ -91,7 +91,7 @@ short pg_take_rows(Table& t, const PgResult& r, size_t rank) {
 namespace {
 
 // The record before e, with its fields, as the only row read ahead.
-short row_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
+short row_before(PgOpenTable& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   *found = false;
   if (t.schema.keyed && e.key.kind == KeyValue::kBlank) return kEngineOk;
   PgResult r;
@@ -111,7 +111,7 @@ short row_before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) {
   return kEngineOk;
 }
 
-short row_last(Table& t, KeyEntry* out, bool* found) {
+short row_last(PgOpenTable& t, KeyEntry* out, bool* found) {
   if (t.indexed) {
     *found = t.keys.size() > 0;
     if (*found) *out = t.keys.at(t.keys.size() - 1);
@@ -127,7 +127,7 @@ short row_last(Table& t, KeyEntry* out, bool* found) {
   return code;
 }
 
-short ensure_keys(Table& t) {
+short ensure_keys(PgOpenTable& t) {
   if (t.indexed) return kEngineOk;
   PgResult r;
   short code = link_of(t).exec_prepared(t.server->sql_keys, {}, &r, kEngineTableBusy, true);
@@ -175,23 +175,23 @@ short ensure_keys(Table& t) {
   return kEngineOk;
 }
 
-short check(TableHandle table, Table** t) {
+short check(TableHandle table, PgOpenTable** t) {
   if (!engine_state().initialised) return kEngineNotInitialised;
-  *t = table_of(table);
+  *t = pg_table_of(table);
   if (!*t || !(*t)->server) return kEngineBadTableHandle;
   return pg_sync(**t);
 }
 
-short check_record(TableHandle table, RecordHandle record, Table** t, Recbuf** r) {
+short check_record(TableHandle table, RecordHandle record, PgOpenTable** t, Recbuf** r) {
   if (!engine_state().initialised) return kEngineNotInitialised;
-  *t = table_of(table);
+  *t = pg_table_of(table);
   if (!*t || !(*t)->server) return kEngineBadTableHandle;
   *r = recbuf_of(record);
   if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
   return pg_sync(**t);
 }
 
-std::vector<PgParam> record_params(const Table& t, const Recbuf& r) {
+std::vector<PgParam> record_params(const PgOpenTable& t, const Recbuf& r) {
   std::vector<PgParam> params;
   params.reserve(t.schema.fields.size() + 1);
   for (size_t i = 0; i < t.schema.fields.size(); ++i) params.push_back(pg_param_of(t.schema.fields[i], r.values[i]));
@@ -201,7 +201,7 @@ std::vector<PgParam> record_params(const Table& t, const Recbuf& r) {
 // The code of a failed write. Inside a transaction (bulk work, a unit) the
 // server has given the transaction up: the whole work is lost, and every
 // later write of it and its end report that code.
-short write_failed(Table& t, short code) {
+short write_failed(PgOpenTable& t, short code) {
   if (t.bulk && !t.bulk_error) t.bulk_error = code;
   if (t.unit_member >= 0) pg_unit_failed(code);
   return code;
@@ -211,7 +211,7 @@ short write_failed(Table& t, short code) {
 // up, so a key is looked for first (the table's write lock is ours there, so
 // nobody takes the key in between); outside one the server's refusal is the
 // answer, with nothing else lost.
-short key_taken(Table& t, const Recbuf& r, int64_t except, bool* taken) {
+short key_taken(PgOpenTable& t, const Recbuf& r, int64_t except, bool* taken) {
   *taken = false;
   if (!t.schema.keyed || (!t.bulk && t.unit_member < 0)) return kEngineOk;
   PgResult res;
@@ -225,7 +225,7 @@ short key_taken(Table& t, const Recbuf& r, int64_t except, bool* taken) {
 
 }  // namespace
 
-void pg_prepare_sql(Table& t) {
+void pg_prepare_sql(PgOpenTable& t) {
   PgTable& s = *t.server;
   const auto& fields = t.schema.fields;
   std::string cols, marks, sets;
@@ -269,7 +269,7 @@ void pg_prepare_sql(Table& t) {
   s.sql_delete = "DELETE FROM " + q + " WHERE \"__seq__\" = $1::bigint";
 }
 
-short pg_rows(Table& t, const KeyEntry* e, bool after, size_t limit, bool* any) {
+short pg_rows(PgOpenTable& t, const KeyEntry* e, bool after, size_t limit, bool* any) {
   t.ahead.clear();
   *any = false;
   bool blank = e && t.schema.keyed && e->key.kind == KeyValue::kBlank;
@@ -288,7 +288,7 @@ short pg_rows(Table& t, const KeyEntry* e, bool after, size_t limit, bool* any) 
   return code;
 }
 
-short pg_reload(Table& t) {
+short pg_reload(PgOpenTable& t) {
   t.keys.clear();
   t.indexed = false;
   t.pending.clear();
@@ -318,13 +318,13 @@ short pg_reload(Table& t) {
   return code;
 }
 
-short pg_cursor_open(Table& t) {
+short pg_cursor_open(PgOpenTable& t) {
   place_none(t);
   end_walk(t);
   return pg_reload(t);
 }
 
-short pg_sync(Table& t) {
+short pg_sync(PgOpenTable& t) {
   pg_drain();
   short code = kEngineOk;
   PgLink* main = pg_main_link(&code);
@@ -352,7 +352,7 @@ short pg_sync(Table& t) {
 }
 
 static short pg_record_count(TableHandle table, RecordNumber* count) {
-  Table* t;
+  PgOpenTable* t;
   if (!count) return engine_state().initialised ? kEngineInvalidArgument : kEngineNotInitialised;
   short code = check(table, &t);
   if (code) return code;
@@ -371,7 +371,7 @@ static short pg_record_count(TableHandle table, RecordNumber* count) {
 }
 
 static short pg_record_first(TableHandle table) {
-  Table* t;
+  PgOpenTable* t;
   short code = check(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
@@ -393,7 +393,7 @@ static short pg_record_first(TableHandle table) {
 }
 
 static short pg_record_next(TableHandle table) {
-  Table* t;
+  PgOpenTable* t;
   short code = check(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEndOfTable;
@@ -425,7 +425,7 @@ static short pg_record_next(TableHandle table) {
 }
 
 static short pg_record_prev(TableHandle table) {
-  Table* t;
+  PgOpenTable* t;
   short code = check(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineStartOfTable;
@@ -451,7 +451,7 @@ static short pg_record_prev(TableHandle table) {
 }
 
 static short pg_record_goto(TableHandle table, RecordNumber number) {
-  Table* t;
+  PgOpenTable* t;
   short code = check(table, &t);
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
@@ -459,7 +459,7 @@ static short pg_record_goto(TableHandle table, RecordNumber number) {
 }
 
 static short pg_record_number(TableHandle table, RecordNumber* out) {
-  Table* t;
+  PgOpenTable* t;
   if (!out) return engine_state().initialised ? kEngineInvalidArgument : kEngineNotInitialised;
   short code = check(table, &t);
   if (code) return code;
@@ -468,7 +468,7 @@ static short pg_record_number(TableHandle table, RecordNumber* out) {
 }
 
 static short pg_record_get(TableHandle table, RecordHandle record) {
-  Table* t;
+  PgOpenTable* t;
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
   if (code) return code;
@@ -518,7 +518,7 @@ static short pg_record_get(TableHandle table, RecordHandle record) {
 }
 
 static short pg_record_append(TableHandle table, RecordHandle record) {
-  Table* t;
+  PgOpenTable* t;
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
   if (code) return code;
@@ -544,7 +544,7 @@ static short pg_record_append(TableHandle table, RecordHandle record) {
 }
 
 static short pg_record_update(TableHandle table, RecordHandle record) {
-  Table* t;
+  PgOpenTable* t;
   Recbuf* r;
   short code = check_record(table, record, &t, &r);
   if (code) return code;
@@ -594,7 +594,7 @@ static short pg_record_update(TableHandle table, RecordHandle record) {
 }
 
 static short pg_record_delete(TableHandle table) {
-  Table* t;
+  PgOpenTable* t;
   short code = check(table, &t);
   if (code) return code;
   if (t->bulk_error) return t->bulk_error;

@@ -33,6 +33,16 @@ struct PgTable {
       sql_insert, sql_update, sql_delete, sql_key_taken, sql_blank, sql_equal;
 };
 
+// A table on the server open: the shared part, and the server's own.
+struct PgOpenTable : Table {
+  std::unique_ptr<PgTable> server;
+};
+
+// The server table of a handle, or null (none open, or a table file).
+PgOpenTable* pg_table_of(TableHandle handle);
+// An open table of the list, or null when it is not on the server.
+PgOpenTable* as_server(const std::unique_ptr<Table>& t);
+
 // The identity of a server table among the open tables ("pg:SCHEMA.TABLE":
 // never the identity of a file).
 std::string pg_identity(const ServerTable& t);
@@ -60,7 +70,7 @@ void pg_give_back(std::unique_ptr<PgLink> link);
 // Takes in the change notices; every table named in one is looked at again.
 void pg_drain();
 // Marks the other open handles of a table as changed (after a write of ours).
-void pg_touch_others(const Table& t);
+void pg_touch_others(const PgOpenTable& t);
 // The program's desk schema (pg_desk.cpp): its lock taken on the main
 // connection at every login (the first also drops the schemas of programs
 // that are gone), and the schema dropped at the end.
@@ -68,19 +78,19 @@ void pg_hold_desk(PgLink& main);
 void pg_drop_desk(PgLink& main);
 
 // The cursor (pg_cursor.cpp).
-short pg_sync(Table& t);
-short pg_reload(Table& t);
-short pg_cursor_open(Table& t);
-void pg_prepare_sql(Table& t);
+short pg_sync(PgOpenTable& t);
+short pg_reload(PgOpenTable& t);
+short pg_cursor_open(PgOpenTable& t);
+void pg_prepare_sql(PgOpenTable& t);
 // Rows into the read-ahead in table order: from e on, after e (after), or
 // from the start (no e).
-short pg_rows(Table& t, const KeyEntry* e, bool after, size_t limit, bool* any);
+short pg_rows(PgOpenTable& t, const KeyEntry* e, bool after, size_t limit, bool* any);
 
 // Rows of a result (__seq__, then the fields) into the read-ahead; rank is the
 // number less one of the first row when the index is built (kPgFindRank: look
 // it up).
 constexpr size_t kPgFindRank = static_cast<size_t>(-2);
-short pg_take_rows(Table& t, const PgResult& r, size_t rank);
+short pg_take_rows(PgOpenTable& t, const PgResult& r, size_t rank);
 
 // Copies onto the server (pg_migrate.cpp): the schema and every record of the
 // table file at path, in the table's order (the password is not checked

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
+#include "platform/engine/file/file_table.h"  // copies between the server and table files
 #include "platform/engine/engine_state.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_schema.h"

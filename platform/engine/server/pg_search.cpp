@@ -12,7 +12,7 @@
 
 namespace {
 
-PgParam order_param(const Table& t, const KeyEntry& e) {
+PgParam order_param(const PgOpenTable& t, const KeyEntry& e) {
   if (!t.schema.keyed) return PgParam::text(std::to_string(e.rowid));
   FieldValue v;
   v.blank = e.key.kind == KeyValue::kBlank;
@@ -25,7 +25,7 @@ PgParam order_param(const Table& t, const KeyEntry& e) {
 // The first record whose field is equal (kind 0) or greater (kind 1), from the
 // start of the table or after the current record (from it on, right after a
 // delete), with its fields as the only row read ahead.
-short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+short search_rows(PgOpenTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
   PgTable& s = *t.server;
   const FieldDef& f = t.schema.fields[static_cast<size_t>(field) - 1];
   std::string col = "\"f" + std::to_string(field) + "\"";
@@ -61,7 +61,7 @@ short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind
   return code;
 }
 
-short place_last(Table& t) {
+short place_last(PgOpenTable& t) {
   if (t.indexed) {
     if (t.keys.size()) place_rank(t, t.keys.size() - 1);
     return kEngineNotFound;
@@ -77,7 +77,7 @@ short place_last(Table& t) {
   return kEngineNotFound;
 }
 
-short search_key(Table& t, const KeyValue& key, bool after_current, bool closest) {
+short search_key(PgOpenTable& t, const KeyValue& key, bool after_current, bool closest) {
   KeyEntry probe{key, INT64_MIN};
   KeyEntry e;
   bool found = false;
@@ -116,7 +116,7 @@ short search_key(Table& t, const KeyValue& key, bool after_current, bool closest
 
 static short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
   if (!engine_state().initialised) return kEngineNotInitialised;
-  Table* t = table_of(table);
+  PgOpenTable* t = pg_table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   Recbuf* r = recbuf_of(record);
   if (!r || r->table != table) return kEngineBadRecordHandle;

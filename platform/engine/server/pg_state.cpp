@@ -52,7 +52,7 @@ void pg_check_fork() {
     if (e.writer) e.writer->forget();
     for (auto& l : e.spare) l->forget();
     e.spare.clear();
-    for (auto& t : engine_state().tables)
+    for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
       if (t && t->server) {
         if (t->server->bulk_link) t->server->bulk_link->forget();
         t->server->bulk_link.reset();
@@ -77,7 +77,14 @@ void check_fork() { pg_check_fork(); }
 
 }  // namespace
 
-void PgTableDeleter::operator()(PgTable* t) const { delete t; }
+PgOpenTable* pg_table_of(TableHandle handle) {
+  Table* t = table_of(handle);
+  return t && t->backend == &server_backend() ? static_cast<PgOpenTable*>(t) : nullptr;
+}
+
+PgOpenTable* as_server(const std::unique_ptr<Table>& t) {
+  return t && t->backend == &server_backend() ? static_cast<PgOpenTable*>(t.get()) : nullptr;
+}
 
 std::string pg_identity(const ServerTable& t) { return "pg:" + t.schema + "." + t.table; }
 
@@ -166,13 +173,13 @@ void pg_drain() {
   e.writer->drain(e.own_pids, &names);
   auto& tables = engine_state().tables;
   for (const std::string& n : names)
-    for (auto& t : tables)
+    for (auto& slot : tables) if (PgOpenTable* t = as_server(slot))
       if (t && t->server && t->server->notice == n) t->server->stale = true;
   if (e.writer->session() != e.writer_session && e.writer->is_open()) {
     // The writer logged in again: notices of the time between are lost, so
     // every table is looked at again.
     e.writer_session = e.writer->session();
-    for (auto& t : tables)
+    for (auto& slot : tables) if (PgOpenTable* t = as_server(slot))
       if (t && t->server) t->server->stale = true;
   }
   if (e.main->session() != e.main_session && e.main->is_open()) {
@@ -180,16 +187,16 @@ void pg_drain() {
     // looked at again (pg_sync compares the sessions).
     e.main_session = e.main->session();
     pg_hold_desk(*e.main);
-    for (auto& t : tables)
+    for (auto& slot : tables) if (PgOpenTable* t = as_server(slot))
       if (t && t->server)
         e.main->exec("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 1))", {PgParam::text(t->server->notice)},
                      nullptr, kEngineFileBusy);
   }
 }
 
-void pg_touch_others(const Table& t) {
-  for (auto& other : engine_state().tables)
-    if (other && other.get() != &t && other->server && other->identity == t.identity) other->server->stale = true;
+void pg_touch_others(const PgOpenTable& t) {
+  for (auto& slot : engine_state().tables) if (PgOpenTable* other = as_server(slot))
+    if (other && other != &t && other->server && other->identity == t.identity) other->server->stale = true;
 }
 
 std::string engine_lost_server_name() {

@@ -2,6 +2,7 @@
 // that tells other desks the table is held open), create, delete, empty,
 // protect, copy across the backends, and bulk work.
 #include "platform/engine/engine_codes.h"
+#include "platform/engine/file/file_table.h"  // copies between the server and table files
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_migrate.h"
 #include "platform/engine/server/pg_schema.h"
@@ -157,7 +158,7 @@ static short pg_table_open(const ServerTable& name, TableHandle* out) {
   size_t slot = 0;
   while (slot < s.tables.size() && s.tables[slot]) ++slot;
   if (slot >= kMaxTables) return kEngineNoTableHandle;
-  auto t = std::make_unique<Table>();
+  auto t = std::make_unique<PgOpenTable>();
   t->backend = &server_backend();
   t->identity = pg_identity(name);
   t->server.reset(new PgTable);
@@ -228,7 +229,7 @@ static short pg_table_open(const ServerTable& name, TableHandle* out) {
 static short pg_table_close(TableHandle table) {
   auto& s = engine_state();
   pg_check_fork();
-  Table* t = table_of(table);
+  PgOpenTable* t = pg_table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   PgTable& p = *t->server;
   if (p.bulk_link) {
@@ -341,7 +342,7 @@ static short pg_table_copy(const char* source, const char* target) {
 
 static short pg_begin_bulk(TableHandle table) {
   pg_check_fork();
-  Table* t = table_of(table);
+  PgOpenTable* t = pg_table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   if (t->bulk || t->unit_member >= 0) return kEngineInvalidArgument;
   short code = kEngineOk;
@@ -375,7 +376,7 @@ static short pg_begin_bulk(TableHandle table) {
 
 static short pg_end_bulk(TableHandle table) {
   pg_check_fork();
-  Table* t = table_of(table);
+  PgOpenTable* t = pg_table_of(table);
   if (!t || !t->server) return kEngineBadTableHandle;
   if (!t->bulk || !t->server->bulk_link) return kEngineInvalidArgument;
   PgLink& link = *t->server->bulk_link;
@@ -394,6 +395,10 @@ static short pg_end_bulk(TableHandle table) {
 }
 
 void server_table_ops(EngineBackend& b) {
+  b.table_same = [](const TableName& a, const TableName& b, short* same) {
+    *same = a.server.schema == b.server.schema && a.server.table == b.server.table ? 1 : 0;
+    return kEngineOk;
+  };
   b.table_open = [](const TableName& n, TableHandle* out) { return pg_table_open(n.server, out); };
   b.table_exists = [](const TableName& n, short* flag) { return pg_open_exists(n.server, flag); };
   b.table_create = [](const TableName& n, const std::vector<FieldDef>& fields, bool keyed) {

@@ -28,7 +28,7 @@ std::unique_ptr<PgUnit>& unit() {
 void end_unit(bool changed_back) {
   short code = kEngineOk;
   PgLink* main = pg_main_link(&code);
-  for (auto& t : engine_state().tables)
+  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
     if (t && t->server && t->unit_member >= 0) {
       t->unit_member = -1;
       t->server->link = main;
@@ -66,7 +66,7 @@ static short pg_begin_unit(const std::vector<ServerTable>& tables) {
   auto u = std::make_unique<PgUnit>();
   for (const ServerTable& t : sorted) u->identities.push_back(pg_identity(t));
   // A table of ours in bulk work holds its own write lock.
-  for (auto& t : engine_state().tables)
+  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
     if (t && t->server && t->bulk &&
         std::find(u->identities.begin(), u->identities.end(), t->identity) != u->identities.end())
       return kEngineTableOpen;
@@ -118,7 +118,7 @@ static short pg_begin_unit(const std::vector<ServerTable>& tables) {
   }
   unit() = std::move(u);
   // The open tables of the unit read and write through its transaction from now on.
-  for (auto& t : engine_state().tables)
+  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
     if (t && t->server && pg_unit_link_of(t->identity)) {
       t->unit_member = 0;
       t->server->link = unit()->link;
@@ -138,7 +138,7 @@ static short pg_commit_unit() {
   if (!unit()) return kEngineInvalidArgument;
   PgLink& link = *unit()->link;
   short code = unit()->error;
-  for (auto& t : engine_state().tables)
+  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
     if (!code && t && t->server && t->unit_member >= 0 && t->bulk_error) code = t->bulk_error;
   if (!code && link.in_failed_transaction()) code = kEngineHardwareError;
   if (code) {

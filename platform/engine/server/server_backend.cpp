@@ -18,6 +18,8 @@ EngineBackend make() {
   server_search_ops(b);
   server_unit_ops(b);
   server_state_ops(b);
+  // A server table's rows come whole: no field is ever missing.
+  b.fill_missing = [](Table&, Recbuf&, uint64_t, bool) { return short{0}; };
   return b;
 }
 
