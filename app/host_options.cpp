@@ -33,6 +33,7 @@ const TextOption kTextOptions[] = {
     {"--script", &HostOptions::script},
     {"--results", &HostOptions::results_dir},
     {"--server", &HostOptions::server},
+    {"--desk-right", &HostOptions::desk_right},
 };
 struct SwitchOption {
   const char* name;
@@ -83,6 +84,9 @@ const char* host_options_usage() {
          u8"                        chart drawn as DIR/chart-0000.png, ...\n"
          u8"  --server URL          the tables on this PostgreSQL server, postgresql://USER@HOST:PORT/DBNAME\n"
          u8"                        (over the settings' server= line; the password in ~/.pgpass)\n"
+         u8"  --desk-fd N           a desk in the browser: frames out and keys in on this socket\n"
+         u8"                        (given by storedoc-web; no window)\n"
+         u8"  --desk-right RIGHT    the menu items the desk may run: query, stock, business, all\n"
          u8"  --help                this text\n"
          u8"Exit codes: 0 normal end, 1 engine or graphics start-up failed (the table server cannot be\n"
          u8"reached) or the engine did not shut down cleanly, 2 bad options or no installation, 3 the\n"
@@ -114,6 +118,15 @@ bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* erro
         *error = u8"--scale takes 1 to 8";
         return false;
       }
+    } else if (a == "--desk-fd") {
+      if (!value(&v)) return false;
+      char* end = nullptr;
+      long fd = std::strtol(v.c_str(), &end, 10);
+      if (!end || *end != '\0' || fd < 3 || fd > 1023) {
+        *error = u8"--desk-fd takes a socket number from 3 to 1023";
+        return false;
+      }
+      o->desk_fd = static_cast<int>(fd);
     } else if (a == "--date") {
       if (!value(&v)) return false;
       if (!parse_date(v.c_str(), &o->date)) {
@@ -124,6 +137,17 @@ bool parse_host_options(int argc, char** argv, HostOptions* o, std::string* erro
       *error = u8"unknown option " + a;
       return false;
     }
+  }
+  static const char* const kRights[] = {"", "query", "stock", "business", "all"};
+  bool right_known = false;
+  for (const char* r : kRights) right_known = right_known || o->desk_right == r;
+  if (!right_known) {
+    *error = u8"--desk-right takes query, stock, business or all";
+    return false;
+  }
+  if (o->desk_fd >= 0 && o->windowed) {
+    *error = u8"--desk-fd and --window exclude each other";
+    return false;
   }
   if (o->headless && o->windowed) {
     *error = u8"--headless and --window exclude each other";

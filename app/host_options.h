@@ -22,6 +22,8 @@ struct HostOptions {
   bool keyboard = false;
   bool stop_after_script = false;
   int scale = 0;
+  int desk_fd = -1;            // a desk in the browser: the socket its web server gave
+  std::string desk_right;      // what the desk's user may run: query, stock, business, all
   bool help = false;
 };
 

@@ -10,6 +10,8 @@
 
 #include "app/results_png.h"
 #include "app/host_options.h"
+#include "app/installation_files.h"
+#include "app/known_settings.h"
 #include "app/results_csv.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
@@ -24,6 +26,7 @@
 #include "platform/engine/server_session.h"
 #include "platform/host/host.h"
 #include "screen/key_source.h"
+#include "shell/menu_rights.h"
 #include "shell/startup.h"
 
 namespace {
@@ -74,6 +77,15 @@ void report_outputs() {
   if (!g_options.results_dir.empty()) std::fprintf(stderr, u8"results: %s\n", g_options.results_dir.c_str());
 }
 
+// The desk's name: desk= of the settings, else the installation folder's own name.
+std::string desk_name() {
+  char desk[64] = {};
+  if (settings_get("desk", desk, sizeof desk) && desk[0]) return desk;
+  const std::string here = current_directory();
+  const size_t slash = here.find_last_of('/');
+  return slash == std::string::npos || slash + 1 == here.size() ? here : here.substr(slash + 1);
+}
+
 bool display_available() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -82,9 +94,10 @@ bool display_available() {
 
 // Each printout also as a PDF beside the spool, when the settings name one.
 char g_printer_pdf[PATH_MAX];
+Paper g_printer_paper = Paper::a4;  // printer_paper= of the settings
 void write_printer_pdf(const uint8_t* bytes, size_t size) {
   std::string error;
-  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, &error)) {
+  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, g_printer_paper, &error)) {
     std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
   }
 }
@@ -136,6 +149,24 @@ int main(int argc, char** argv) {
   }
 
   settings_load(kSettingsFile);
+  const std::string unknown = unknown_settings();
+  if (!unknown.empty())
+    std::fprintf(stderr, u8"storedoc: %s: unknown settings, ignored: %s\n", kSettingsFile, unknown.c_str());
+  // The tables on a server: it is chosen and reached before anything is made.
+  std::string server;
+  if (!choose_server(o.server, &server, &error)) {
+    std::fprintf(stderr, u8"storedoc: %s\n", error.c_str());
+    return kBadOptionsExit;
+  }
+  const std::string missing = missing_installation_file(!server.empty());
+  if (!missing.empty()) {
+    std::fprintf(stderr, u8"storedoc: %s is not an installation: %s is missing (storedoc-install DIR makes one)\n",
+                 o.dir.empty() ? u8"the current directory" : o.dir.c_str(), missing.c_str());
+    return kBadOptionsExit;
+  }
+  if (!glyph_file_present())
+    std::fprintf(stderr, u8"storedoc: no glyph file DOT in %s: the Chinese texts stay blank\n",
+                 o.dir.empty() ? u8"the current directory" : o.dir.c_str());
   // The program's own result tables, report files and scratch files, removed
   // at its end (a folder left by a program that died goes at the next start).
   if (!working_folder_open(".", &error)) {
@@ -145,12 +176,10 @@ int main(int argc, char** argv) {
   struct FolderOfThisRun {
     ~FolderOfThisRun() { working_folder_close(); }
   } folder_of_this_run;
-  // The tables on a server: it is chosen and reached before anything is made.
-  std::string server;
-  if (!choose_server(o.server, &server, &error)) {
-    std::fprintf(stderr, u8"storedoc: %s\n", error.c_str());
-    return kBadOptionsExit;
-  }
+  // A desk names itself to the server, so that pg_stat_activity shows who
+  // holds what: desk= of the settings, else the installation's folder.
+  const std::string desk = desk_name();
+  if (!server.empty()) server_set_application_name("storedoc " + desk);
   if (!server.empty()) {
     if (!reach_server(server)) return 1;
     engine_set_server(server.c_str(), current_directory().c_str());
@@ -167,6 +196,9 @@ int main(int argc, char** argv) {
     bios_printer_set_job_hook(write_printer_pdf);
   }
   if (!o.script.empty()) key_script_use_file(o.script.c_str());
+  char paper[16];
+  if (settings_get("printer_paper", paper, sizeof paper) && !paper_from_name(paper, &g_printer_paper))
+    std::fprintf(stderr, u8"storedoc: %s: printer_paper=%s is neither A4 nor Letter; A4 is used\n", kSettingsFile, paper);
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
@@ -185,14 +217,25 @@ int main(int argc, char** argv) {
     write_result_tables_to(o.results_dir);
   }
 
+  static const struct {
+    const char* name;
+    DeskRight right;
+  } kRights[] = {{"query", DeskRight::kQuery}, {"stock", DeskRight::kStock},
+                 {"business", DeskRight::kBusiness}, {"all", DeskRight::kAll}};
+  for (const auto& r : kRights) {
+    if (o.desk_right == r.name) set_desk_right(r.right);
+  }
+
   HostConfig host;
-  host.headless = o.headless || (!o.windowed && !display_available());
+  host.headless = o.headless || o.desk_fd >= 0 || (!o.windowed && !display_available());
+  host.desk_fd = o.desk_fd;
   host.scale = o.scale;
   host.record_gif = o.record_gif;
   host.final_png = o.screenshot_png;
   host.screenshots_dir = o.screenshots_dir;
   host.screenshot_folder = started_in;
   host.window_title = u8"青禾商务管理系统【库存管理子系统】";
+  if (!server.empty()) host.window_title += u8" — " + desk;
   if (!host_start(host)) {
     std::fprintf(stderr, u8"storedoc: no window could be opened; running headless\n");
     host.headless = true;
@@ -202,7 +245,7 @@ int main(int argc, char** argv) {
   bios_keyboard_set_delivered_hook(&host_key_delivered);
   if (o.stop_after_script) {
     dos_set_stop_after_script(0);
-  } else if (host.headless && !o.keyboard) {
+  } else if (host.headless && !o.keyboard && o.desk_fd < 0) {
     dos_set_stop_after_script(kHeadlessGraceKeys);
   }
   clock_set_wait_hook(on_wait);

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "app/result_numbering.h"
 #include "platform/dos/encoding.h"
 #include "platform/engine/engine.h"
 #include "query/result_table_hook.h"
@@ -15,7 +16,7 @@ namespace {
 std::string g_dir;
 std::map<std::string, unsigned> g_counts;
 
-// The table as CSV text; false when the engine refused a step.
+// The table as CSV text after what *out holds; false when the engine refused a step.
 bool table_csv(const char* table, const char* const* labels, int16_t count, std::string* out) {
   CsvRow header;
   for (int16_t i = 0; i < count; ++i) {
@@ -23,7 +24,7 @@ bool table_csv(const char* table, const char* const* labels, int16_t count, std:
     gb2312_to_utf8(labels[i] ? labels[i] : "", &label);
     header.push_back(label);
   }
-  *out = csv_line(header);
+  *out += csv_line(header);
   TableHandle t = 0;
   if (table_open(table, &t, 0, 0) != 0) return false;
   RecordHandle r = 0;
@@ -45,9 +46,16 @@ bool table_csv(const char* table, const char* const* labels, int16_t count, std:
   return ok;
 }
 
+// The mark that tells spreadsheets (LibreOffice, Excel) the file is UTF-8;
+// without it they show the Chinese headers as mojibake.
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
 void keep_result(const char* kind, const char* table, const char* const* labels, int16_t count) {
-  std::string text;
-  const std::string path = result_table_name(g_dir, kind, g_counts[kind]++);
+  std::string text = kUtf8Mark;
+  // Numbered on after what an earlier run left in the folder.
+  auto known = g_counts.find(kind);
+  if (known == g_counts.end()) known = g_counts.emplace(kind, next_result_number(g_dir, kind, ".csv")).first;
+  const std::string path = result_table_name(g_dir, kind, known->second++);
   if (!table_csv(table, labels, count, &text)) {
     std::fprintf(stderr, u8"storedoc: cannot read the result %s for %s\n", table, path.c_str());
     return;

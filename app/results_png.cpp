@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/result_numbering.h"
 #include "platform/host/host.h"
 #include "platform/vga/vga.h"
 #include "stats/chart_picture_hook.h"
@@ -36,6 +37,7 @@ std::string chart_picture_name(const std::string& dir, unsigned n) {
 
 void write_chart_pictures_to(const std::string& dir) {
   g_dir = dir;
-  g_count = 0;
+  // Numbered on after what an earlier run left in the folder.
+  g_count = dir.empty() ? 0 : next_result_number(dir, "chart", ".png");
   set_chart_picture_hook(dir.empty() ? nullptr : &keep_chart);
 }

@@ -11,6 +11,7 @@
 
 #include "accessories/calculator.h"
 #include "accessories/calendar_program.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
     vga_reset();
     clock_use_virtual(true);
-    char dir[] = "/tmp/storedoc-fuzz-XXXXXX";
-    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    if (!enter_scratch_dir("accessories-fuzz")) std::abort();
     return true;
   }();
   (void)ready;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "forms/date_field.h"
+#include "fuzz/scratch_dir.h"
 #include "forms/lookup_field.h"
 #include "forms/number_field.h"
 #include "forms/record_form.h"
@@ -123,22 +124,10 @@ void make_demo_tables() {
   table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"}, {{"one", "0000000000"}}, false);
 }
 
-// In memory where the host has it: every table write syncs, which on a disk costs
-// milliseconds per input.
-char g_dir[32] = "/dev/shm/forms-fuzz-XXXXXX";
-
-void remove_dir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(g_dir, ignored);
-}
-
+// In memory where the host has it (scripts/fuzz.sh puts the run's folder in
+// /dev/shm): every table write syncs, which on a disk costs milliseconds per input.
 bool setup() {
-  if (!mkdtemp(g_dir)) {
-    std::snprintf(g_dir, sizeof g_dir, "/tmp/forms-fuzz-XXXXXX");
-    if (!mkdtemp(g_dir)) return false;
-  }
-  if (chdir(g_dir) != 0) return false;
-  std::atexit(remove_dir);
+  if (!enter_scratch_dir("forms-fuzz")) return false;
   vga_reset();
   clock_use_virtual(true);
   clock_set_wait_hook(hang_guard);

@@ -1,6 +1,5 @@
 // Arbitrary bytes as a report file: indexed by the reader, drawn and walked
 // through by the viewer with every key it knows, for both header sizes.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/vga/vga.h"
 #include "report/report_reader.h"
@@ -16,15 +16,12 @@
 #include "screen/window.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // One directory for every run, one file per process, removed after each
-  // input: a campaign leaves nothing behind but the empty directory.
+  // A folder of the process's own, the file removed after each input.
   static char name[36];
   static bool ready = [] {
     vga_reset();
     clock_use_virtual(true);
-    const char* dir = "/tmp/storedoc-fuzz-report";
-    mkdir(dir, 0700);
-    if (chdir(dir) != 0) std::abort();
+    if (!enter_scratch_dir("report-fuzz")) std::abort();
     std::snprintf(name, sizeof name, "R%d.FIL", static_cast<int>(getpid()));
     return true;
   }();

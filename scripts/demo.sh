@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tour="${1:-menus}"
 shift || true
-scripts/install-deps.sh
+scripts/install-deps.sh demo
 # Only the program and the installer (with the glyph file it copies), not the tests.
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -31,7 +31,7 @@ run_tour() {
 }
 
 if [ "$tour" = all ]; then
-  build/bin/storedoc-install demo --tour menus
+  build/bin/storedoc-install demo --tour menus --replace
   for name in menus $(ls data/tours/*.txt | xargs -n1 basename | sed 's/\.txt$//' | grep -vx 'menus\|yearend') yearend; do
     echo "tour $name"
     build/bin/storedoc-keyscript compile "data/tours/$name.txt" demo/STOREDOC.TUR >/dev/null
@@ -42,6 +42,6 @@ if [ "$tour" = all ]; then
     run_tour "demo-$name" "$@"
   done
 else
-  build/bin/storedoc-install demo --tour "$tour"
+  build/bin/storedoc-install demo --tour "$tour" --replace
   run_tour demo "$@"
 fi

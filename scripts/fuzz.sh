@@ -58,6 +58,45 @@ out="$build/fuzz-out/$target"
 rm -rf "$out"
 mkdir -p "$out"
 
+# The targets' own files go into one folder of this run (in memory where the
+# host has /dev/shm), removed at the end. afl-fuzz runs in a process group of
+# its own, ended as a whole at the end; its fork server isolates itself in a
+# session of its own, so every process that carries this run's folder in its
+# environment is ended too (a target stopped in its persistent loop ignores
+# the polite signal it gets when afl-fuzz leaves).
+scratch=$(mktemp -d /dev/shm/storedoc-fuzz.XXXXXX 2>/dev/null || mktemp -d "${TMPDIR:-/tmp}/storedoc-fuzz.XXXXXX")
+export STOREDOC_FUZZ_DIR="$scratch"
+group=
+end_run() {
+  if [ -n "$group" ]; then kill -KILL -- "-$group" 2>/dev/null || true; group=; fi
+  local p v vars
+  for p in /proc/[0-9]*; do
+    [ "${p#/proc/}" != "$$" ] || continue
+    # Read with builtins only: a program started here would carry the variable itself.
+    mapfile -d '' -t vars 2>/dev/null <"$p/environ" || continue
+    for v in "${vars[@]}"; do
+      if [ "$v" = "STOREDOC_FUZZ_DIR=$scratch" ]; then
+        kill -KILL "${p#/proc/}" 2>/dev/null || true
+        break
+      fi
+    done
+  done
+  rm -rf "$scratch"
+}
+trap end_run EXIT
+trap 'exit 130' INT TERM HUP
+# Runs a command in a process group of its own and waits for it; the group is
+# ended afterwards, whatever is left of it.
+in_group() {
+  setsid "$@" &
+  group=$!
+  local rc=0
+  wait "$group" || rc=$?
+  kill -KILL -- "-$group" 2>/dev/null || true
+  group=
+  return $rc
+}
+
 # AFL++ wants the sanitizers to abort on the first error and leave symbols to it;
 # leaks are not faults of a single input in a persistent run.
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
@@ -82,7 +121,7 @@ log="$out/afl.log"
 [ "$expect_crash" -eq 0 ] || export AFL_BENCH_UNTIL_CRASH=1
 status=0
 # -c 0: the same binary feeds the comparison log (it carries trace-cmp).
-afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
+in_group afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
 stats="$out/run/default/fuzzer_stats"
 if [ ! -f "$stats" ]; then
   tail -n 30 "$log" >&2
@@ -122,7 +161,7 @@ fi
 
 if [ "$update" -eq 1 ]; then
   minimised="$out/minimised"
-  afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
+  in_group afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
   # The hand-written seeds stay; the finds of earlier runs give way to this one's,
   # those of 2 KB at most, which keeps the tree small.
   rm -f "$corpus"/found-*

@@ -3,12 +3,14 @@
 # sanitizer build (leaks included), each with all tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 jobs=$(nproc 2>/dev/null || echo 2)
 # A throwaway PostgreSQL cluster for the server backend's tests; without one
 # those tests say so and skip.
 if scripts/test-server.sh start >/dev/null; then
   trap 'scripts/test-server.sh stop' EXIT
+  # Ctrl-C or a kill ends the script through its exit, so the cluster goes too.
+  trap 'exit 130' INT TERM HUP
   eval "$(scripts/test-server.sh env)"
   echo "test server: $STOREDOC_TEST_SERVER"
 else

@@ -8,6 +8,7 @@
 #include "screen/draw.h"
 #include "screen/help_viewer.h"
 #include "screen/key_source.h"
+#include "shell/menu_rights.h"
 #include "shell/menu_runner.h"
 #include "shell/menu_tree.h"
 #include "tables/error_code.h"
@@ -38,6 +39,7 @@ int inventory_main() {
   }
   static MenuTree tree;  // lives for the whole run, as the menus point into it
   build_menu_tree(&tree);
+  apply_menu_rights(&tree, desk_right());
   load_configuration();
   cursor_set_shape(0);
   load_key_script();

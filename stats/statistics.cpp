@@ -15,6 +15,23 @@
 #include "stats/statistics_store.h"
 #include "tables/error_code.h"
 
+namespace {
+
+constexpr size_t kPeriodLabelSize = 48;
+
+// label + " YYYY.MM.DD-YYYY.MM.DD", the period's first and last day (end is
+// the day after it).
+void period_label(const char* label, DateValue start, DateValue end, char out[kPeriodLabelSize]) {
+  short m1 = 0, d1 = 0, y1 = 0, m2 = 0, d2 = 0, y2 = 0;
+  if (date_decode(start, &m1, &d1, &y1) != 0 || date_decode(end - 1, &m2, &d2, &y2) != 0) {
+    std::snprintf(out, kPeriodLabelSize, "%s", label);
+    return;
+  }
+  std::snprintf(out, kPeriodLabelSize, "%s %04d.%02d.%02d-%04d.%02d.%02d", label, y1, m1, d1, y2, m2, d2);
+}
+
+}  // namespace
+
 Statistics::Statistics(TableId id)
     : Query(id),
       result(new (std::nothrow) StatisticsResult()),
@@ -74,6 +91,19 @@ int16_t Statistics::compute() {
     const char* labels[kSchemaMaxFields] = {};
     for (int i = 0; i < rlt.field_count; ++i) labels[i] = rlt.fields[i].label;
     const int16_t n = rlt.field_count;
+    // With a comparison both periods' columns carry the same labels: the copy
+    // kept for spreadsheets names the period of each.
+    char named[kSchemaMaxFields][kPeriodLabelSize] = {};
+    if (setup.comparison()) {
+      const int k = setup.counted();
+      for (int i = 1; i <= 2 * k + 1 && i < n; ++i) {
+        const bool statistics_period = i <= k + 1;
+        const int count = setup.period_count > 0 ? setup.period_count : 1;
+        const StatisticsPeriod* p = statistics_period ? setup.periods : setup.comparison_periods;
+        period_label(labels[i], p[0].start, p[count - 1].end, named[i]);
+        labels[i] = named[i];
+      }
+    }
     (void)rlt.schema_close();
     result_table_filled("statistics", table_name(setup.result_table), labels, n);
   }

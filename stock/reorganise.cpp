@@ -1,9 +1,11 @@
 #include "stock/reorganise.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -16,6 +18,7 @@
 #include "tables/error_code.h"
 #include "tables/first_failure.h"
 #include "tables/open_table.h"
+#include "tables/stock_log.h"
 #include "tables/unit_of_work.h"
 
 namespace {
@@ -103,6 +106,33 @@ int16_t walk_store(FirstFailure& failure, TableId store, int16_t period, const Z
   return 1;
 }
 
+// The stock-in and stock-out the notes hold for each goods now, so that the
+// ledger check tells the notes before this run from those after it, even on
+// the same day: one STOCKLOG record per goods, then the run's mark, all under
+// the run's name, inside the run's unit: stored with the run or not at all.
+std::string log_reorganisation(int16_t period) {
+  std::map<std::string, std::pair<double, double>> moved;
+  for (TableId notes : {kStockIn, kStockOut}) {
+    OpenTable table;
+    if (table.open(table_name(notes)) != 0) return "";
+    for (ErrorCode code = record_first(table.table()); code == 0; code = record_next(table.table())) {
+      char goods[32] = {};
+      double quantity = 0;
+      if (record_get(table.table(), table.record()) != 0 ||
+          get_alpha(table.record(), note_field::kGoodsNumber, sizeof goods, goods) != 0)
+        return "";
+      if (get_double(table.record(), note_field::kQuantity, &quantity) != 0 || std::isnan(quantity)) quantity = 0;
+      (notes == kStockIn ? moved[goods].first : moved[goods].second) += quantity;
+    }
+  }
+  const std::string run = stock_log_run_name();
+  for (const auto& [goods, sums] : moved)
+    stock_log_append("REORGSUMS", goods.c_str(), sums.first, sums.second, period, run.c_str());
+  // The mark comes last: sums without it (the program ended between) are no run.
+  stock_log_append("REORG", "", 0, 0, period, run.c_str());
+  return run;
+}
+
 }  // namespace
 
 YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
@@ -142,10 +172,15 @@ int16_t reorganise(TableId store, int16_t period) {
   for (;;) {
     std::vector<ZeroStockGoods> to_ask;
     {
+      // The run's record in STOCKLOG goes with it (when that table can be had).
       UnitOfWork unit;
-      if (!failure.ok(unit.begin({store}))) return 1;
+      const std::string log = stock_log_name(store);
+      if (!failure.ok(stock_log_ready() ? unit.begin({store}, log.c_str()) : unit.begin({store}))) return 1;
       if (walk_store(failure, store, period, answers, &to_ask) != 0) return 1;
-      if (to_ask.empty()) return failure.ok(unit.commit()) ? 0 : 1;
+      if (to_ask.empty()) {
+        log_reorganisation(period);
+        return failure.ok(unit.commit()) ? 0 : 1;
+      }
     }
     for (const ZeroStockGoods& g : to_ask)
       answers[g.number] = ask_zero_stock(g.number, g.name, g.model, g.origin) != YesNo::kNo;

@@ -1,6 +1,7 @@
 #include "stock/stock_settings.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "forms/lookup_field.h"
 #include "forms/number_field.h"
@@ -14,6 +15,7 @@
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
 #include "tables/error_code.h"
+#include "tables/stock_log.h"
 #include "tables/table_directory.h"
 #include "tables/unit_of_work.h"
 
@@ -158,8 +160,10 @@ void StockSettings::write() {
   // period totals) is as the record has it now.
   // A failure's box waits until the unit has been let go.
   HeldFailureBox held(failure_);
+  // STOCKLOG in the unit too: a stock set by hand is recorded with it or not at all.
   UnitOfWork work;
-  if (!ok(work.begin({kStore}))) return;
+  const std::string log = stock_log_name(kStore);
+  if (!ok(stock_log_ready() ? work.begin({kStore}, log.c_str()) : work.begin({kStore}))) return;
   if (!ok(recbuf_empty(r)) || !ok(put_alpha(r, kGoodsNumber, goods))) return;
   ErrorCode found = search_field(t, r, kGoodsNumber, 0);
   if (found != kEngineNotFound && !ok(found)) return;
@@ -169,6 +173,8 @@ void StockSettings::write() {
   } else if (!ok(record_number(t, &record_number_)) || !ok(record_get(t, r))) {
     return;
   }
+  double stock_before = 0;
+  if (!appending && !ok(get_double(r, kStock, &stock_before))) return;
   bool put = ok(put_alpha(r, kGoodsNumber, goods)) && ok(put_alpha(r, kName, name)) &&
              ok(put_alpha(r, kModel, model)) && ok(put_alpha(r, kOrigin, origin)) &&
              ok(put_alpha(r, kUnit, unit)) && ok(put_alpha(r, kMaker, maker)) && ok(put_double(r, kPrice, price));
@@ -176,7 +182,10 @@ void StockSettings::write() {
   put = put && ok(put_alpha(r, kPlace, place_edited));
   if (!put) return;
   if (!appending) {
-    if (ok(record_update(t, r))) ok(work.commit());
+    // A stock changed by hand moved no note: the ledger check is told of it.
+    if (!ok(record_update(t, r))) return;
+    if (numbers[0].edited != stock_before) stock_log_stock_set(goods, stock_before, numbers[0].edited);
+    ok(work.commit());
     return;
   }
   for (FieldHandle f : {kYearStart, kQuarterStart, kMonthStart}) put = put && ok(put_double(r, f, numbers[0].edited));

@@ -17,6 +17,9 @@ class UnitOfWork {
 
   // Write-locks the tables; 118 when another program keeps one past the busy timeout.
   ErrorCode begin(std::initializer_list<TableId> tables);
+  // The same with one more table by its name (a table of ours the directory
+  // does not list); it must exist.
+  ErrorCode begin(std::initializer_list<TableId> tables, const char* extra);
   // Stores every change of the unit; on a failure none is stored.
   ErrorCode commit();
   // Drops every change of the unit (nothing when none is under way).

@@ -202,6 +202,11 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for, the usage is an answer: on standard output, exit 0.
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs("usage: storedoc-query-bench [--records N] [--runs R]\n", stdout);
+    return 0;
+  }
   int notes = kNotes, runs = 5;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--records") == 0) notes = std::atoi(argv[i + 1]);

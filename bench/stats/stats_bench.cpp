@@ -162,6 +162,11 @@ double bare_scan() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for, the usage is an answer: on standard output, exit 0.
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs("usage: storedoc-stats-bench [DIR]\n", stdout);
+    return 0;
+  }
   std::string dir = argc > 1 ? argv[1] : "";
   char tmpl[] = "/tmp/storedoc-stats-bench-XXXXXX";
   bool own_dir = dir.empty();

@@ -1,32 +1,33 @@
 #include "platform/dos/server_setting.h"
 
+#include <libpq-fe.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
 #include "platform/dos/settings.h"
 
-namespace {
-
-bool starts_with(const std::string& s, const char* prefix) { return s.compare(0, std::strlen(prefix), prefix) == 0; }
-
-}  // namespace
-
+// Parsed by the client library itself, so that a URL and a key=value
+// connection string are read exactly as the connection will read them.
 bool server_url_has_password(const std::string& url) {
-  size_t scheme = url.find("://");
-  if (scheme != std::string::npos) {
-    size_t start = scheme + 3;
-    size_t end = url.find_first_of("/?", start);
-    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    size_t at = authority.rfind('@');
-    if (at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos) return true;
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
+  if (!options) {
+    // Not a connection string the library understands: it will not connect,
+    // but it is not shown or passed on as if it held no secret either.
+    PQfreemem(error);
+    if (url.find("password") != std::string::npos) return true;
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    const std::string authority = url.substr(scheme + 3, url.find_first_of("/?", scheme + 3) - (scheme + 3));
+    const size_t at = authority.rfind('@');
+    return at != std::string::npos && authority.find(':') < at;
   }
-  size_t query = url.find('?');
-  if (query == std::string::npos) return false;
-  for (size_t at = query; at != std::string::npos && at < url.size(); at = url.find('&', at + 1)) {
-    if (starts_with(url.substr(at + 1), "password=")) return true;
-  }
-  return false;
+  bool password = false;
+  for (const PQconninfoOption* o = options; o->keyword; ++o)
+    if (std::strcmp(o->keyword, "password") == 0 && o->val) password = true;
+  PQconninfoFree(options);
+  return password;
 }
 
 bool choose_server(const std::string& option, std::string* url, std::string* why) {

@@ -7,7 +7,8 @@
 #pragma once
 #include <string>
 
-// Whether the URL carries a password (user:password@ or a password= option).
+// Whether the connection string carries a password: a URL (user:password@ or a
+// password= option) or the key=value form (password=...), read by libpq.
 bool server_url_has_password(const std::string& url);
 
 // The server for this run. option: the host option's URL ("" when not given);

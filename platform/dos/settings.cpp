@@ -63,6 +63,15 @@ void settings_set(const char* key, const char* value) {
   if (k.size() == 7 && k.compare(0, 6, "drive_") == 0) dos_map_drive(k[6], value);
 }
 
+uint32_t settings_keys(const char** out, uint32_t capacity) {
+  uint32_t n = 0;
+  for (const auto& [key, value] : table()) {
+    if (n < capacity) out[n] = key.c_str();
+    ++n;
+  }
+  return n;
+}
+
 void settings_clear() {
   table().clear();
   g_state = SettingsState::kNotAsked;

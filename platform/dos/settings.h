@@ -16,4 +16,7 @@ const char* settings_path();
 // Copies a setting into out (bounded, NUL included); false when it is not set.
 bool settings_get(const char* key, char* out, uint32_t out_size);
 void settings_set(const char* key, const char* value);
+// The keys that are set, in order; out receives up to capacity of them (each
+// pointer valid until the next change). Returns how many keys there are.
+uint32_t settings_keys(const char** out, uint32_t capacity);
 void settings_clear();

@@ -18,6 +18,11 @@ std::string server_printable_url(const std::string& url);
 // url with its database replaced by dbname (the rest, options too, kept).
 std::string server_url_with_database(const std::string& url, const std::string& dbname);
 
+// The name every later connection gives the server as its application_name
+// (what pg_stat_activity shows): "storedoc" until set; the server keeps 63
+// bytes, so a longer one is cut between characters.
+void server_set_application_name(const std::string& name);
+
 class ServerSession {
  public:
   ServerSession();

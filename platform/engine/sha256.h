@@ -1,20 +1,22 @@
 // SHA-256 of a byte string (FIPS 180-4), used to keep table passwords only as
-// salted hashes.
+// salted hashes and to check the journal of a unit of work. The digest comes
+// from OpenSSL's libcrypto, which libpq brings along anyway.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+struct evp_md_ctx_st;
+
 class Sha256 {
  public:
   Sha256();
+  ~Sha256();
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
   void update(const void* data, size_t size);
   // Writes the 32-byte digest; the object is spent afterwards.
   void finish(uint8_t digest[32]);
 
  private:
-  void block(const uint8_t* p);
-  uint32_t h_[8];
-  uint8_t buf_[64];
-  size_t used_ = 0;
-  uint64_t total_ = 0;
+  evp_md_ctx_st* context_;
 };

@@ -8,10 +8,14 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "platform/bios/cursor.h"
 #include "platform/bios/keyboard.h"
+#include "platform/bios/printer.h"
 #include "platform/clock/clock.h"
+#include "platform/dos/dos.h"
+#include "platform/host/desk_link.h"
 #include "platform/host/gif_recorder.h"
 #include "platform/host/keymap.h"
 #include "platform/host/tone.h"
@@ -25,6 +29,9 @@ constexpr size_t kPixels = static_cast<size_t>(kVgaWidth) * kVgaHeight;
 // Keys typed ahead of the program; like the BIOS buffer, a full queue drops keys.
 constexpr size_t kKeyQueueLimit = 64;
 constexpr int kKeyWaitSliceMs = 20;
+// The short beep of a typed character that was not taken.
+constexpr uint32_t kRefusedToneHz = 880;
+constexpr uint32_t kRefusedToneMs = 150;
 
 // SDL video for the lifetime of the window.
 class SdlVideo {
@@ -65,6 +72,12 @@ struct Host {
   bool redraw = true;  // exposed, resized or never drawn
   uint64_t window_changes = 0;  // image_changes the window shows
   CursorOverlay shown_cursor;
+  // A refused character's hint in the title until the next key; its beep until then.
+  bool hint_in_title = false;
+  bool refusal_beeping = false;
+  uint32_t refusal_beep_end = 0;  // SDL ticks
+  // A desk in the browser; empty otherwise.
+  std::unique_ptr<DeskLink> desk;
 };
 
 std::unique_ptr<Host> g_host;
@@ -109,7 +122,32 @@ void write_screenshot(Host& h) {
 }
 
 void queue_key(Host& h, uint16_t code) {
+  if (h.hint_in_title) {
+    h.window->set_title(h.config.window_title);
+    h.hint_in_title = false;
+  }
   if (h.keys.size() < kKeyQueueLimit) h.keys.push_back(code);
+}
+
+// Text with a character the tables cannot hold is not typed at all: the field
+// keeps what it had, and the person hears a beep and reads which character it was.
+void refuse_text(Host& h, const std::string& character) {
+  const std::string hint = host_refused_text_hint(character);
+  std::fprintf(stderr, "storedoc: %s\n", hint.c_str());
+  h.window->set_title(h.config.window_title + reinterpret_cast<const char*>(u8" — ") + hint);
+  h.hint_in_title = true;
+  if (!speaker_is_on()) {
+    speaker_on(kRefusedToneHz);
+    h.refusal_beeping = true;
+    h.refusal_beep_end = SDL_GetTicks() + kRefusedToneMs;
+  }
+}
+
+// Ends the refusal beep once its time is up, unless the program has set a tone of its own since.
+void end_refusal_beep(Host& h) {
+  if (!h.refusal_beeping || static_cast<int32_t>(SDL_GetTicks() - h.refusal_beep_end) < 0) return;
+  h.refusal_beeping = false;
+  if (speaker_is_on() && speaker_frequency() == kRefusedToneHz) speaker_off();
 }
 
 void request_quit(Host& h) {
@@ -147,7 +185,9 @@ void handle_event(Host& h, const SDL_Event& e) {
       break;
     case SDL_TEXTINPUT: {
       uint16_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
-      const size_t n = host_keys_for_text(e.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE);
+      std::string refused;
+      const size_t n = host_keys_for_text(e.text.text, codes, SDL_TEXTINPUTEVENT_TEXT_SIZE, &refused);
+      if (!refused.empty()) refuse_text(h, refused);
       for (size_t i = 0; i < n; ++i) queue_key(h, codes[i]);
       break;
     }
@@ -180,6 +220,36 @@ bool window_key(uint16_t* key) {
     SDL_WaitEventTimeout(nullptr, kKeyWaitSliceMs);
     host_present(clock_now_ms());
   }
+}
+
+// The live key source of a desk in the browser: blocks, sending frames, until a
+// key comes. A desk whose web server has gone ends the program; no unit of work
+// is open while a key is awaited, so every change is stored.
+bool desk_key(uint16_t* key) {
+  for (;;) {
+    Host* h = g_host.get();
+    if (!h || !h->desk) return false;
+    if (!h->keys.empty()) {
+      *key = h->keys.front();
+      h->keys.pop_front();
+      return true;
+    }
+    // What the last key drew goes out before the wait for the next.
+    host_present(clock_now_ms());
+    if (!h->desk->pump(kKeyWaitSliceMs, &h->keys)) {
+      h->quit = true;
+      dos_exit(0);
+      return false;
+    }
+  }
+}
+
+void speaker_to_desk(uint32_t hz) {
+  if (g_host && g_host->desk) g_host->desk->tone(hz);
+}
+
+void printout_to_desk(const uint8_t* bytes, size_t size) {
+  if (g_host && g_host->desk) g_host->desk->printout(bytes, size);
 }
 
 void speaker_to_audio(uint32_t hz) {
@@ -219,7 +289,13 @@ bool host_start(const HostConfig& config) {
     SDL_StartTextInput();
     h->tone = ToneOutput::open();
   }
+  if (config.desk_fd >= 0) h->desk = std::make_unique<DeskLink>(config.desk_fd);
   g_host = std::move(h);
+  if (g_host->desk) {
+    bios_keyboard_set_source(&desk_key);
+    speaker_set_sink(&speaker_to_desk);
+    bios_printer_set_job_hook(&printout_to_desk);
+  }
   if (g_host->window) {
     bios_keyboard_set_source(&window_key);
     if (g_host->tone) speaker_set_sink(&speaker_to_audio);
@@ -233,12 +309,19 @@ void host_present(uint64_t now_ms) {
   if (h->window) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle_event(*h, e);
+    end_refusal_beep(*h);
   }
   // Headless without a recording nobody looks at the screen between keys.
   if (!h->window && !h->gif) return;
   refresh_image(*h);
   record_frame(*h, now_ms);
   if (h->window && !h->quit) present_window(*h);
+  if (h->desk) {
+    // Keys typed ahead and a page that asks for the whole screen again.
+    h->desk->pump(0, &h->keys);
+    h->desk->present(h->image.data(),
+                     host_cursor_overlay(bios_cursor_row(), bios_cursor_column(), bios_cursor_shape()));
+  }
 }
 
 void host_key_delivered(uint32_t n) {
@@ -277,10 +360,12 @@ bool host_stop(uint64_t now_ms) {
     std::fprintf(stderr, "storedoc: cannot write the screenshot %s\n", h->config.final_png.c_str());
     ok = false;
   }
-  if (h->window) {
+  if (h->window || h->desk) {
+    if (h->refusal_beeping && speaker_frequency() == kRefusedToneHz) speaker_off();
     bios_keyboard_set_source(nullptr);
     speaker_set_sink(nullptr);
   }
+  if (h->desk) bios_printer_set_job_hook(nullptr);
   // Audio before the window, the window before video.
   h->tone.reset();
   h->window.reset();

@@ -19,12 +19,14 @@ struct HostConfig {
   std::string screenshots_dir;   // one PNG per key read; empty = none
   std::string screenshot_folder; // where F12 writes; empty = the current directory
   std::string window_title;      // UTF-8
+  int desk_fd = -1;              // a desk in the browser: the web server's socket (headless)
 };
 
 // Opens the window (unless headless) and starts the recorders. Returns false, with
 // a message on stderr, when a window was asked for and cannot be opened, or a
 // recording cannot be created (the GIF file, the screenshots directory).
-// Headless runs never touch the display system. The GIF's time starts at the first
+// Headless runs never touch the display system. A desk's socket delivers the
+// keys and takes the frames, tones and printouts. The GIF's time starts at the first
 // host_present.
 bool host_start(const HostConfig& config);
 // Presents the current display at time now_ms (called at every wait); records a GIF

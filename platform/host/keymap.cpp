@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/dos/encoding.h"
@@ -70,7 +71,7 @@ uint16_t host_key_for_keydown(int32_t keycode, uint16_t mod) {
   return 0;
 }
 
-size_t host_keys_for_text(const char* utf8, uint16_t* codes, size_t capacity) {
+size_t host_keys_for_text(const char* utf8, uint16_t* codes, size_t capacity, std::string* refused) {
   size_t stored = 0;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
   while (*p && stored < capacity) {
@@ -88,15 +89,29 @@ size_t host_keys_for_text(const char* utf8, uint16_t* codes, size_t capacity) {
     if (length == 1) {
       if (*p >= 0x20 && *p < 0x7F) codes[stored++] = *p;
     } else {
+      const std::string character(reinterpret_cast<const char*>(p), length);
       std::string gb;
-      if (utf8_to_gb2312(std::string(reinterpret_cast<const char*>(p), length), &gb) &&
-          gb.size() == 2) {
-        const auto first = static_cast<unsigned char>(gb[0]);
-        const auto second = static_cast<unsigned char>(gb[1]);
-        codes[stored++] = static_cast<uint16_t>(first | (second << 8));
+      if (!utf8_to_gb2312(character, &gb) || gb.size() != 2) {
+        if (refused) *refused = character;
+        return 0;
       }
+      const auto first = static_cast<unsigned char>(gb[0]);
+      const auto second = static_cast<unsigned char>(gb[1]);
+      codes[stored++] = static_cast<uint16_t>(first | (second << 8));
     }
     p += length;
   }
   return stored;
+}
+
+std::string host_refused_text_hint(const std::string& character) {
+  // The code point, decoded from the sequence host_keys_for_text found whole.
+  const auto* p = reinterpret_cast<const unsigned char*>(character.data());
+  const size_t length = character.size();
+  uint32_t code = length > 0 ? p[0] & (0xFF >> (length + 1)) : 0;
+  for (size_t i = 1; i < length; ++i) code = (code << 6) | (p[i] & 0x3F);
+  char point[16];
+  std::snprintf(point, sizeof point, "U+%04X", static_cast<unsigned>(code));
+  return reinterpret_cast<const char*>(u8"“") + character + reinterpret_cast<const char*>(u8"”(") + point +
+         reinterpret_cast<const char*>(u8") 不在 GB2312 字符集中，表中存不下：没有输入");
 }

@@ -1,14 +1,31 @@
 #include "platform/host/tone.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 
 namespace {
 constexpr int16_t kAmplitude = 4000;  // a PC speaker is loud; keep the square wave modest
+
+// ALSA's library writes its own lines to stderr for every part of a device it
+// does not find (eight of them on a machine without a sound card) before SDL
+// reports the failure we name in one line. The library SDL loads is the one
+// loaded here, so a silent error handler set on it keeps those lines away.
+extern "C" void alsa_silent(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;  // no ALSA, nothing to say
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&alsa_silent);
+  // The library stays loaded for SDL, which opens it by the same name.
 }
+}  // namespace
 
 std::unique_ptr<ToneOutput> ToneOutput::open() {
+  silence_alsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "storedoc: no audio (%s); the speaker stays silent\n", SDL_GetError());
     return nullptr;

@@ -118,6 +118,8 @@ void HostWindow::present(const uint8_t* indexes, const CursorOverlay& cursor) {
   SDL_RenderPresent(renderer_);
 }
 
+void HostWindow::set_title(const std::string& title_utf8) { SDL_SetWindowTitle(window_, title_utf8.c_str()); }
+
 void HostWindow::toggle_fullscreen() {
   fullscreen_ = !fullscreen_;
   if (fullscreen_) {

@@ -52,6 +52,7 @@ class HostWindow {
   // Shows the image (palette indexes) with the cursor over it.
   void present(const uint8_t* indexes, const CursorOverlay& cursor);
   void toggle_fullscreen();
+  void set_title(const std::string& title_utf8);
   void hide();
   bool is_window(uint32_t window_id) const;
   int scale() const { return scale_; }

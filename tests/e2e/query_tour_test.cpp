@@ -9,12 +9,7 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string& path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> lines(const std::string& path) { return results_csv_lines(path); }
 
 int count_files(const std::string& dir, const std::string& ending) {
   int n = 0;
@@ -40,23 +35,26 @@ TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
   std::vector<uint8_t> script = read_file_bytes(install_ + "/STOREDOC.TUR");
   EXPECT_LE(script.size(), 2047u);
   const std::string shots = dir_.file("shots"), results = dir_.file("results");
-  ASSERT_EQ(0, run_command("mkdir -p " + shots));
+  ASSERT_EQ(0, run_command("mkdir -p " + shots + " " + results));
+  // A result an earlier run left there stays; this run's are numbered on after it.
+  ASSERT_TRUE(write_file(results + "/query-0000.csv", {'e', 'a', 'r', 'l', 'y', '\n'}));
   ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
                            " --headless --virtual-clock --date 2026-12-22 --stop-after-script --screenshots " + shots +
                            " --results " + results + " 2>/dev/null"));
   // The universal query: more than 10, from 1 March, a customer with 百货 or 商场.
-  std::vector<std::string> first = lines(results + "/query-0000.csv");
+  std::vector<std::string> first = lines(results + "/query-0001.csv");
   ASSERT_EQ(19u, first.size());
   EXPECT_EQ(u8"出库单号,品名,出库单价,出库数量,出库日期,出库金额,购货单位,付款方式", first[0]);
   EXPECT_EQ(u8"CK260006,五香豆腐干,4.2,80,2026-03-10,336,绍兴百货大楼,转帐支票", first[1]);
   // The same query by its name: more than 20, from 1 July, 大楼.
-  std::vector<std::string> second = lines(results + "/query-0001.csv");
+  std::vector<std::string> second = lines(results + "/query-0002.csv");
   ASSERT_EQ(5u, second.size());
   EXPECT_EQ(first[0], second[0]);
   for (size_t i = 1; i < second.size(); ++i) EXPECT_NE(std::string::npos, second[i].find(u8"绍兴百货大楼"));
   // The stock without a condition: every goods.
-  std::vector<std::string> stock = lines(results + "/query-0002.csv");
-  EXPECT_EQ(3, count_files(results, ".csv"));
+  std::vector<std::string> stock = lines(results + "/query-0003.csv");
+  EXPECT_EQ(4, count_files(results, ".csv"));
+  EXPECT_EQ(std::vector<uint8_t>({'e', 'a', 'r', 'l', 'y', '\n'}), read_file_bytes(results + "/query-0000.csv"));
   EXPECT_EQ(rows("STORE").size() + 1, stock.size());
   EXPECT_EQ(u8"商品编号,品名,规格,存放地点", stock[0]);
   // Saved under its name, kept through Del and n.

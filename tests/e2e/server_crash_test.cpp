@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <time.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

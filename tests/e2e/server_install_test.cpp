@@ -3,7 +3,11 @@
 // holds an installation already unless --replace, and every program names an
 // unreachable server once and makes nothing. The server's password is never
 // taken from a command line nor from a settings file others may read.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -63,17 +67,22 @@ TEST_F(ServerInstall, UnreachableServerIsNamedOnceAndNothingIsMade) {
 
 TEST_F(ServerInstall, PasswordOnTheCommandLineIsRefusedAndNeverShown) {
   const std::string inst = dir_.file("inst");
-  EXPECT_EQ(2, run("storedoc-install", inst + " --server " + kWithPassword));
-  EXPECT_FALSE(fs::exists(inst));
-  EXPECT_NE(std::string::npos, said_.find(".pgpass")) << said_;
-  EXPECT_EQ(std::string::npos, said_.find("s3cret")) << said_;
   ASSERT_EQ(0, run("storedoc-install", inst));
-  for (const auto& [program, arguments] :
-       {std::pair<const char*, std::string>{"storedoc", "--dir " + inst + " --headless --server " + kWithPassword},
-        {"storedoc-table", std::string("--server ") + kWithPassword + " export " + inst + "/DATA/STORE"},
-        {"storedoc-table", "migrate " + inst + " " + kWithPassword}}) {
-    EXPECT_EQ(program == std::string("storedoc") ? 2 : 1, run(program, arguments)) << program;
-    EXPECT_EQ(std::string::npos, said_.find("s3cret")) << program << ": " << said_;
+  // A URL and the key=value form of a connection string alike.
+  for (const std::string with_password : {std::string(kWithPassword),
+                                          std::string("'host=127.0.0.1 port=1 user=desk password=s3cret dbname=stock'")}) {
+    const std::string other = dir_.file("other");
+    EXPECT_EQ(2, run("storedoc-install", other + " --server " + with_password));
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_NE(std::string::npos, said_.find(".pgpass")) << said_;
+    EXPECT_EQ(std::string::npos, said_.find("s3cret")) << said_;
+    for (const auto& [program, arguments] :
+         {std::pair<const char*, std::string>{"storedoc", "--dir " + inst + " --headless --server " + with_password},
+          {"storedoc-table", "--server " + with_password + " export " + inst + "/DATA/STORE"},
+          {"storedoc-table", "migrate " + inst + " " + with_password}}) {
+      EXPECT_EQ(program == std::string("storedoc") ? 2 : 1, run(program, arguments)) << program << " " << with_password;
+      EXPECT_EQ(std::string::npos, said_.find("s3cret")) << program << ": " << said_;
+    }
   }
 }
 
@@ -142,8 +151,67 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
   ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " list " + files + "/DATA >" + listed));
   EXPECT_NE(std::string::npos, read_text(listed).find("STORE        " + std::string(6 - server_count("DATA/STORE").size(), ' ') +
                                                        server_count("DATA/STORE")));
-  // --replace alone is no installation.
-  EXPECT_EQ(2, run("storedoc-install", dir_.file("third") + " --replace"));
+  // --replace where nothing is installed yet makes a file installation.
+  EXPECT_EQ(0, run("storedoc-install", dir_.file("third") + " --replace")) << said_;
+}
+
+// Reporting tools read the tables through the views of the schema "report":
+// field names as columns, text as UTF-8, dates as dates, blanks as NULL; a
+// table made again keeps its view.
+TEST_F(ServerInstall, ReportViewsShowTheTablesToPsql) {
+  TestDatabase db;
+  if (!db.ok()) GTEST_SKIP() << db.why();
+  const std::string inst = dir_.file("inst");
+  ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
+  auto psql = [&](const std::string& sql) {
+    const std::string out = dir_.file("psql.txt"), in = dir_.file("query.sql");
+    std::ofstream(in, std::ios::binary) << sql << ";\n";
+    run_command("psql -X -A -t -q " + db.url() + " -f " + in + " >" + out + " 2>&1");
+    std::string text = read_text(out);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+  };
+  const std::string row = "SELECT \"GOODNAME\", \"GOODSPEC\", \"CHECKDATE\", \"STOCKNUM\", \"REMARK\" IS NULL "
+                          "FROM report.\"STORE\" WHERE \"GOODSNO\" = 'WJ0001'";
+  EXPECT_EQ(u8"英雄钢笔|616型 铱金|2026-11-30|53|t", psql(row));
+  EXPECT_EQ("date", psql("SELECT pg_typeof(\"OUTDATE\") FROM report.\"OUPTSTOR\" LIMIT 1"));
+  // Made again with --replace: the views are there again.
+  ASSERT_EQ(0, run("storedoc-install", dir_.file("again") + " --server " + db.url() + " --replace")) << said_;
+  EXPECT_EQ(u8"英雄钢笔|616型 铱金|2026-11-30|53|t", psql(row));
+}
+
+// A desk names itself to the server: pg_stat_activity shows which desk holds a
+// connection (desk= of the settings, else the installation's folder).
+TEST_F(ServerInstall, EachDeskNamesItselfToTheServer) {
+  TestDatabase db;
+  if (!db.ok()) GTEST_SKIP() << db.why();
+  const std::string inst = dir_.file("desk7");
+  ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
+  for (const char* desk : {"", "counter 2"}) {
+    if (*desk) std::ofstream(inst + "/STOREDOC.INI", std::ios::app) << "desk=" << desk << "\n";
+    const std::string expected = std::string("storedoc ") + (*desk ? desk : "desk7");
+    // On the real clock the tour takes long enough to be seen.
+    const std::string program = bin_path("storedoc");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const int quiet = ::open("/dev/null", O_WRONLY);
+      dup2(quiet, 1);
+      dup2(quiet, 2);
+      execl(program.c_str(), program.c_str(), "--dir", inst.c_str(), "--headless", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::string seen;
+    auto named = [&] { return !seen.empty() && seen != "0" && seen.rfind("error", 0) != 0; };
+    for (int i = 0; i < 200 && !named(); ++i) {
+      seen = db.query("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + expected + "'");
+      if (!named()) usleep(50000);
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(named()) << expected << ": " << seen;
+  }
 }
 
 // The table tool's commands give the same answers on a server installation as

@@ -18,8 +18,7 @@ using Table = std::vector<std::vector<std::string>>;
 
 Table csv_cells(const std::string& path) {
   Table out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
+  for (const std::string& line : results_csv_lines(path)) {
     std::vector<std::string> cells;
     std::stringstream s(line);
     for (std::string cell; std::getline(s, cell, ',');) cells.push_back(cell);
@@ -123,14 +122,19 @@ TEST_F(StatisticsTour, EverySumAgreesWithSqliteAndTheStatisticsIsSaved) {
   const Table march = csv_cells(results_ + "/statistics-0000.csv");
   ASSERT_FALSE(march.empty());
   ASSERT_EQ(11u, march[0].size());
+  // Each period's columns name their period.
   EXPECT_EQ(u8"商品编号", march[0][0]);
-  EXPECT_EQ(u8"出库数量", march[0][1]);
-  EXPECT_EQ(u8"要货数量", march[0][2]);
+  EXPECT_EQ(u8"出库数量 2026.03.01-2026.03.31", march[0][1]);
+  EXPECT_EQ(u8"要货数量 2026.03.01-2026.03.31", march[0][2]);
+  EXPECT_EQ(u8"出库数量 2026.02.01-2026.02.28", march[0][4]);
+  EXPECT_EQ(u8"要货数量 2026.02.01-2026.02.28", march[0][5]);
   expect_rows(march, stock_out_by_goods("2026-03-01", "2026-04-01", "2026-02-01", "2026-03-01"), {1, 2, 4, 5});
   // The same statistics by its name, April beside March.
   const Table april = csv_cells(results_ + "/statistics-0001.csv");
   ASSERT_FALSE(april.empty());
-  EXPECT_EQ(march[0], april[0]);
+  EXPECT_EQ(u8"出库数量 2026.04.01-2026.04.30", april[0][1]);
+  EXPECT_EQ(u8"出库数量 2026.03.01-2026.03.31", april[0][4]);
+  EXPECT_EQ(march[0][6], april[0][6]);
   expect_rows(april, stock_out_by_goods("2026-04-01", "2026-05-01", "2026-03-01", "2026-04-01"), {1, 2, 4, 5});
   // The stock-in amounts by the quarters of 2026.
   const Table quarters = csv_cells(results_ + "/statistics-0002.csv");

@@ -28,6 +28,12 @@ TEST(UsageTest, HelpIsAnAnswerAndBadArgumentsAreRefused) {
       {"storedoc", "--results", 2, false},         {"storedoc", "--dir", 2, false},
       {"storedoc", "--scale 9", 2, false},         {"storedoc", "--date 2026-02-31", 2, false},
       {"storedoc", "--headless --window", 2, false},
+      {"storedoc-keyscript", "--help", 0, true},   {"storedoc-keyscript", "", 2, false},
+      {"storedoc-print", "--help", 0, true},       {"storedoc-print", "", 2, false},
+      {"storedoc-print", "-h", 0, true},           {"storedoc-make-dot", "--help", 0, true},
+      {"storedoc-make-ascii-font", "--help", 0, true}, {"storedoc-glyph-sheet", "--help", 0, true},
+      {"storedoc-bench", "--help", 0, true},       {"storedoc-server-bench", "--help", 0, true},
+      {"storedoc-stats-bench", "--help", 0, true}, {"storedoc-query-bench", "--help", 0, true},
   };
   for (const UsageCase& c : cases) {
     const std::string where = std::string(c.program) + " " + c.arguments;

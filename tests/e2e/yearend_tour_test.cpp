@@ -14,12 +14,7 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string& path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> lines(const std::string& path) { return results_csv_lines(path); }
 
 // The first cells of a result file's rows, its header left out.
 std::vector<std::string> first_cells(const std::string& path) {

@@ -42,6 +42,7 @@ const char* utf8(const Char* text) {
 struct TextCase {
   const char* text;
   std::vector<uint16_t> codes;
+  const char* refused = "";
 };
 
 TEST(HostKeymap, TextInputBecomesAsciiOrGb2312Codes) {
@@ -51,15 +52,32 @@ TEST(HostKeymap, TextInputBecomesAsciiOrGb2312Codes) {
       {utf8(u8"入"), {0xEBC8}},  // GB2312 C8 EB: first byte low, second byte high
       {utf8(u8"库存"), {0xE2BF, 0xE6B4}},  // BF E2, B4 E6
       {utf8(u8"a入b"), {'a', 0xEBC8, 'b'}},
-      {utf8(u8"😀"), {}},  // no GB2312 form: dropped
       {utf8(u8"a\xC3"), {'a'}},  // a cut sequence is dropped
       {utf8(u8"\x80x"), {'x'}},  // a stray continuation byte is skipped
-      {utf8(u8"ß入"), {0xEBC8}},  // ß has no GB2312 form
+      // A character without a GB2312 form refuses the whole piece of text.
+      {utf8(u8"😀"), {}, utf8(u8"😀")},
+      {utf8(u8"ß入"), {}, utf8(u8"ß")},
+      {utf8(u8"张喆堃公司"), {}, utf8(u8"喆")},
   };
   for (const TextCase& c : cases) {
     uint16_t out[16] = {};
-    const size_t n = host_keys_for_text(c.text, out, 16);
+    std::string refused;
+    const size_t n = host_keys_for_text(c.text, out, 16, &refused);
     EXPECT_EQ(std::vector<uint16_t>(out, out + n), c.codes) << c.text;
+    EXPECT_EQ(refused, c.refused) << c.text;
+  }
+}
+
+TEST(HostKeymap, RefusalHintNamesTheCharacterAndItsCodePoint) {
+  const struct {
+    const char* character;
+    const char* point;
+  } cases[] = {{utf8(u8"喆"), "U+5586"}, {utf8(u8"ß"), "U+00DF"}, {utf8(u8"😀"), "U+1F600"}};
+  for (const auto& c : cases) {
+    const std::string hint = host_refused_text_hint(c.character);
+    EXPECT_NE(hint.find(std::string(utf8(u8"“")) + c.character + utf8(u8"”")), std::string::npos) << hint;
+    EXPECT_NE(hint.find(c.point), std::string::npos) << hint;
+    EXPECT_NE(hint.find("GB2312"), std::string::npos) << hint;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/bios/cursor.h"
 #include "platform/bios/keyboard.h"
 #include "platform/host/host.h"
+#include "platform/speaker/speaker.h"
 #include "tests/host/vga_pattern.h"
 #include "tests/host/x_display.h"
 
@@ -64,6 +65,26 @@ constexpr uint8_t kCursorRow = 3, kCursorColumn = 10;
       int px = 0, py = 0, pf = 0;
       host_window_image_position(&px, &py, &pf);
       dprintf(report, "%d %d %d\n", px, py, pf);
+    } else if (command == 't') {
+      // A name typed through an input method, one of its characters outside
+      // GB2312, then a character that has a GB2312 form.
+      auto type = [](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        SDL_PushEvent(&e);
+      };
+      const uint64_t tones = speaker_tone_count();
+      type(reinterpret_cast<const char*>(u8"张喆堃公司"));
+      host_present(now += 20);
+      SDL_Window* window = SDL_GetWindowFromID(1);
+      const std::string hinted = window ? SDL_GetWindowTitle(window) : "";
+      type(reinterpret_cast<const char*>(u8"入"));
+      const unsigned key = bios_read_key();
+      const std::string after = window ? SDL_GetWindowTitle(window) : "";
+      dprintf(report, "%u %d %d %d\n", key, static_cast<int>(speaker_tone_count() - tones),
+              hinted.find(reinterpret_cast<const char*>(u8"“喆”(U+5586)")) != std::string::npos ? 1 : 0,
+              after == reinterpret_cast<const char*>(u8"库存管理") ? 1 : 0);
     } else if (command == 'q') {
       const unsigned key = bios_read_key();
       dprintf(report, "%u %d\n", key, host_quit_requested() ? 1 : 0);
@@ -211,6 +232,9 @@ TEST_F(HostWindowTest, DeliversKeysTakesScreenshotsAndCloses) {
   vga_reset();
   pattern_draw();
   EXPECT_EQ(shot, visible_image());  // exact display memory, no cursor
+  // A character the tables cannot hold: the whole text refused with a beep and
+  // a hint in the title naming it; the next key finds the title as it was.
+  EXPECT_EQ(command('t'), std::to_string(0xEBC8) + " 1 1 1");
   ASSERT_TRUE(input.close_window(window_));
   EXPECT_EQ(command('q'), "27 1");  // closed: no live key any more, the service answers Esc
 }

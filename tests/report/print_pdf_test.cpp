@@ -134,6 +134,8 @@ TEST_F(InstallationTest, PrintedStockAsPdfPageByPage) {
   ASSERT_EQ(0, run_command(bin_path("storedoc-print") + " " + spool + " " + pdf));
   ASSERT_EQ(0, run_command("pdfinfo " + pdf + " > " + dir_.file("info.txt")));
   EXPECT_NE(std::string::npos, read_all(dir_.file("info.txt")).find("Pages:           " + std::to_string(pages.size())));
+  // 132 columns: A4 lying across.
+  EXPECT_NE(std::string::npos, read_all(dir_.file("info.txt")).find("Page size:       841.89 x 595.276 pts (A4)"));
   for (size_t p = 0; p < pages.size(); ++p) {
     const std::string text = dir_.file("page.txt");
     const std::string n = std::to_string(p + 1);
@@ -157,6 +159,40 @@ TEST_F(InstallationTest, PrintedStockAsPdfPageByPage) {
     run_command("pdftoppm -png -r 80 -f 1 -l 2 " + pdf + " " + std::string(shots) + "/printed-stock");
     run_command("cp " + pdf + " " + std::string(shots) + "/printed-stock.pdf");
   }
+}
+
+// The paper of a printout: A4 upright for 80 columns, across for wider ones,
+// Letter when asked for; every column and line on the sheet.
+TEST(PrintPaper, NarrowUprightWideAcrossLetterWhenAsked) {
+  TempDir dir;
+  const std::string narrow = dir.file("narrow.prn"), wide = dir.file("wide.prn");
+  {
+    std::ofstream n(narrow, std::ios::binary), w(wide, std::ios::binary);
+    for (int i = 0; i < 66; ++i) n << std::string(80, 'N') << "\n";
+    for (int i = 0; i < 66; ++i) w << std::string(132, 'W') << "\n";
+  }
+  const struct {
+    const std::string* spool;
+    const char* paper;
+    const char* size;
+  } cases[] = {{&narrow, "", "595.276 x 841.89 pts (A4)"},
+               {&wide, "", "841.89 x 595.276 pts (A4)"},
+               {&narrow, "--paper Letter ", "612 x 792 pts (letter)"},
+               {&wide, "--paper letter ", "792 x 612 pts (letter)"}};
+  for (const auto& c : cases) {
+    const std::string pdf = dir.file("out.pdf"), text = dir.file("out.txt");
+    ASSERT_EQ(0, run_command(bin_path("storedoc-print") + " " + c.paper + *c.spool + " " + pdf)) << c.size;
+    ASSERT_EQ(0, run_command("pdfinfo " + pdf + " > " + dir.file("info.txt")));
+    EXPECT_NE(std::string::npos, read_all(dir.file("info.txt")).find(std::string("Page size:       ") + c.size))
+        << read_all(dir.file("info.txt"));
+    // One sheet holds all 66 lines, each whole.
+    EXPECT_NE(std::string::npos, read_all(dir.file("info.txt")).find("Pages:           1")) << c.size;
+    ASSERT_EQ(0, run_command("pdftotext -layout " + pdf + " " + text));
+    const std::string found = readable(read_all(text));
+    EXPECT_EQ(66u * (c.spool == &narrow ? 80u : 132u), found.size()) << c.size;
+  }
+  EXPECT_EQ(2, run_command(bin_path("storedoc-print") + " --paper A5 " + narrow + " " + dir.file("out.pdf") +
+                           " 2>/dev/null"));
 }
 
 }  // namespace

@@ -21,7 +21,12 @@
 TempDir::TempDir() {
   char pattern[] = "/tmp/storedoc-test-XXXXXX";
   char* made = mkdtemp(pattern);
-  path_ = made ? made : "/tmp";
+  if (!made) {
+    // Never a shared folder in its place: another user's files could be met there.
+    std::perror("mkdtemp /tmp/storedoc-test-XXXXXX");
+    std::abort();
+  }
+  path_ = made;
 }
 
 TempDir::~TempDir() {
@@ -117,4 +122,24 @@ std::vector<uint8_t> key_bytes(const std::vector<uint16_t>& keys) {
     bytes.push_back(static_cast<uint8_t>(k >> 8));
   }
   return bytes;
+}
+
+std::vector<std::string> results_csv_lines(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_file_bytes(path);
+  std::string text(bytes.begin(), bytes.end());
+  const std::string mark = "\xEF\xBB\xBF";
+  if (text.compare(0, mark.size(), mark) == 0) {
+    text.erase(0, mark.size());
+  } else {
+    ADD_FAILURE() << path << " does not begin with the UTF-8 mark";
+  }
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
 }

@@ -47,5 +47,8 @@ std::vector<uint8_t> read_file_bytes(const std::string& path);
 int run_command(const std::string& command);
 // Path of a built program (STOREDOC_BIN/name).
 std::string bin_path(const std::string& name);
+// The lines of a results CSV (written for spreadsheets), the UTF-8 mark it
+// begins with taken off; a file without the mark is a test failure.
+std::vector<std::string> results_csv_lines(const std::string& path);
 // Path in the source tree (STOREDOC_SOURCE/relative).
 std::string source_path(const std::string& relative);

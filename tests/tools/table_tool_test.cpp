@@ -1,6 +1,7 @@
 // storedoc-table on a small installation: fields, export, import and the
 // all-or-nothing refusal of a bad import.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -174,6 +175,17 @@ TEST_F(TableTool, ABlankRecordOfAOneFieldTableRoundTrips) {
   EXPECT_EQ(exported, again);
 }
 
+TEST_F(TableTool, ExportForSpreadsheetsBeginsWithTheUtf8Mark) {
+  std::string plain, marked, out;
+  ASSERT_EQ(0, run({"export", table_}, &plain));
+  ASSERT_EQ(0, run({"export", table_, "--utf8-mark"}, &marked));
+  EXPECT_EQ("\xEF\xBB\xBF" + plain, marked);
+  const std::string file = dir_.file("marked.csv");
+  ASSERT_EQ(0, run({"export", "--utf8-mark", table_, file}, &out));
+  const std::vector<uint8_t> bytes = read_file_bytes(file);
+  EXPECT_EQ(marked, std::string(bytes.begin(), bytes.end()));
+}
+
 TEST_F(TableTool, ABadRowRefusesTheWholeImportAndIsNamed) {
   struct Case {
     std::string rows;
@@ -243,9 +255,21 @@ TEST_F(TableTool, MigrateMovesEveryTableCheckedAndNeverTwice) {
   admin.exec("DROP DATABASE IF EXISTS " + db, kEngineFileBusy);
   ASSERT_EQ(admin.exec("CREATE DATABASE " + db, kEngineFileBusy), 0) << admin.last_error();
 
-  EXPECT_EQ(run({"migrate", dir_.path(), url}, &out, &err), 0) << err;
+  EXPECT_EQ(run({"migrate", dir_.path(), url, "--set-server"}, &out, &err), 0) << err;
   EXPECT_NE(out.find("DATA/ITEMS"), std::string::npos) << out;
   EXPECT_NE(out.find("3 records checked"), std::string::npos) << out;
+  // The settings name the server now, still private; the seeds are kept.
+  std::ifstream settings(dir_.file("STOREDOC.INI"));
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_EQ("password_seed_1=abcdefgh\npassword_seed_2=ijklmnopq\nserver=" + url + "\n", text.str());
+  struct stat st;
+  ASSERT_EQ(0, ::stat(dir_.file("STOREDOC.INI").c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 0777);
+  // The table files stay, without the log files of their reading.
+  EXPECT_TRUE(std::filesystem::exists(table_ + ".DB"));
+  for (const char* companion : {"-wal", "-shm"})
+    EXPECT_FALSE(std::filesystem::exists(table_ + ".DB" + companion)) << companion;
   {
     PgLink link;
     ASSERT_EQ(link.open(url, 2000), 0);

@@ -77,6 +77,11 @@ bool write_file(const std::string& path, const std::vector<unsigned char>& bytes
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for, the usage is an answer: on standard output, exit 0.
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs("usage: storedoc-make-dot UNIFONT.hex OUT\n", stdout);
+    return 0;
+  }
   if (argc != 3) {
     std::fputs("usage: storedoc-make-dot UNIFONT.hex OUT\n", stderr);
     return 2;

@@ -21,6 +21,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/server_session.h"
 #include "tables/table_password.h"
+#include "tools/install/existing_installation.h"
 #include "tools/install/install_tables.h"
 #include "tools/install/server_load.h"
 #include "tools/keyscript/keyscript.h"
@@ -111,8 +112,10 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
 // The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
 int usage(FILE* out, int code) {
   std::fputs("usage: storedoc-install DIR [--tour menus|stock|query|maintenance|yearend|...] [--data DIR]\n"
-             "                        [--server postgresql://USER@HOST:PORT/DBNAME [--replace]]\n"
-             "Builds a complete installation in DIR (created; an earlier installation there is replaced).\n"
+             "                        [--server postgresql://USER@HOST:PORT/DBNAME] [--replace]\n"
+             "Builds a complete installation in DIR (created when missing). An installation already in DIR\n"
+             "is refused, changing nothing, unless --replace: then it is replaced, keeping its backups in\n"
+             "FLOPPY/ and its old settings file (the seeds its backups need) as STOREDOC.INI.old.\n"
              "With --server its tables go onto that server (the password in ~/.pgpass); a database that\n"
              "holds an installation's tables already is refused unless --replace.\n",
              out);
@@ -121,8 +124,23 @@ int usage(FILE* out, int code) {
 
 }  // namespace
 
+// The data and the glyph file: installed, they lie in share/storedoc beside
+// the program's bin folder; in the build tree the data is the source tree's
+// and the glyph file is in the build's share folder.
+std::string installed_share() { return program_dir() + "/../share/storedoc"; }
+
+std::string default_data_dir() {
+  const std::string installed = installed_share();
+  return is_dir(installed + "/tours") ? installed : STOREDOC_DATA_DIR;
+}
+
+std::string glyph_file_path() {
+  const std::string installed = installed_share() + "/DOT";
+  return exists(installed) ? installed : program_dir() + "/../share/DOT";
+}
+
 int main(int argc, char** argv) {
-  std::string dir, tour = "menus", data = STOREDOC_DATA_DIR, server_option;
+  std::string dir, tour = "menus", data = default_data_dir(), server_option;
   bool replace = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -141,7 +159,7 @@ int main(int argc, char** argv) {
       return usage(stderr, 2);
     }
   }
-  if (dir.empty() || (replace && server_option.empty())) return usage(stderr, 2);
+  if (dir.empty()) return usage(stderr, 2);
   if (tour.find('/') != std::string::npos || tour.find("..") != std::string::npos) {
     std::fprintf(stderr, "storedoc-install: bad tour name %s\n", tour.c_str());
     return 2;
@@ -168,7 +186,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string dot;
-  std::string dot_path = program_dir() + "/../share/DOT";
+  std::string dot_path = glyph_file_path();
   if (!read_file(dot_path, &dot)) {
     std::fprintf(stderr, "storedoc-install: no glyph file at %s (build the project first)\n", dot_path.c_str());
     return 1;
@@ -187,6 +205,37 @@ int main(int argc, char** argv) {
   for (char c : help) {
     if (c == '\n') help_dos += '\r';
     help_dos += c;
+  }
+
+  // An installation already there is never replaced unasked: its notes and the
+  // backups made with its seeds would be gone.
+  bool installed = false;
+  std::string kept_settings;
+  if (exists(dir)) {
+    if (!is_dir(dir)) {
+      std::fprintf(stderr, "storedoc-install: %s is not a directory\n", dir.c_str());
+      return 1;
+    }
+    installed = exists(dir + "/" + kSettingsName);
+    bool empty = true;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* e = readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
+      }
+      closedir(d);
+    }
+    if (!installed && !empty) {
+      std::fprintf(stderr, "storedoc-install: %s holds other files; give an empty or new directory\n",
+                   dir.c_str());
+      return 1;
+    }
+    if (installed && !replace) {
+      std::fprintf(stderr,
+                   "storedoc-install: %s is an installation already (%s); nothing was changed (--replace "
+                   "replaces it, keeping FLOPPY/ and the old settings file)\n",
+                   dir.c_str(), describe_installation(look_into_installation(dir)).c_str());
+      return 2;
+    }
   }
 
   // The server is reached and looked at before anything is made or replaced.
@@ -219,32 +268,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (exists(dir)) {
-    if (!is_dir(dir)) {
-      std::fprintf(stderr, "storedoc-install: %s is not a directory\n", dir.c_str());
-      return 1;
-    }
-    bool ours = exists(dir + "/" + kSettingsName);
-    bool empty = true;
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) empty = false;
-      }
-      closedir(d);
-    }
-    if (!ours && !empty) {
-      std::fprintf(stderr, "storedoc-install: %s holds other files; give an empty or new directory\n",
-                   dir.c_str());
-      return 1;
-    }
-    if (ours) {
-      std::error_code failed;
-      std::filesystem::remove_all(dir, failed);
-      if (failed) {
-        std::fprintf(stderr, "storedoc-install: cannot replace %s\n", dir.c_str());
-        return 1;
-      }
-    }
+  if (installed && !clear_for_replacement(dir, &kept_settings, &error)) {
+    std::fprintf(stderr, "storedoc-install: %s; the installation in %s is left as it is\n", error.c_str(), dir.c_str());
+    return 1;
   }
   // The installation is for its owner only (README: sharing it with a group).
   if (!exists(dir) && mkdir(dir.c_str(), 0700) != 0) {
@@ -298,5 +324,8 @@ int main(int argc, char** argv) {
   std::printf("installation in %s (tour %s, %zu of %zu script bytes)%s%s\n", dir.c_str(), tour.c_str(),
               script.size(), kKeyScriptLimit, server.empty() ? "" : ", tables on ",
               server.empty() ? "" : server_printable_url(server).c_str());
+  if (!kept_settings.empty())
+    std::printf("the old settings file is %s/%s: the backups in FLOPPY/ made before need its seeds\n", dir.c_str(),
+                kept_settings.c_str());
   return 0;
 }

@@ -26,6 +26,11 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked for, the usage is an answer: on standard output, exit 0.
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs("usage: storedoc-keyscript compile SOURCE OUT\n       storedoc-keyscript decompile SCRIPT [OUT]\n", stdout);
+    return 0;
+  }
   if (argc < 3) return usage();
   std::string mode = argv[1];
   std::string input;

@@ -3,20 +3,37 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
 
 namespace {
 
-// Paper in points: a column is 6 pt (12 characters an inch), a line 12 pt (six
-// lines an inch), a sheet 66 lines long, with a margin round the text.
-constexpr double kColumn = 6.0;
-constexpr double kPitch = 12.0;
-constexpr double kMargin = 36.0;
-constexpr double kFontSize = 10.5;
+// Where the lines go on a sheet, in points. As a printer changes its pitch for
+// narrow or wide paper, the columns are spread over the sheet's width and the
+// 66 lines over its height; the type is as large as both allow.
+struct Geometry {
+  double margin;  // round the text
+  double column;  // one column's width
+  double pitch;   // one line's height
+  double font;    // the type's size
+};
+
+constexpr double kMargin = 28.0;      // a little under 10 mm
+constexpr double kTypePerColumn = 1.75;  // a two-column Chinese character fills its cells
+constexpr double kTypePerPitch = 0.875;  // and leaves room between lines
 constexpr double kHeavy = 1.3;
 constexpr double kLight = 0.6;
+
+Geometry geometry_for(const PaperSize& paper, int columns) {
+  Geometry g;
+  g.margin = kMargin;
+  g.column = (paper.width - 2 * kMargin) / columns;
+  g.pitch = (paper.height - 2 * kMargin) / kModelPageLines;
+  g.font = std::min(kTypePerColumn * g.column, kTypePerPitch * g.pitch);
+  return g;
+}
 
 // The arms of a box-drawing character: left, right, up, down; 0 none, 1 light, 2 heavy.
 struct Arms {
@@ -35,11 +52,11 @@ const std::map<std::string, Arms>& box_arms() {
   return arms;
 }
 
-double line_pitch(const PrintedLine& line) {
+double line_pitch(const PrintedLine& line, double pitch) {
   for (const PrintedChar& c : line.chars) {
-    if (c.large) return 2 * kPitch;
+    if (c.large) return 2 * pitch;
   }
-  return kPitch;
+  return pitch;
 }
 
 void stroke(cairo_t* cr, double x0, double y0, double x1, double y1, uint8_t weight) {
@@ -63,10 +80,11 @@ void draw_box(cairo_t* cr, double x, double width, double top, double pitch, con
 
 // One printed line at its top: the text as one Pango line whose glyphs are
 // placed on the printer's columns, then the box characters as lines.
-void draw_line(cairo_t* cr, PangoLayout* layout, const PrintedLine& line, double top, int page_columns) {
-  const double pitch = line_pitch(line);
+void draw_line(cairo_t* cr, PangoLayout* layout, const PrintedLine& line, double top, int page_columns,
+               const Geometry& g) {
+  const double pitch = line_pitch(line, g.pitch);
   if (line.style == PrintedStyle::rule) {
-    stroke(cr, kMargin, top + pitch / 2, kMargin + page_columns * kColumn, top + pitch / 2, 1);
+    stroke(cr, g.margin, top + pitch / 2, g.margin + page_columns * g.column, top + pitch / 2, 1);
   }
   std::string text;
   std::map<size_t, int> columns_at;  // byte offset of a character -> its columns
@@ -80,7 +98,7 @@ void draw_line(cairo_t* cr, PangoLayout* layout, const PrintedLine& line, double
     }
     auto box = arms.find(c.text);
     if (box != arms.end()) {
-      draw_box(cr, kMargin + c.column * kColumn, c.columns * kColumn, top, pitch, box->second);
+      draw_box(cr, g.margin + c.column * g.column, c.columns * g.column, top, pitch, box->second);
       for (int k = 0; k < c.columns; ++k) {
         columns_at[text.size()] = 1;
         text += ' ';
@@ -90,7 +108,7 @@ void draw_line(cairo_t* cr, PangoLayout* layout, const PrintedLine& line, double
       columns_at[start] = c.columns;
       text += c.text;
       if (c.large) {
-        PangoAttribute* size = pango_attr_size_new(static_cast<int>(2 * kFontSize * PANGO_SCALE));
+        PangoAttribute* size = pango_attr_size_new(static_cast<int>(2 * g.font * PANGO_SCALE));
         size->start_index = static_cast<guint>(start);
         size->end_index = static_cast<guint>(text.size());
         pango_attr_list_insert(attrs, size);
@@ -107,48 +125,71 @@ void draw_line(cairo_t* cr, PangoLayout* layout, const PrintedLine& line, double
     auto* run = static_cast<PangoGlyphItem*>(r->data);
     PangoGlyphString* glyphs = run->glyphs;
     for (int i = 0; i < glyphs->num_glyphs; ++i) {
-      PangoGlyphInfo& g = glyphs->glyphs[i];
-      if (!g.attr.is_cluster_start) {
-        g.geometry.width = 0;
+      PangoGlyphInfo& glyph = glyphs->glyphs[i];
+      if (!glyph.attr.is_cluster_start) {
+        glyph.geometry.width = 0;
         continue;
       }
       const size_t byte = static_cast<size_t>(run->item->offset + glyphs->log_clusters[i]);
       auto it = columns_at.find(byte);
       if (it == columns_at.end()) continue;
-      const int width = static_cast<int>(it->second * kColumn * PANGO_SCALE);
-      g.geometry.x_offset += (width - g.geometry.width) / 2;
-      g.geometry.width = width;
+      const int width = static_cast<int>(it->second * g.column * PANGO_SCALE);
+      glyph.geometry.x_offset += (width - glyph.geometry.width) / 2;
+      glyph.geometry.width = width;
     }
   }
-  cairo_move_to(cr, kMargin, top + pitch * 0.8);
+  cairo_move_to(cr, g.margin, top + pitch * 0.8);
   pango_cairo_show_layout_line(cr, pl);
 }
 
 }  // namespace
 
-bool write_printout_pdf(const Printout& printout, const char* path, std::string* error) {
-  const double width = 2 * kMargin + printout.columns * kColumn;
-  const double sheet = 2 * kMargin + kModelPageLines * kPitch;
-  cairo_surface_t* surface = cairo_pdf_surface_create(path, width, sheet);
+bool paper_from_name(const std::string& name, Paper* paper) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (lower == "a4") *paper = Paper::a4;
+  else if (lower == "letter") *paper = Paper::letter;
+  else return false;
+  return true;
+}
+
+PaperSize paper_size(Paper paper, int columns) {
+  // A4 is 210 x 297 mm, Letter 8.5 x 11 inches; wide printouts lie across.
+  const bool across = columns > kModelNarrowColumns;
+  const double shorter = paper == Paper::letter ? 612.0 : 595.276;
+  const double longer = paper == Paper::letter ? 792.0 : 841.890;
+  return across ? PaperSize{longer, shorter} : PaperSize{shorter, longer};
+}
+
+bool write_printout_pdf(const Printout& printout, const char* path, Paper paper, std::string* error) {
+  const PaperSize sheet = paper_size(paper, printout.columns);
+  const Geometry base = geometry_for(sheet, printout.columns);
+  cairo_surface_t* surface = cairo_pdf_surface_create(path, sheet.width, sheet.height);
   cairo_t* cr = cairo_create(surface);
   PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoFontDescription* font = pango_font_description_from_string(kPrinterFont);
-  pango_font_description_set_size(font, static_cast<int>(kFontSize * PANGO_SCALE));
-  pango_layout_set_font_description(layout, font);
-  pango_font_description_free(font);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
 
   std::vector<PrintedPage> pages = printout.pages;
   if (pages.empty()) pages.emplace_back();  // a printout of nothing is one clean sheet
   for (const PrintedPage& page : pages) {
-    double height = 2 * kMargin;
-    for (const PrintedLine& line : page.lines) height += line_pitch(line);
-    cairo_pdf_surface_set_size(surface, width, height > sheet ? height : sheet);
+    // Lines in large type take two; a page that would run over its sheet has
+    // its lines closer together, as on a printer set to more lines an inch.
+    double units = 0;
+    for (const PrintedLine& line : page.lines) units += line_pitch(line, 1);
+    Geometry g = base;
+    if (units > kModelPageLines) {
+      g.pitch = (sheet.height - 2 * g.margin) / units;
+      g.font = std::min(kTypePerColumn * g.column, kTypePerPitch * g.pitch);
+    }
+    PangoFontDescription* font = pango_font_description_from_string(kPrinterFont);
+    pango_font_description_set_size(font, static_cast<int>(g.font * PANGO_SCALE));
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    double top = kMargin;
+    double top = g.margin;
     for (const PrintedLine& line : page.lines) {
-      draw_line(cr, layout, line, top, printout.columns);
-      top += line_pitch(line);
+      draw_line(cr, layout, line, top, printout.columns, g);
+      top += line_pitch(line, g.pitch);
     }
     cairo_show_page(cr);
   }
@@ -164,7 +205,7 @@ bool write_printout_pdf(const Printout& printout, const char* path, std::string*
   return true;
 }
 
-bool spool_to_pdf(const std::string& spool_bytes, const char* path, std::string* error) {
+bool spool_to_pdf(const std::string& spool_bytes, const char* path, Paper paper, std::string* error) {
   Printout p = model_printout(reinterpret_cast<const uint8_t*>(spool_bytes.data()), spool_bytes.size());
-  return write_printout_pdf(p, path, error);
+  return write_printout_pdf(p, path, paper, error);
 }

@@ -186,7 +186,7 @@ int cmd_fields(const std::string& name, FILE* out, FILE* err) {
   return 0;
 }
 
-int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) {
+int cmd_export(const std::string& name, const char* file, bool utf8_mark, FILE* out, FILE* err) {
   OpenTable table;
   FieldList fields;
   short rc = table.open(name.c_str());
@@ -197,7 +197,10 @@ int cmd_export(const std::string& name, const char* file, FILE* out, FILE* err) 
     std::fprintf(err, "storedoc-table: %s: %s\n", name.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  std::string text = csv_line(fields.names);
+  // Plain UTF-8 for other programs; with the mark for spreadsheets, which
+  // otherwise take the Chinese text for another encoding.
+  std::string text = utf8_mark ? "\xEF\xBB\xBF" : "";
+  text += csv_line(fields.names);
   for (RecordNumber n = 1; n <= count && rc == 0; ++n) {
     rc = record_goto(table.table(), n);
     if (rc == 0) rc = record_get(table.table(), table.record());
@@ -349,7 +352,50 @@ std::vector<std::pair<std::string, std::vector<std::string>>> installation_table
 // Moves every table of the installation in dir onto the server at url, each
 // read back and compared record for record. Tables already on the server are
 // refused before anything moves; the files stay as they are.
-int cmd_migrate(const std::string& dir, const std::string& url, FILE* out, FILE* err) {
+// The installation's settings name the server from now on: the server= line
+// (or its commented example) becomes server=URL, else the line is added. The
+// file is written beside and moved into place, private as before.
+bool write_server_line(const std::string& dir, const std::string& url, FILE* err) {
+  const std::string path = dir + "/" + kSettingsFile;
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  } else {
+    std::fprintf(err, "storedoc-table: cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::string result;
+  bool written = false;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    if (line.rfind("server=", 0) == 0 || line.rfind("#server=", 0) == 0) {
+      if (written) continue;
+      line = "server=" + url;
+      written = true;
+    }
+    result += line + "\n";
+  }
+  if (!written) result += "server=" + url + "\n";
+  const std::string temp = path + ".new";
+  ::unlink(temp.c_str());
+  const mode_t old = umask(077);
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  umask(old);
+  bool ok = f && std::fwrite(result.data(), 1, result.size(), f) == result.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  ok = ok && ::chmod(temp.c_str(), 0600) == 0 && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    std::fprintf(err, "storedoc-table: cannot write %s\n", path.c_str());
+  }
+  return ok;
+}
+
+int cmd_migrate(const std::string& dir, const std::string& url, bool set_server, FILE* out, FILE* err) {
   const std::string shown = server_printable_url(url);
   std::string checked, why;
   if (!choose_server(url, &checked, &why)) {
@@ -411,6 +457,11 @@ int cmd_migrate(const std::string& dir, const std::string& url, FILE* out, FILE*
     std::fprintf(out, "%-16s %6zu records checked\n", m.label.c_str(), records);
   }
   std::fprintf(out, "%zu tables moved to %s\n", moves.size(), shown.c_str());
+  if (set_server) {
+    if (!write_server_line(dir, url, err)) return 1;
+    std::fprintf(out, "%s/%s names the server now; the table files stay as they were, unused\n", dir.c_str(),
+                 kSettingsFile);
+  }
   return 0;
 }
 
@@ -418,13 +469,16 @@ int usage(FILE* out, int code) {
   std::fprintf(out,
                "usage: storedoc-table [--settings FILE] [--server URL] list DIR\n"
                "       storedoc-table [--settings FILE] [--server URL] fields TABLE\n"
-               "       storedoc-table [--settings FILE] [--server URL] export TABLE [FILE]\n"
+               "       storedoc-table [--settings FILE] [--server URL] export TABLE [FILE] [--utf8-mark]\n"
                "       storedoc-table [--settings FILE] [--server URL] import TABLE FILE\n"
                "       storedoc-table [--settings FILE] [--server URL] check DIR [YYYY-MM-DD]\n"
                "       storedoc-table [--settings FILE] [--server URL] report TABLE [--print]\n"
-               "       storedoc-table migrate DIR postgresql://USER@HOST:PORT/DBNAME\n"
+               "       storedoc-table migrate DIR postgresql://USER@HOST:PORT/DBNAME [--set-server]\n"
                "TABLE is a table name with its directory, for example demo/DATA/STORE. The tables are on\n"
-               "the server that the installation's settings name (server=), or the one --server names.\n");
+               "the server that the installation's settings name (server=), or the one --server names.\n"
+               "export writes plain UTF-8 CSV; --utf8-mark begins it with the byte-order mark that\n"
+               "spreadsheets (LibreOffice, Excel) need to read the Chinese text. migrate --set-server\n"
+               "writes the server= line of the installation's settings once every table is moved.\n");
   return code;
 }
 
@@ -518,6 +572,21 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   }
   if (argc - i < 2) return usage(err, 2);
   std::string command = argv[i];
+  bool utf8_mark = false, set_server = false;
+  if (command == "migrate" && argc - i == 4 && std::strcmp(argv[argc - 1], "--set-server") == 0) {
+    set_server = true;
+    --argc;
+  }
+  if (command == "export") {
+    // The option may stand anywhere after the command; the rest keep their order.
+    int kept = i + 1;
+    for (int a = i + 1; a < argc; ++a) {
+      if (std::strcmp(argv[a], "--utf8-mark") == 0) utf8_mark = true;
+      else argv[kept++] = argv[a];
+    }
+    argc = kept;
+    if (argc - i < 2) return usage(err, 2);
+  }
   std::string target = argv[i + 1];
   int extra = argc - i - 2;
   bool known = (command == "list" && extra == 0) || (command == "fields" && extra == 0) ||
@@ -544,13 +613,13 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
   ServerScope scope;
   if (command != "migrate" && !use_server(server, installation_of(settings, target, directory), err)) return 1;
   if (command == "list") return cmd_list(target, out, err);
-  if (command == "migrate") return cmd_migrate(target, argv[i + 2], out, err);
+  if (command == "migrate") return cmd_migrate(target, argv[i + 2], set_server, out, err);
   if (command == "check") {
     int result = ledger_check(target, extra ? argv[i + 2] : "", out, err);
     return result == 2 ? 1 : result;
   }
   if (command == "fields") return cmd_fields(target, out, err);
   if (command == "report") return table_report(target, settings, extra == 1, out, err);
-  if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, out, err);
+  if (command == "export") return cmd_export(target, extra ? argv[i + 2] : nullptr, utf8_mark, out, err);
   return cmd_import(target, argv[i + 2], out, err);
 }

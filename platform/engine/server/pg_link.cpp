@@ -38,6 +38,25 @@ void quiet(void*, const char*) {}
 
 }  // namespace
 
+// How this program's connections name themselves in pg_stat_activity.
+std::string& pg_application_name() {
+  static std::string name = "storedoc";
+  return name;
+}
+
+void pg_set_application_name(const std::string& name) {
+  // The server keeps 63 bytes of it; a cut UTF-8 character would be refused.
+  size_t end = 0;
+  for (size_t at = 0; at < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (at + length > 63) break;
+    at += length;
+    end = at;
+  }
+  pg_application_name() = end ? name.substr(0, end) : "storedoc";
+}
+
 short PgLink::open(const std::string& url, int lock_ms) {
   close();
   error_.clear();
@@ -51,7 +70,7 @@ short PgLink::open(const std::string& url, int lock_ms) {
   // sets one of them has its own way.
   const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
                         "keepalives_count", "tcp_user_timeout", "dbname", "application_name", nullptr};
-  const char* values[] = {"5", "1", "5", "2", "2", "8000", url.c_str(), "storedoc", nullptr};
+  const char* values[] = {"5", "1", "5", "2", "2", "8000", url.c_str(), pg_application_name().c_str(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_) return kEngineNoMemory;
   if (PQstatus(conn_) != CONNECTION_OK) {

@@ -168,6 +168,11 @@ bool pg_connection_lost();
 short pg_code_of_state(const char* sqlstate, short busy);
 // The bytes of a bytea value in the server's hex text form ("\x4142").
 bool pg_bytes_of(const std::string& hex, std::string* out);
+// The name every later connection gives the server as its application_name
+// (what pg_stat_activity shows): "storedoc" until set; the server keeps 63
+// bytes, so a longer one is cut between characters.
+void pg_set_application_name(const std::string& name);
+std::string& pg_application_name();
 // The URL as it may be shown or logged: scheme, host, port and database, no
 // user name's password and no query options.
 std::string pg_printable_url(const std::string& url);

@@ -43,8 +43,12 @@ bool same_value(const FieldDef& f, const FieldValue& a, const FieldValue& b) {
 }
 
 short read_file_table(const std::string& path, Schema* schema, std::vector<Record>* records) {
+  // Read through a connection that may write, when the file lets it: the last
+  // one to close folds the log back into the table and removes its -wal and
+  // -shm files, which a read-only one would leave beside the table for good.
   Connection db;
-  int rc = db.open(path, SQLITE_OPEN_READONLY);
+  int rc = db.open(path, SQLITE_OPEN_READWRITE);
+  if (rc != SQLITE_OK) rc = db.open(path, SQLITE_OPEN_READONLY);
   if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? kEngineTableNotFound : code_of(rc, kEngineFileBusy);
   sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
   // One read transaction: the schema and the records of one moment.

@@ -9,6 +9,43 @@ std::string meta_of(const std::string& schema, const char* table) {
   return quote_identifier(schema) + "." + quote_identifier(table);
 }
 
+// Reporting tools read the installation's tables through the views of the
+// schema "report": one per table, named like it, its fields by their names,
+// text as UTF-8, dates as dates, blanks as NULL. A table made again gets its
+// view again; working tables of a session have none.
+const char kReportSchema[] = "report";
+
+bool has_report_view(const ServerTable& t) {
+  return t.schema == "ROOT" || t.schema == "SYSTEM" || t.schema == "CODE" || t.schema == "DATA";
+}
+
+std::string report_view_name(const ServerTable& t) {
+  return quote_identifier(kReportSchema) + "." + quote_identifier(t.table);
+}
+
+bool plain_name(const std::string& name) {
+  if (name.empty()) return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c >= 0x7F) return false;
+  return true;
+}
+
+std::string report_view_sql(const ServerTable& t, const std::vector<FieldDef>& fields) {
+  std::string columns;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string column = "\"f" + std::to_string(i + 1) + "\"";
+    std::string value;
+    switch (fields[i].kind) {
+      case 'A': value = meta_of(kReportSchema, "gb2312_text") + "(" + column + ")"; break;
+      case 'D': value = "(DATE '0001-01-01' + (" + column + " - 1))"; break;
+      default: value = column; break;
+    }
+    const std::string name = plain_name(fields[i].name) ? fields[i].name : "f" + std::to_string(i + 1);
+    columns += (i ? ", " : "") + value + " AS " + quote_identifier(name);
+  }
+  return "CREATE VIEW " + report_view_name(t) + " AS SELECT " + columns + " FROM " + pg_table_name(t);
+}
+
 }  // namespace
 
 std::string pg_table_name(const ServerTable& t) { return quote_identifier(t.schema) + "." + quote_identifier(t.table); }
@@ -45,6 +82,12 @@ short pg_ensure_schema(PgLink& link, const std::string& schema) {
           "IF current_setting('storedoc.unit', true) = 'on' THEN RETURN NULL; END IF; "
           "done := pg_advisory_xact_lock(hashtextextended(TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME, 0))::text; "
           "done := pg_notify('storedoc', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME)::text; RETURN NULL; END $$",
+      "CREATE SCHEMA IF NOT EXISTS " + quote_identifier(kReportSchema),
+      // GB2312 bytes as text; bytes that are not GB2312 are shown escaped
+      // rather than failing the whole query.
+      "CREATE OR REPLACE FUNCTION " + meta_of(kReportSchema, "gb2312_text") +
+          "(b bytea) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$ BEGIN RETURN convert_from(b, 'EUC_CN'); "
+          "EXCEPTION WHEN others THEN RETURN encode(b, 'escape'); END $$",
   };
   short rc = link.exec("BEGIN", kEngineFileBusy);
   for (const std::string& sql : statements) {
@@ -78,6 +121,7 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
   short rc = pg_claim_table(link, t);
   if (rc != kEngineOk) return rc;
   std::vector<std::string> steps = {
+      has_report_view(t) ? "DROP VIEW IF EXISTS " + report_view_name(t) : "",
       "DROP TABLE IF EXISTS " + pg_table_name(t),
       "CREATE TABLE " + pg_table_name(t) + " (" + cols + ")",
       // The key's index in the table's order (a blank key first), so that a
@@ -85,6 +129,7 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
       keyed ? "CREATE UNIQUE INDEX ON " + pg_table_name(t) + " (\"f1\" NULLS FIRST) NULLS NOT DISTINCT" : "",
       "CREATE TRIGGER \"__touch__\" BEFORE INSERT OR UPDATE OR DELETE OR TRUNCATE ON " + pg_table_name(t) +
           " FOR EACH STATEMENT EXECUTE FUNCTION " + meta_of(t.schema, "__touch__") + "()",
+      has_report_view(t) ? report_view_sql(t, fields) : "",
   };
   for (const std::string& sql : steps)
     if (!sql.empty() && (rc = link.exec(sql, kEngineFileBusy)) != kEngineOk) return rc;
@@ -158,6 +203,7 @@ short pg_drop_table(PgLink& link, const ServerTable& t) {
   short rc = link.exec("BEGIN", kEngineFileBusy);
   if (rc != kEngineOk) return rc;
   rc = pg_claim_table(link, t);
+  if (rc == kEngineOk && has_report_view(t)) rc = link.exec("DROP VIEW IF EXISTS " + report_view_name(t), kEngineFileBusy);
   if (rc == kEngineOk) rc = link.exec("DROP TABLE " + pg_table_name(t), kEngineFileBusy);
   for (const char* meta : {"__fields__", "__meta__"})
     if (rc == kEngineOk)

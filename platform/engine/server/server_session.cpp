@@ -11,6 +11,8 @@ std::string server_url_with_database(const std::string& url, const std::string& 
   return pg_url_with_database(url, dbname);
 }
 
+void server_set_application_name(const std::string& name) { pg_set_application_name(name); }
+
 ServerSession::ServerSession() : link_(std::make_unique<PgLink>()) {}
 ServerSession::~ServerSession() = default;
 
