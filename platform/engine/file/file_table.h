@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/engine/engine_state.h"
+#include "platform/engine/table_transfer.h"
 
 // One prepared statement, finalized with its owner. A statement may be
 // prepared at once or at its first use (prepare_later), so that opening a
@@ -166,13 +167,6 @@ inline bool on_live_row(const FileTable& t, const Recbuf& r) { return t.live && 
 // did not come free within the busy timeout.
 short code_of(int sqlite_rc, short busy);
 
-bool file_exists(const std::string& path);
-bool directory_of_exists(const std::string& path);
-bool table_is_open(const std::string& identity);
-// Removes a table's file and its companions (-wal, -shm); false on failure.
-bool remove_table_files(const std::string& path);
-// Moves a freshly built table file over path, companions of the old one removed first.
-bool replace_table_file(const std::string& fresh, const std::string& path);
 
 // Connection settings for every table file: busy timeout, WAL, synchronous NORMAL.
 int configure_connection(sqlite3* db);
@@ -197,8 +191,6 @@ short code_of_db(sqlite3* db, int sqlite_rc, short busy);
 // right after step 1 (the first journal written), 2 (every journal written),
 // 3 (the first table committed) or 4 (every table committed); 0 never.
 void unit_crash_after(int step);
-// True when a program other than this one has the table file open.
-bool open_elsewhere(const std::string& path);
 
 // Lazy reads (see Table::asks): reads missing fields of a buffer (those of
 // fields, every one by default) from its table's snapshot; the engine code.

@@ -1,5 +1,5 @@
-// A table file onto the server: read with SQLite, written through the
-// server's own layout, read back and compared.
+// A table file onto the server: read whole, written through the server's
+// own layout, read back and compared; and a server table into a table file.
 #include "platform/engine/server/pg_migrate.h"
 
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/file/file_table.h"  // copies between the server and table files
+#include "platform/engine/table_transfer.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_schema.h"
@@ -43,29 +43,7 @@ bool same_value(const FieldDef& f, const FieldValue& a, const FieldValue& b) {
 }
 
 short read_file_table(const std::string& path, Schema* schema, std::vector<Record>* records) {
-  // Read through a connection that may write, when the file lets it: the last
-  // one to close folds the log back into the table and removes its -wal and
-  // -shm files, which a read-only one would leave beside the table for good.
-  Connection db;
-  int rc = db.open(path, SQLITE_OPEN_READWRITE);
-  if (rc != SQLITE_OK) rc = db.open(path, SQLITE_OPEN_READONLY);
-  if (rc != SQLITE_OK) return rc == SQLITE_CANTOPEN ? kEngineTableNotFound : code_of(rc, kEngineFileBusy);
-  sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
-  // One read transaction: the schema and the records of one moment.
-  if ((rc = db.exec("BEGIN")) != SQLITE_OK) return code_of(rc, kEngineFileBusy);
-  short code = read_schema(db.get(), schema);
-  if (code != kEngineOk) return code;
-  std::string cols;
-  for (size_t i = 0; i < schema->fields.size(); ++i) cols += (i ? ", " : "") + quote_identifier(schema->fields[i].name);
-  Statement st;
-  if (st.prepare(db.get(), "SELECT " + cols + " FROM data ORDER BY __seq__") != SQLITE_OK) return kEngineTableCorrupt;
-  while ((rc = st.step()) == SQLITE_ROW) {
-    Record& r = records->emplace_back(schema->fields.size());
-    for (size_t i = 0; i < schema->fields.size(); ++i)
-      read_value(st.get(), static_cast<int>(i), schema->fields[i], &r[i]);
-  }
-  db.exec("COMMIT");
-  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
+  if (short code = read_table_file(path, schema, records)) return code;
   if (schema->keyed)
     std::stable_sort(records->begin(), records->end(), [&](const Record& a, const Record& b) {
       return key_less(schema->fields[0], a[0], b[0]);
@@ -160,37 +138,6 @@ short pg_insert_records(PgLink& link, const ServerTable& t, const Schema& schema
 
 short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists) { return pg_table_exists(link, t, exists); }
 
-namespace {
-
-// Writes the records into the table file at path, built just now.
-short fill_file_table(const std::string& path, const Schema& schema, const std::vector<Record>& records) {
-  Connection db;
-  int rc = db.open(path, SQLITE_OPEN_READWRITE);
-  if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
-  std::string cols, marks;
-  for (size_t i = 0; i < schema.fields.size(); ++i) {
-    cols += (i ? ", " : "") + quote_identifier(schema.fields[i].name);
-    marks += (i ? ", ?" : "?") + std::to_string(i + 1);
-  }
-  rc = db.exec("BEGIN IMMEDIATE");
-  Statement insert;
-  if (rc == SQLITE_OK) rc = insert.prepare(db.get(), "INSERT INTO data (" + cols + ") VALUES (" + marks + ")");
-  for (size_t r = 0; rc == SQLITE_OK && r < records.size(); ++r) {
-    for (size_t i = 0; i < schema.fields.size(); ++i)
-      bind_value(insert.get(), static_cast<int>(i + 1), schema.fields[i], records[r][i]);
-    rc = insert.step();
-    if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    insert.reset();
-  }
-  if (rc == SQLITE_OK && !schema.hash.empty()) rc = store_password(db.get(), schema.salt, schema.hash);
-  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  else db.exec("ROLLBACK");
-  if (rc == SQLITE_OK) rc = db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-  return code_of_db(db.get(), rc, kEngineFileBusy);
-}
-
-}  // namespace
-
 short pg_copy_to_file(PgLink& link, const ServerTable& t, const char* name, size_t* records) {
   *records = 0;
   if (!engine_state().initialised) return kEngineNotInitialised;
@@ -221,7 +168,7 @@ short pg_copy_to_file(PgLink& link, const ServerTable& t, const char* name, size
   rc = table_create_keyed(fresh_name.c_str(), static_cast<short>(names.size()), names.data(), types.data(),
                           schema.keyed ? 1 : 0);
   std::string fresh = fresh_name + ".DB";
-  if (rc == kEngineOk) rc = fill_file_table(fresh, schema, rows);
+  if (rc == kEngineOk) rc = fill_table_file(fresh, schema, rows);
   if (rc == kEngineOk && file_exists(path) && open_elsewhere(path)) rc = kEngineFileBusy;
   if (rc == kEngineOk && !replace_table_file(fresh, path)) rc = kEngineWriteProtected;
   remove_table_files(fresh);

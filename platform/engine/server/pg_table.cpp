@@ -2,7 +2,7 @@
 // that tells other desks the table is held open), create, delete, empty,
 // protect, copy across the backends, and bulk work.
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/file/file_table.h"  // copies between the server and table files
+#include "platform/engine/table_transfer.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_migrate.h"
 #include "platform/engine/server/pg_schema.h"
@@ -81,11 +81,8 @@ short may_replace_file(const char* name) {
   std::string path, identity;
   short code = table_path(name, &path, &identity);
   if (code || !file_exists(path)) return code;
-  Connection db;
-  if (db.open(path, SQLITE_OPEN_READONLY) != SQLITE_OK) return kEngineOk;  // a damaged file may be replaced
-  sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
   Schema schema;
-  if (read_schema(db.get(), &schema) != kEngineOk) return kEngineOk;
+  if (read_table_file_schema(path, &schema) != kEngineOk) return kEngineOk;  // a damaged file may be replaced
   return check_password(schema);
 }
 
