@@ -1,4 +1,5 @@
-// Whole table files read and written for the copies between the backends.
+// Whole table files read and written for the copies between the backends
+// (table_transfer.h).
 #include "platform/engine/table_transfer.h"
 
 #include "platform/engine/engine_codes.h"
