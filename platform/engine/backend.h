@@ -49,6 +49,7 @@ struct EngineBackend {
   short (*record_append)(TableHandle table, RecordHandle record);
   short (*record_update)(TableHandle table, RecordHandle record);
   short (*record_delete)(TableHandle table);
+  // The buffer (of that table), the field and the mode checked too.
   short (*search_field)(TableHandle table, RecordHandle record, FieldHandle field, short mode);
 
   // A unit of work over tables of this backend only.

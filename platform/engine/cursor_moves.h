@@ -121,3 +121,20 @@ short place_key_found(Table& t, const KeyEntry& e, bool found, const KeyValue& k
   place_entry(t, e);
   return equal ? kEngineOk : kEngineNotFound;
 }
+
+// search_field on a table brought up to date: on the key field of a keyed
+// table key(key, after_current, closest), else the first record in table
+// order with the value, as for search_in_order, where rows(value, kind,
+// after_current, &found) reads the records that match. Searching after the
+// current record starts behind it; right after a delete the current record
+// has not been visited yet and is searched too.
+template <class Key, class Rows, class Last>
+short search_table(Table& t, const Recbuf& r, FieldHandle field, short mode, Key key, Rows rows, Last last) {
+  if (!t.has_cur) return kEngineNotFound;
+  const FieldDef& f = t.schema.fields[static_cast<size_t>(field) - 1];
+  const FieldValue& value = r.values[static_cast<size_t>(field) - 1];
+  const bool after_current = mode & 1, closest = mode & 2;
+  if (t.schema.keyed && field == 1) return key(key_of(f, value), after_current, closest);
+  return search_in_order(
+      t, closest, [&](int kind, bool* found) { return rows(value, kind, after_current, found); }, last);
+}

@@ -272,7 +272,13 @@ short record_append(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE
 short record_update(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_update, record); }
 short record_delete(TableHandle table) { STOREDOC_BY_HANDLE(record_delete); }
 short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  STOREDOC_BY_HANDLE(search_field, record, field, mode);
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  const Recbuf* r = recbuf_of(record);
+  if (!r || r->table != table) return kEngineBadRecordHandle;
+  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
+  if (field < 1 || static_cast<size_t>(field) > table_of(table)->schema.fields.size()) return kEngineBadFieldHandle;
+  return b->search_field(table, record, field, mode);
 }
 
 #undef STOREDOC_BY_HANDLE

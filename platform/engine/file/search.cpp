@@ -126,29 +126,18 @@ short search_key(FileTable& t, const KeyValue& key, bool after_current, bool clo
 }
 
 short file_search(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  FileTable* t;
-  Recbuf* r;
-  short code = check_table_record(table, record, &t, &r);
-  if (code) return code;
-  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
-  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
-  code = sync_table(*t);
-  if (code) return code;
+  FileTable* t = file_table_of(table);
+  if (short code = sync_table(*t)) return code;
   // A search is a move of its own: the buffers read their missing fields (the
   // value searched for among them) and the snapshot of a walk goes.
   release_snapshot(*t);
-  if (!t->has_cur) return kEngineNotFound;
-  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
-  const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
-  bool after_current = mode & 1, closest = mode & 2;
-  // Searching after the current record starts behind it; right after a delete
-  // the current record has not been visited yet and is searched too.
-  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
-
-  // Any other field: the first matching record in table order, one ordered,
-  // limited statement.
-  return search_in_order(
-      *t, closest, [&](int kind, bool* found) { return search_rows(*t, field, value, kind, after_current, found); },
+  // Any other field than the key: one ordered, limited statement.
+  return search_table(
+      *t, *recbuf_of(record), field, mode,
+      [&](const KeyValue& key, bool after_current, bool closest) { return search_key(*t, key, after_current, closest); },
+      [&](const FieldValue& value, int kind, bool after_current, bool* found) {
+        return search_rows(*t, field, value, kind, after_current, found);
+      },
       [&] { return place_last(*t); });
 }
 

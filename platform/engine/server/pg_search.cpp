@@ -115,22 +115,14 @@ short search_key(PgOpenTable& t, const KeyValue& key, bool after_current, bool c
 }  // namespace
 
 static short pg_search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  if (!engine_state().initialised) return kEngineNotInitialised;
   PgOpenTable* t = pg_table_of(table);
-  if (!t || !t->server) return kEngineBadTableHandle;
-  Recbuf* r = recbuf_of(record);
-  if (!r || r->table != table) return kEngineBadRecordHandle;
-  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
-  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
-  short code = pg_sync(*t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineNotFound;
-  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
-  const FieldValue& value = r->values[static_cast<size_t>(field) - 1];
-  bool after_current = mode & 1, closest = mode & 2;
-  if (t->schema.keyed && field == 1) return search_key(*t, key_of(f, value), after_current, closest);
-  return search_in_order(
-      *t, closest, [&](int kind, bool* found) { return search_rows(*t, field, value, kind, after_current, found); },
+  if (short code = pg_sync(*t)) return code;
+  return search_table(
+      *t, *recbuf_of(record), field, mode,
+      [&](const KeyValue& key, bool after_current, bool closest) { return search_key(*t, key, after_current, closest); },
+      [&](const FieldValue& value, int kind, bool after_current, bool* found) {
+        return search_rows(*t, field, value, kind, after_current, found);
+      },
       [&] { return place_last(*t); });
 }
 
