@@ -138,3 +138,25 @@ short search_table(Table& t, const Recbuf& r, FieldHandle field, short mode, Key
   return search_in_order(
       t, closest, [&](int kind, bool* found) { return rows(value, kind, after_current, found); }, last);
 }
+
+// record_prev on a table brought up to date. leaving() is called once the
+// walk has ended (before the cursor moves); before(from, &e, &found) finds
+// the last record before from along the table's order.
+template <class Leaving, class Before>
+short move_prev(Table& t, Leaving leaving, Before before) {
+  if (!t.has_cur) return kEngineStartOfTable;
+  end_walk(t);
+  leaving();
+  t.before = false;
+  if (t.indexed) {
+    if (t.pos <= 1) return kEngineStartOfTable;
+    place_rank(t, t.pos - 2);
+    return kEngineOk;
+  }
+  KeyEntry e;
+  bool found = false;
+  if (short code = before(t.cur, &e, &found)) return code;
+  if (!found) return kEngineStartOfTable;
+  place_entry(t, e);
+  return kEngineOk;
+}

@@ -394,24 +394,10 @@ short file_next(TableHandle table) {
 
 short file_prev(TableHandle table) {
   FileTable* t;
-  short code = synced_table(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineStartOfTable;
-  end_walk(*t);
-  release_snapshot(*t);  // a move other than the next record ends the walk
-  t->before = false;
-  if (t->indexed) {
-    if (t->pos <= 1) return kEngineStartOfTable;
-    place_rank(*t, t->pos - 2);
-    return kEngineOk;
-  }
-  KeyEntry e;
-  bool found = false;
-  code = order_before(*t, t->cur, &e, &found);
-  if (code) return code;
-  if (!found) return kEngineStartOfTable;
-  place_entry(*t, e);
-  return kEngineOk;
+  if (short code = synced_table(table, &t)) return code;
+  return move_prev(
+      *t, [&] { release_snapshot(*t); },  // a move other than the next record ends the walk
+      [&](const KeyEntry& from, KeyEntry* e, bool* found) { return order_before(*t, from, e, found); });
 }
 
 short file_goto(TableHandle table, RecordNumber number) {

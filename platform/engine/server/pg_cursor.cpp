@@ -426,28 +426,17 @@ static short pg_record_next(TableHandle table) {
 
 static short pg_record_prev(TableHandle table) {
   PgOpenTable* t;
-  short code = check(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineStartOfTable;
-  end_walk(*t);
-  t->before = false;
-  if (t->indexed) {
-    if (t->pos <= 1) return kEngineStartOfTable;
-    place_rank(*t, t->pos - 2);
-    return kEngineOk;
-  }
-  int64_t i = t->ahead.find(t->cur.rowid);
-  if (i > 0) {
-    place_entry(*t, t->ahead.rows[static_cast<size_t>(i) - 1].entry);
-    return kEngineOk;
-  }
-  KeyEntry e;
-  bool found = false;
-  code = row_before(*t, t->cur, &e, &found);
-  if (code) return code;
-  if (!found) return kEngineStartOfTable;
-  place_entry(*t, e);
-  return kEngineOk;
+  if (short code = check(table, &t)) return code;
+  return move_prev(
+      *t, [] {},
+      [&](const KeyEntry& from, KeyEntry* e, bool* found) {
+        // The record before among the rows read ahead, else from the server.
+        const int64_t i = t->ahead.find(from.rowid);
+        if (i <= 0) return row_before(*t, from, e, found);
+        *e = t->ahead.rows[static_cast<size_t>(i) - 1].entry;
+        *found = true;
+        return kEngineOk;
+      });
 }
 
 static short pg_record_goto(TableHandle table, RecordNumber number) {
