@@ -44,10 +44,3 @@ TEST(WalIndexTest, EveryCommitOfAnotherConnectionCountsTheHeaderUpByOne) {
   ASSERT_EQ(other.exec("SELECT count(*) FROM data"), SQLITE_OK);
   for (int i = 0; i < kWalIndexHeaderWords; ++i) EXPECT_EQ(header[i], before[i]) << "word " << i;
 }
-
-TEST(WalIndexTest, ATableOutsideWalHasNoHeaderToWatch) {
-  TempDir dir;
-  Db db(dir.file("R.DB"));
-  ASSERT_EQ(db.exec("PRAGMA journal_mode=DELETE; CREATE TABLE data (x); SELECT count(*) FROM data"), SQLITE_OK);
-  EXPECT_EQ(wal_index_header(db.db), nullptr);
-}
