@@ -11,6 +11,9 @@
 #include <map>
 #include <string>
 
+#include "platform/dos/server_setting.h"
+#include "platform/dos/settings.h"
+#include "tools/print/printer_pdf.h"
 #include "web/password_file.h"
 #include "web/user_table.h"
 #include "web/web_server.h"
@@ -168,13 +171,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, u8"storedoc-web: --dir INSTALLATION is needed\n%s", kUsage);
     return 2;
   }
-  if (s.desk.server.find("://") != std::string::npos &&
-      s.desk.server.find('@') != std::string::npos &&
-      s.desk.server.find(':', s.desk.server.find("://") + 3) < s.desk.server.find('@')) {
+  if (!s.desk.server.empty() && server_url_has_password(s.desk.server)) {
     std::fprintf(stderr, u8"storedoc-web: a password in the URL is refused; put it in ~/.pgpass\n");
     return 2;
   }
   if (passwd) return set_password(passwd_user, s.desk.installation, s.desk.server);
+  // Each printout's PDF on the installation's paper.
+  char paper[16];
+  if (settings_load((s.desk.installation + "/STOREDOC.INI").c_str()) &&
+      settings_get("printer_paper", paper, sizeof paper) && !paper_from_name(paper, &s.paper))
+    std::fprintf(stderr, u8"storedoc-web: printer_paper=%s is neither A4 nor Letter; A4 is used\n", paper);
 
   const size_t colon = listen.rfind(':');
   int port = 0;

@@ -435,11 +435,12 @@ void Desk::printout(std::shared_ptr<std::string> bytes) {
   const std::string file = name;
   std::weak_ptr<Desk> weak = shared_from_this();
   asio::io_context& io = server_.io();
-  asio::post(server_.pool(), [bytes, path, file, weak, &io]() {
+  const Paper paper = server_.settings().paper;
+  asio::post(server_.pool(), [bytes, path, file, weak, &io, paper]() {
     std::string error;
     // Written under another name first, so the list never offers half a PDF.
     const std::string part = path + ".part";
-    const bool ok = spool_to_pdf(*bytes, part.c_str(), &error) && std::rename(part.c_str(), path.c_str()) == 0;
+    const bool ok = spool_to_pdf(*bytes, part.c_str(), paper, &error) && std::rename(part.c_str(), path.c_str()) == 0;
     if (!ok) std::remove(part.c_str());
     asio::post(io, [ok, error, file, weak]() {
       auto self = weak.lock();

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "tools/print/printer_pdf.h"
 #include "web/desk_process.h"
 
 struct WebSettings {
@@ -16,6 +17,7 @@ struct WebSettings {
   int grace_seconds = 60;         // a dropped connection may come back this long
   int idle_seconds = 1800;        // a desk without keys this long ends
   int max_desks = 20;             // desks at once
+  Paper paper = Paper::a4;        // printouts' PDFs (printer_paper= of the settings)
 };
 
 // Runs until SIGINT or SIGTERM. Returns the exit code.

@@ -311,8 +311,8 @@ void host_present(uint64_t now_ms) {
     while (SDL_PollEvent(&e)) handle_event(*h, e);
     end_refusal_beep(*h);
   }
-  // Headless without a recording nobody looks at the screen between keys.
-  if (!h->window && !h->gif) return;
+  // Headless without a recording or a desk nobody looks at the screen between keys.
+  if (!h->window && !h->gif && !h->desk) return;
   refresh_image(*h);
   record_frame(*h, now_ms);
   if (h->window && !h->quit) present_window(*h);
