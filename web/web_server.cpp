@@ -418,7 +418,7 @@ void Desk::read_payload(uint8_t type, uint32_t size) {
     if (ec) return;
     if (type == kDeskPrintout) {
       self->printout(std::make_shared<std::string>(self->payload_.begin(), self->payload_.end()));
-    } else if (type == kDeskFrame || type == kDeskCursor || type == kDeskTone) {
+    } else if (type == kDeskFrame || type == kDeskCursor || type == kDeskTone || type == kDeskHint) {
       std::string message(1 + self->payload_.size(), '\0');
       message[0] = static_cast<char>(type);
       if (!self->payload_.empty()) std::memcpy(message.data() + 1, self->payload_.data(), self->payload_.size());

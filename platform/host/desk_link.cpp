@@ -1,11 +1,13 @@
 #include "platform/host/desk_link.h"
 
 #include <poll.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -140,11 +142,16 @@ void DeskLink::take(uint8_t type, const uint8_t* payload, size_t size, std::dequ
       if (size == 2) keys->push_back(static_cast<uint16_t>(desk_get16(payload)));
       break;
     case kDeskText: {
-      // The same conversion as the window's text input: a character without an
-      // ASCII or GB2312 form is dropped.
+      // The same conversion as the window's text input: text with a character
+      // the tables cannot hold is not typed at all; the page beeps and names it.
       std::string text(reinterpret_cast<const char*>(payload), size);
       uint16_t codes[kTextCodes];
-      const size_t n = host_keys_for_text(text.c_str(), codes, kTextCodes);
+      std::string refused;
+      const size_t n = host_keys_for_text(text.c_str(), codes, kTextCodes, &refused);
+      if (!refused.empty()) {
+        refuse(refused);
+        break;
+      }
       for (size_t i = 0; i < n; ++i) keys->push_back(codes[i]);
       break;
     }
@@ -156,7 +163,29 @@ void DeskLink::take(uint8_t type, const uint8_t* payload, size_t size, std::dequ
   }
 }
 
+namespace {
+// Real time, whatever clock the program's waits run on: a beep is heard.
+uint64_t monotonic_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000u + static_cast<uint64_t>(t.tv_nsec) / 1000000u;
+}
+}  // namespace
+
+void DeskLink::refuse(const std::string& character) {
+  const std::string hint = host_refused_text_hint(character);
+  std::fprintf(stderr, "storedoc: %s\n", hint.c_str());
+  send(kDeskHint, reinterpret_cast<const uint8_t*>(hint.data()), hint.size());
+  tone(kRefusedToneHz);
+  beep_until_ms_ = monotonic_ms() + kRefusedToneMs;
+  beeping_ = true;
+}
+
 bool DeskLink::pump(int timeout_ms, std::deque<uint16_t>* keys) {
+  if (beeping_ && monotonic_ms() >= beep_until_ms_) {
+    beeping_ = false;
+    tone(0);
+  }
   for (int wait = timeout_ms;; wait = 0) {
     size_t at = 0;
     while (in_.size() - at >= kDeskHeaderSize && keys->size() < kKeysAhead) {

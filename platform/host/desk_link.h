@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/host/window.h"
@@ -43,9 +44,13 @@ class DeskLink {
   void send_rect(const uint8_t* image, const ChangedRect& r);
   void take(uint8_t type, const uint8_t* payload, size_t size, std::deque<uint16_t>* keys);
   void lose();
+  // Text with a character the tables cannot hold: its hint and a short beep.
+  void refuse(const std::string& character);
 
   int fd_;
   bool whole_ = true;  // the page has no screen yet
+  bool beeping_ = false;  // the refusal's beep, ended by the pump after its time
+  uint64_t beep_until_ms_ = 0;  // on the monotonic clock
   CursorOverlay cursor_;
   std::vector<uint8_t> shown_;    // what the page shows
   std::vector<uint8_t> in_;       // bytes read and not yet a whole message

@@ -13,6 +13,7 @@ enum DeskMessage : uint8_t {
   kDeskCursor = 'C',    // x, y, width (16 bits each), visible (1 byte)
   kDeskTone = 'B',      // frequency in Hz (32 bits); 0 = silent
   kDeskPrintout = 'P',  // the printer bytes of one printout
+  kDeskHint = 'H',      // UTF-8 text for the page's status line (a refused character)
   // Page to program.
   kDeskKey = 'K',       // one key code (16 bits)
   kDeskText = 'T',      // UTF-8 text typed through an input method

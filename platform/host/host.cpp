@@ -29,9 +29,6 @@ constexpr size_t kPixels = static_cast<size_t>(kVgaWidth) * kVgaHeight;
 // Keys typed ahead of the program; like the BIOS buffer, a full queue drops keys.
 constexpr size_t kKeyQueueLimit = 64;
 constexpr int kKeyWaitSliceMs = 20;
-// The short beep of a typed character that was not taken.
-constexpr uint32_t kRefusedToneHz = 880;
-constexpr uint32_t kRefusedToneMs = 150;
 
 // SDL video for the lifetime of the window.
 class SdlVideo {

@@ -22,3 +22,6 @@ size_t host_keys_for_text(const char* utf8, uint16_t* codes, size_t capacity, st
 // The hint shown when a character was refused: the character, its code point
 // and why it was not taken (UTF-8).
 std::string host_refused_text_hint(const std::string& character);
+// The short beep that goes with it.
+constexpr uint32_t kRefusedToneHz = 880;
+constexpr uint32_t kRefusedToneMs = 150;

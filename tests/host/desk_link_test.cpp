@@ -140,20 +140,25 @@ TEST(DeskLink, KeysAndTypedTextArriveAsTheWindowsWouldAndAHangUpEndsIt) {
   Pair pair;
   DeskLink link(pair.fds[0]);
   Page page(pair.fds[1]);
-  page.send(kDeskKey, std::string("\xD0\x00", 2));  // F1... as 208, Down
-  // Chinese through the input method, an ASCII letter, and a character with no
-  // GB2312 form, which is dropped as the window drops it.
-  page.send(kDeskText, reinterpret_cast<const char*>(u8"中a\U0001F600"));
+  page.send(kDeskKey, std::string("\xD0\x00", 2));  // Down, 208
+  // A character with no GB2312 form refuses its whole piece of text, as the
+  // window does: no key, a hint and a beep for the page.
+  page.send(kDeskText, reinterpret_cast<const char*>(u8"中\U0001F600"));
+  // Chinese through the input method and an ASCII letter.
+  page.send(kDeskText, reinterpret_cast<const char*>(u8"中a"));
   std::deque<uint16_t> keys;
   ASSERT_TRUE(link.pump(1000, &keys));
-  while (keys.size() < 3 && link.pump(100, &keys)) {
+  for (int i = 0; i < 20 && keys.size() < 3 && link.pump(100, &keys); ++i) {
   }
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[0], 208);
   EXPECT_EQ(keys[1], 0xD0D6);  // 中 is D6 D0 in GB2312
   EXPECT_EQ(keys[2], 'a');
+  const std::string told = page.read_all();
+  EXPECT_NE(told.find(static_cast<char>(kDeskHint)), std::string::npos) << told;
+  EXPECT_NE(told.find(static_cast<char>(kDeskTone)), std::string::npos) << told;
   page.hang_up();
-  while (link.pump(100, &keys)) {
+  for (int i = 0; i < 50 && link.pump(100, &keys); ++i) {
   }
   EXPECT_FALSE(link.alive());
 }

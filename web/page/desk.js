@@ -136,6 +136,10 @@ function onMessage(event) {
     frames = frames.then(drawCursor);
   } else if (type === 'B') {
     tone(b[1] | (b[2] << 8) | (b[3] << 16) | (b[4] << 24));
+  } else if (type === 'H') {
+    // A refused character, named until the next key.
+    status.textContent = new TextDecoder().decode(b.subarray(1));
+    page.hintShown = true;
   }
 }
 
@@ -146,7 +150,12 @@ function send(type, payload) {
   out.set(payload, 1);
   socket.send(out);
 }
-function sendKey(code) { send('K', new Uint8Array([code & 255, code >> 8])); }
+function clearHint() {
+  if (!page.hintShown) return;
+  page.hintShown = false;
+  status.textContent = '';
+}
+function sendKey(code) { clearHint(); send('K', new Uint8Array([code & 255, code >> 8])); }
 function sendText(text) { if (text) send('T', new TextEncoder().encode(text)); }
 
 function connect() {
