@@ -16,5 +16,3 @@ std::string missing_installation_file(bool tables_on_server) {
   if (!tables_on_server && !is_file("CONFIG.DB")) return "CONFIG.DB";
   return "";
 }
-
-bool glyph_file_present() { return is_file("DOT"); }

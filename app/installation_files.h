@@ -6,7 +6,3 @@
 // The first file the installation in the current directory lacks, or "" when
 // it has them all: the settings, and CONFIG unless the tables are on a server.
 std::string missing_installation_file(bool tables_on_server);
-
-// Whether the glyph file is there. Without it the program still runs, its
-// Chinese texts blank, so its absence is worth a line but not a refusal.
-bool glyph_file_present();

@@ -19,14 +19,17 @@
 #include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/private_file.h"
 #include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
 #include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
 #include "platform/engine/server_session.h"
 #include "platform/host/host.h"
 #include "screen/key_source.h"
 #include "shell/menu_rights.h"
+#include "screen/glyphs.h"
 #include "shell/startup.h"
 
 namespace {
@@ -97,7 +100,8 @@ char g_printer_pdf[PATH_MAX];
 Paper g_printer_paper = Paper::a4;  // printer_paper= of the settings
 void write_printer_pdf(const uint8_t* bytes, size_t size) {
   std::string error;
-  if (!spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, g_printer_paper, &error)) {
+  if (!private_file_prepare(g_printer_pdf) ||
+      !spool_to_pdf(std::string(reinterpret_cast<const char*>(bytes), size), g_printer_pdf, g_printer_paper, &error)) {
     std::fprintf(stderr, u8"storedoc: the printout's PDF %s could not be written: %s\n", g_printer_pdf, error.c_str());
   }
 }
@@ -119,6 +123,15 @@ bool reach_server(const std::string& url) {
   std::fprintf(stderr, u8"storedoc: cannot reach the table server %s%s%s\n", server_printable_url(url).c_str(),
                why.empty() ? "" : ": ", why.c_str());
   return false;
+}
+
+// Files of tables built under another name and unit journals that killed
+// programs left in the installation's folders go before anything opens a table.
+void remove_leftovers() {
+  (void)engine_remove_leftovers(".");
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec))
+    if (entry.is_directory(ec)) (void)engine_remove_leftovers(entry.path().c_str());
 }
 
 }  // namespace
@@ -164,9 +177,21 @@ int main(int argc, char** argv) {
                  o.dir.empty() ? u8"the current directory" : o.dir.c_str(), missing.c_str());
     return kBadOptionsExit;
   }
-  if (!glyph_file_present())
-    std::fprintf(stderr, u8"storedoc: no glyph file DOT in %s: the Chinese texts stay blank\n",
-                 o.dir.empty() ? u8"the current directory" : o.dir.c_str());
+  remove_leftovers();
+  // An installation made before the layouts were kept has no such file: its tables are taken as they are.
+  if (short code = engine_load_layouts(kLayoutsFile); code && code != kEngineFileNotFound) {
+    engine_forget_layouts();
+    std::fprintf(stderr, u8"storedoc: %s/%s is damaged (engine code %d); the tables' layouts are not checked\n",
+                 current_directory().c_str(), kLayoutsFile, code);
+  }
+  {
+    // Without a whole glyph file every Chinese text is blank: say which file.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(kGlyphFile, ec);
+    if (ec || size < static_cast<uintmax_t>(kGlyphFileSize))
+      std::fprintf(stderr, u8"storedoc: the glyph file %s/%s is %s: Chinese text will be blank\n",
+                   current_directory().c_str(), kGlyphFile, ec ? u8"missing" : u8"damaged (too short)");
+  }
   // The program's own result tables, report files and scratch files, removed
   // at its end (a folder left by a program that died goes at the next start).
   if (!working_folder_open(".", &error)) {

@@ -6,6 +6,7 @@
 
 #include "app/result_numbering.h"
 #include "platform/dos/encoding.h"
+#include "platform/dos/private_file.h"
 #include "platform/engine/engine.h"
 #include "query/result_table_hook.h"
 #include "tools/table/cell_value.h"
@@ -60,7 +61,7 @@ void keep_result(const char* kind, const char* table, const char* const* labels,
     std::fprintf(stderr, u8"storedoc: cannot read the result %s for %s\n", table, path.c_str());
     return;
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = private_file_fopen(path.c_str(), "wb");
   const bool written = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f && std::fclose(f) != 0) f = nullptr;
   if (!written || !f) std::fprintf(stderr, u8"storedoc: cannot write %s\n", path.c_str());

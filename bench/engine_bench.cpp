@@ -237,6 +237,63 @@ struct Bench {
     row(records, what, se, sr);
   }
 
+  // The first open of a table after another connection wrote it and let it
+  // go (the log checkpointed and removed at that close): open, get of the
+  // first record, close, each after one record was appended on a connection
+  // of its own. The writes are not timed. A table of its own (a copy of the
+  // one measured), so that the others keep their records.
+  void open_after_write() {
+    const int kOpens = std::max(1, ops(200));
+    const std::string mine = dir + "/AFTER" + std::to_string(records), theirs = dir + "/RAWAFTER" + std::to_string(records);
+    std::filesystem::copy_file(eng + ".DB", mine + ".DB", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(raw + ".DB", theirs + ".DB", std::filesystem::copy_options::overwrite_existing);
+    int key = next_key;
+    Series se, sr;
+    std::string sql = std::string("SELECT ") + kCols + " FROM data ORDER BY \"Code\" LIMIT 1";
+    std::string insert = std::string("INSERT INTO data (") + kCols + ") VALUES (?1, ?2, ?3, ?4, ?5)";
+    Sum a, b;
+    for (int run = -1; run < runs; ++run) {  // run -1 warms both up, untimed
+      double te = 0, tr = 0;
+      for (int i = 0; i < kOpens; ++i) {
+        {
+          Engine w(mine);
+          fill(w.r, key++);
+          check(record_append(w.t, w.r) == 0, "append before open");
+        }
+        double start = now();
+        {
+          Engine e(mine);
+          check(record_get(e.t, e.r) == 0, "get after open");
+          engine_add(e.r, &a);
+        }
+        te += now() - start;
+        {
+          Raw w(theirs + ".DB");
+          sqlite3_stmt* st = w.prepare(insert);
+          bind_fields(st, key - 1);
+          w.exec(st);
+          sqlite3_finalize(st);
+        }
+        start = now();
+        {
+          Raw db(theirs + ".DB");
+          sqlite3_stmt* st = db.prepare(sql);
+          check(sqlite3_step(st) == SQLITE_ROW, "raw first");
+          raw_add(st, 0, &b);
+          sqlite3_finalize(st);
+        }
+        tr += now() - start;
+      }
+      if (run < 0) continue;
+      se.add(te, kOpens);
+      sr.add(tr, kOpens);
+    }
+    check(a.value == b.value, "first records agree");
+    row(records, "first open + get + close after a write", se, sr);
+    check(table_delete(mine.c_str()) == 0, "delete the copy");
+    std::filesystem::remove(theirs + ".DB");
+  }
+
   // The same on a small table under the second of two registered passwords:
   // each password is hashed once for the table, at its first open.
   void open_protected() {
@@ -612,6 +669,7 @@ struct Bench {
     auto want = [&](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
     if (want("open")) {
       open_measure(eng, "open + get of record 1 + close");
+      open_after_write();
       open_protected();
     }
     if (want("scan")) scan();

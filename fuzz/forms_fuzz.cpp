@@ -150,6 +150,39 @@ void drive(Field& field, const std::vector<KeyCode>& keys) {
   (void)field.get_value();
 }
 
+// The tables are made once; an input changes only the loss table (its
+// notes) and CHANFLAG (the change mark), which are put back when they moved:
+// making every table afresh for each input took most of its time.
+bool g_tables_made = false;
+
+void reset_demo_tables() {
+  if (!g_tables_made) {
+    make_demo_tables();
+    g_tables_made = true;
+    return;
+  }
+  TableHandle h;
+  RecordNumber count = 0;
+  if (table_open(table_name(kLoss), &h, 0, 0) == 0) {
+    (void)table_record_count(h, &count);
+    table_close(h);
+    if (count > 0) table_empty(table_name(kLoss));
+  }
+  RecordHandle r;
+  if (table_open(table_name(kChangeFlags), &h, 0, 0) == 0) {
+    char flags[48] = {};
+    if (recbuf_open(h, &r) == 0) {
+      if (record_first(h) == 0 && record_get(h, r) == 0 && get_alpha(r, 2, sizeof flags, flags) == 0 &&
+          std::string(flags) != "0000000000") {
+        put_alpha(r, 2, "0000000000");
+        record_update(h, r);
+      }
+      recbuf_close(r);
+    }
+    table_close(h);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -174,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 3: {
-      make_demo_tables();
+      reset_demo_tables();
       script(keys);
       static const char columns[] = {1, 2, 3, 4, 5, 0};
       LookupField lookup(static_cast<int16_t>(width), table_name(kGoods), columns, data[0] & 0x80 ? "A" : "商品编号");
@@ -185,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      make_demo_tables();
+      reset_demo_tables();
       script(keys);
       RecordForm form;
       FormFrame frame;

@@ -6,6 +6,8 @@
 #include "forms/text_field.h"
 #include "forms/text_to_long.h"
 #include "maint/maint_dialogs.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/working_folder.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -13,6 +15,10 @@
 #include "tables/table_schema.h"
 
 namespace {
+
+// The working table the backup is built in before it goes under its name: the
+// running program's own, in its working folder (two desks may back up at once).
+constexpr char kBackupScratchName[] = "BACKNEW";
 
 // Answers of the confirmation window.
 enum : int16_t { kAbandoned = 0, kConfirmed = 1, kBackToEditing = 2 };
@@ -134,14 +140,20 @@ int16_t NoteBackup::dialog() {
 }
 
 int16_t NoteBackup::target_allowed() {
-  // A name that reaches a table of the installation (DATA\STORE, the note table
-  // itself) would have the notes copied over it and then emptied.
-  for (TableId id = 0; id < kTableCount; ++id) {
-    short same = 0;
-    if (table_same(file, table_name(id), &same) == 0 && same) {
-      show_error_about(kEngineBadTableName, "不能备份到系统的数据表上");
-      return 0;
-    }
+  // A backup belongs on a drive of the drive map: "A:\..\..\X" would write
+  // a table anywhere the user may write.
+  if (!dos_within_drive_map(file)) {
+    show_error_about(kEngineBadTableName, "备份须在驱动器的目录中");
+    return 0;
+  }
+  // Every folder that holds tables of the installation (CONFIG, STORE, the
+  // note tables, ...) is refused as a whole, whatever the table's name: its
+  // tables would be replaced by the notes.
+  bool installation = dos_same_folder(file, "CONFIG");
+  for (TableId id = 0; id < kTableCount && !installation; ++id) installation = dos_same_folder(file, table_name(id));
+  if (installation) {
+    show_error_about(kEngineBadTableName, "不能备份到系统的数据表上");
+    return 0;
   }
   // Any other existing table of that name is an earlier backup: it is replaced.
   return 1;
@@ -162,7 +174,6 @@ void NoteBackup::copy_range() {
     if (code == kEngineEndOfTable) break;
     if (!check(code)) return;
   }
-  show_maint_done("备份数据库已完成");
 }
 
 int16_t NoteBackup::backup_run() {
@@ -173,12 +184,21 @@ int16_t NoteBackup::backup_run() {
     return 1;
   }
   if (!target_allowed()) return 1;
+  // The backup is built whole as a working table of this program and only
+  // then copied under its name, which the copy replaces in one step: a
+  // failure or a kill leaves the old file or none, never a part.
   const char* notes = table_name(table_id);
-  if (!check(table_copy(notes, file))) return 1;
-  if (!check(table_empty(file))) return 1;
-  if (!check(target.open(file))) return 1;
-  if (check(source.open(notes))) copy_range();
+  FixedText<kTableEntrySize> scratch(working_folder());
+  scratch.append(kBackupScratchName);
+  const char* building = scratch.c_str();
+  if (!check(table_copy(notes, building))) return 1;
+  if (!check(table_empty(building))) return 1;
+  if (!check(target.open(building))) return 1;
+  if (check(engine_begin_bulk(target.table())) && check(source.open(notes))) copy_range();
   (void)check(source.close());
+  if (!failed) (void)check(engine_end_bulk(target.table()));
   (void)check(target.close());
+  if (!failed && check(table_copy(building, file))) show_maint_done("备份数据库已完成");
+  (void)table_delete(building);
   return failed ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "maint/note_restore.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "forms/text_field.h"
@@ -65,25 +66,53 @@ bool NoteRestore::same_structure() {
   return same;
 }
 
+void NoteRestore::refuse_note(ErrorCode code, RecordHandle from, const char* field) {
+  // Which note stopped the restore, so that the user can find it.
+  char number[32] = {};
+  (void)get_alpha(from, 1, sizeof number, number);
+  char detail[96] = {};
+  if (field) std::snprintf(detail, sizeof detail, "%s %s", number, field);
+  else copy_text(detail, sizeof detail, number);
+  show_error_about(code, detail);
+  failed = 1;
+}
+
+bool NoteRestore::all_fit() {
+  const TableHandle from_table = backup.table();
+  const RecordHandle from = backup.record();
+  for (short code = record_first(from_table); code != kEngineEndOfTable; code = record_next(from_table)) {
+    if (code == kEngineEmptyTable) return true;
+    if (!check(code) || !check(record_get(from_table, from))) return false;
+    FieldHandle field = 0;
+    code = record_check(from, &field);
+    if (code) {
+      char name[26] = {};
+      (void)field_name(from_table, field, sizeof name, name);
+      refuse_note(code, from, name);
+      return false;
+    }
+  }
+  return true;
+}
+
 void NoteRestore::append_all() {
   const RecordHandle from = backup.record(), into = notes.record();
-  for (;;) {
+  // Every note goes in one commit: a failure or a kill part-way leaves the
+  // note table as it was, so the restore can simply be run again.
+  if (!check(engine_begin_bulk(notes.table()))) return;
+  short code = record_first(backup.table());
+  for (; code == kEngineOk; code = record_next(backup.table())) {
     if (!check(record_get(backup.table(), from))) return;
     if (!check(recbuf_copy(from, into))) return;
-    short code = record_append(notes.table(), into);
+    code = record_append(notes.table(), into);
     if (code == kEngineKeyViolation) {
-      // Which note stopped the restore, so that the user can find it.
-      char number[32] = {};
-      (void)get_alpha(from, 1, sizeof number, number);
-      show_error_about(code, number);
-      failed = 1;
+      refuse_note(code, from, nullptr);
       return;
     }
     if (!check(code)) return;
-    code = record_next(backup.table());
-    if (code == kEngineEndOfTable) break;
-    if (!check(code)) return;
   }
+  if (code != kEngineEndOfTable && code != kEngineEmptyTable && !check(code)) return;
+  if (!check(engine_end_bulk(notes.table()))) return;
   show_maint_done("恢复数据库已完成");
 }
 
@@ -96,8 +125,17 @@ int16_t NoteRestore::restore_run() {
     return 1;
   }
   if (!check(notes.open(table_name(table_id)))) return 1;
-  if (check(backup.open(file)) && same_structure()) append_all();
+  ErrorCode opened = backup.open(file);
+  if (opened == kEngineNoAccess) {
+    // Its protection is another installation's: the passwords of this one do not open it.
+    show_error_about(opened, "另一安装的备份");
+    failed = 1;
+  } else if (check(opened) && same_structure() && all_fit()) {
+    append_all();
+  }
   (void)check(backup.close());
-  (void)check(notes.close());
+  // Closing the note table before its bulk work ended drops what a failed restore appended.
+  ErrorCode closed = notes.close();
+  if (!failed) (void)check(closed);
   return failed ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // Restore of a backup: every record of a backup table is appended to the note
-// table, whatever its date. A note number that is already there stops the
-// restore at that record; what was appended before it stays.
+// table, whatever its date, all in one commit or none. A record whose values do
+// not fit the note table's fields stops the restore before anything is
+// appended; a note number that is already there stops it and nothing is kept.
 #pragma once
 #include <cstdint>
 
@@ -31,6 +32,10 @@ class NoteRestore {
   int16_t dialog();
   // Refuses (error 81) a backup whose fields are not the note table's, names and types.
   bool same_structure();
+  // Every record of the backup read and checked against its fields; false
+  // (shown with the note number and the field) at the first that does not fit.
+  bool all_fit();
   void append_all();
+  void refuse_note(ErrorCode code, RecordHandle from, const char* field);
   bool check(ErrorCode code);
 };

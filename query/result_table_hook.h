@@ -10,4 +10,6 @@ using ResultTableHook = void (*)(const char* kind, const char* table, const char
 
 // nullptr: no copies.
 void set_result_table_hook(ResultTableHook hook);
+// Whether a hook is set: what only the hook needs is not read otherwise.
+bool result_table_hook_set();
 void result_table_filled(const char* kind, const char* table, const char* const* labels, int16_t count);

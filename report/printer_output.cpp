@@ -234,5 +234,8 @@ int16_t PrinterOutput::print_report_file(int32_t pages, const char* title, Windo
   }
   if (!dos_close(file_)) show_error(kErrCannotCloseText);
   file_ = -1;
-  return 0;
+  // The last page is not printed until the printer has taken it: a spool that
+  // cannot be written is the printer's error, not a printout that vanished.
+  (void)bios_printer_flush();
+  return printer_ready();
 }

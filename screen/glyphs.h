@@ -14,3 +14,5 @@ const uint8_t* hanzi_glyph(uint16_t code);
 int32_t hanzi_glyph_offset(uint16_t code);
 
 constexpr const char* kGlyphFile = "DOT";
+// The size of a whole glyph file: every cell up to the last of row 87.
+constexpr int32_t kGlyphFileSize = (87 * 94 - 296) * 32;

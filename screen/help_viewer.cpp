@@ -80,6 +80,13 @@ HelpViewer::HelpViewer(int16_t topic) : window(window_make(kViewerX, kViewerY, 4
 void HelpViewer::read_topic(const HelpTopic& entry) {
   DosFile file(kHelpFile, kDosRead, true);
   if (!file.ok()) {
+    // F1 would otherwise do nothing at all: the user is told once a run.
+    static bool told = false;
+    if (!told) {
+      told = true;
+      beep();
+      show_hint("找不到帮助文件  SWHELP.DOC");
+    }
     failed = 1;
     return;
   }

@@ -121,7 +121,13 @@ log="$out/afl.log"
 [ "$expect_crash" -eq 0 ] || export AFL_BENCH_UNTIL_CRASH=1
 status=0
 # -c 0: the same binary feeds the comparison log (it carries trace-cmp).
-in_group afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
+# The fork server puts the target in a session of its own, and a target
+# stopped between two inputs may outlive it: where a PID namespace can be made,
+# afl-fuzz is its first process, and the kernel ends every process of the
+# namespace with it. Targets that make files take TMPDIR, the run's folder.
+own_pids=()
+if unshare -rpf --kill-child true 2>/dev/null; then own_pids=(unshare -rpf --kill-child); fi
+TMPDIR="$scratch" in_group "${own_pids[@]}" afl-fuzz -V "$seconds" -m none -t 5000 -c 0 -i "$input" -o "$out/run" -- "$bin" >"$log" 2>&1 || status=$?
 stats="$out/run/default/fuzzer_stats"
 if [ ! -f "$stats" ]; then
   tail -n 30 "$log" >&2
@@ -161,7 +167,7 @@ fi
 
 if [ "$update" -eq 1 ]; then
   minimised="$out/minimised"
-  in_group afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
+  TMPDIR="$scratch" in_group "${own_pids[@]}" afl-cmin -m none -t 5000 -i "$out/run/default/queue" -o "$minimised" -- "$bin" >"$out/cmin.log" 2>&1
   # The hand-written seeds stay; the finds of earlier runs give way to this one's,
   # those of 2 KB at most, which keeps the tree small.
   rm -f "$corpus"/found-*

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Kills the stock tour COUNT times (SIGKILL at a random moment of a run on the
+# Kills a tour (the stock tour unless TOUR names another) COUNT times (SIGKILL at a random moment of a run on the
 # virtual clock), each time on a fresh copy of one demo installation, and checks
 # every table afterwards: SQLite's integrity check of each table file and the
 # ledger check (storedoc-table check). Prints each inconsistent state and the
 # figure; exits 1 when there was one.
-#   scripts/kill-test.sh COUNT [JOBS]
+#   [TOUR=maintenance] scripts/kill-test.sh COUNT [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:?usage: scripts/kill-test.sh COUNT [JOBS]}
@@ -16,10 +16,14 @@ fi
 bin=$(pwd)/build/bin
 work=$(mktemp -d /tmp/storedoc-kill-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-"$bin/storedoc-install" "$work/pristine" --tour stock >/dev/null
+tour=${TOUR:-stock}
+"$bin/storedoc-install" "$work/pristine" --tour "$tour" >/dev/null
+# The help, calculator and calendar keys of a tour that has them.
+extra=()
+[ -e "$work/pristine/OPERATOR.TUR" ] && extra=(--operator-keys OPERATOR.TUR)
 
 run_tour() {
-  "$bin/storedoc" --dir "$1" --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1
+  (cd "$1" && "$bin/storedoc" --headless --virtual-clock --date 2026-12-22 --stop-after-script "${extra[@]}" >/dev/null 2>&1)
 }
 
 # What is wrong with an installation, or nothing.
@@ -55,7 +59,7 @@ kill_once() {
   cp -a "$work/pristine" "$dir"
   delay=$(( (RANDOM * 32768 + RANDOM) % (tour_us + 1) ))
   # The program itself is the background job, so that the kill reaches it.
-  "$bin/storedoc" --dir "$dir" --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1 &
+  (cd "$dir" && exec "$bin/storedoc" --headless --virtual-clock --date 2026-12-22 --stop-after-script $extra_args >/dev/null 2>&1) &
   pid=$!
   sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
   kill -9 "$pid" 2>/dev/null || true
@@ -69,10 +73,11 @@ kill_once() {
   rm -rf "$dir" || true
 }
 export -f kill_once fault_of run_tour
-export bin work tour_us
+extra_args="${extra[*]}"
+export bin work tour_us extra_args
 
 results=$(seq 1 "$count" | xargs -P "$jobs" -I{} bash -c 'kill_once {}' || true)
 bad=$(grep -c '^BAD' <<<"$results" || true)
 grep '^BAD' <<<"$results" || true
-echo "kill test: $bad inconsistent states of $count kills (tour ${tour_us} us)"
+echo "kill test: $bad inconsistent states of $count kills of the $tour tour (tour ${tour_us} us)"
 [ "$bad" -eq 0 ]

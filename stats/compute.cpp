@@ -21,6 +21,5 @@ int16_t compute_statistics(const StatisticsSetup& setup, StatisticsResult* resul
   if (failed) return 1;
   compute_totals(setup, result);
   ResultTexts texts = result_texts(setup, *result);
-  if (create_statistics_table(setup, texts, result)) return 1;
-  return write_result_rows(setup, texts);
+  return create_statistics_table(setup, texts, result);
 }

@@ -7,7 +7,6 @@
 #include "platform/engine/engine.h"
 #include "screen/fixed_text.h"
 #include "stats/number_text.h"
-#include "tables/open_table.h"
 #include "tables/error_code.h"
 
 namespace {
@@ -211,22 +210,14 @@ int16_t create_statistics_table(const StatisticsSetup& setup, const ResultTexts&
     names.push_back(f.names[i].c_str());
     types.push_back(f.types[i].c_str());
   }
-  if (show_error(table_create(name, static_cast<short>(names.size()), names.data(), types.data()))) return 1;
+  std::vector<const char*> cells;
+  for (const auto& rec : texts.records)
+    for (size_t i = 0; i < names.size(); ++i) cells.push_back(i < rec.size() ? rec[i].c_str() : "");
+  if (show_error(table_create_working(name, static_cast<short>(names.size()), names.data(), types.data(),
+                                      static_cast<int32_t>(texts.records.size()), cells.data())))
+    return 1;
   result->result_created = 1;
   result->result_columns = static_cast<int16_t>(names.size());
   if (setup.comparison()) build_caption_block(setup, f, result->caption);
   return 0;
-}
-
-int16_t write_result_rows(const StatisticsSetup& setup, const ResultTexts& texts) {
-  OpenTable t;
-  if (show_error(t.open(table_name(setup.result_table)))) return 1;
-  if (show_error(engine_begin_bulk(t.table()))) return 1;
-  for (const auto& rec : texts.records) {
-    for (size_t i = 0; i < rec.size(); ++i)
-      if (show_error(put_alpha(t.record(), static_cast<FieldHandle>(i + 1), rec[i].c_str()))) return 1;
-    if (show_error(record_append(t.table(), t.record())) || show_error(recbuf_empty(t.record()))) return 1;
-  }
-  if (show_error(engine_end_bulk(t.table()))) return 1;
-  return show_error(t.close()) ? 1 : 0;
 }

@@ -31,12 +31,10 @@ struct ResultFields {
 };
 ResultFields result_fields(const StatisticsSetup& setup, const ResultTexts& texts);
 
-// Replaces RLTTABLE by an empty one with these fields, sets result_created and,
-// with a comparison, builds the caption block. 0, or 1 after an error was shown.
+// Replaces RLTTABLE by one with these fields and the records of texts (a
+// working table of the run: not synced), sets result_created and, with a
+// comparison, builds the caption block. 0, or 1 after an error was shown.
 int16_t create_statistics_table(const StatisticsSetup& setup, const ResultTexts& texts, StatisticsResult* result);
-
-// Appends the records in one commit. 0, or 1 after an error was shown.
-int16_t write_result_rows(const StatisticsSetup& setup, const ResultTexts& texts);
 
 // The three caption lines of a comparison report for these fields: they meet
 // the report's column edges, with "本" and "上" over the two periods and

@@ -68,17 +68,17 @@ void tell_progress(const SumsProgress& progress) {
 // the first error (shown). An empty table is the engine's error when its first
 // record is sought, unless empty_ok.
 template <typename Visit>
-short walk_records(const OpenTable& t, bool empty_ok, const SumsProgress& progress, Visit visit) {
-  short code = record_first(t.table());
+short walk_records(TableHandle table, RecordHandle record, bool empty_ok, const SumsProgress& progress, Visit visit) {
+  short code = record_first(table);
   if (code == kEngineEmptyTable && empty_ok) return 0;
   if (code) return show_error(code);
   long seen = 0;
   do {
-    code = record_get(t.table(), t.record());
+    code = record_get(table, record);
     if (!code) code = visit();
     if (code) return show_error(code);
     if (++seen % kMarkEvery == 0) tell_progress(progress);
-  } while ((code = record_next(t.table())) == 0);
+  } while ((code = record_next(table)) == 0);
   return code == kEngineEndOfTable ? 0 : show_error(code);
 }
 
@@ -131,11 +131,29 @@ void take_selected(const StatisticsSetup& setup, bool grouping_is_date, const En
   }
 }
 
-// Visits every selected record in order, from TMPTABLE or, when the setup
-// names them so, where they are; 0 at the end, or 1 after the first error was
-// shown. No record at all is the engine's error of an empty table.
 // A stop code of a visit that only looks whether there is a record.
 constexpr short kStopAtFirst = -1;
+// What walk_selected gives when it was let read in any order and met a value
+// whose sums could depend on it: then the reading is done again in order.
+constexpr short kNotExact = -2;
+
+// Whole numbers whose magnitudes add up to at most 2^53 add up exactly, so
+// their sums are the same double in any order of the additions: then the
+// records may be read in the file's order, without a sort.
+class ExactSums {
+ public:
+  bool take(double v) {
+    if (std::isnan(v)) return true;  // a blank counts as nothing
+    const double m = std::fabs(v);
+    if (!(m <= kLimit) || v != std::trunc(v)) return false;
+    magnitude_ += m;
+    return magnitude_ <= kLimit;
+  }
+
+ private:
+  static constexpr double kLimit = 9007199254740992.0;  // 2^53
+  double magnitude_ = 0;
+};
 
 // Whether any record of the table passes the filters; the engine's code.
 short any_selected(const StatisticsSetup& setup, bool* any) {
@@ -147,18 +165,23 @@ short any_selected(const StatisticsSetup& setup, bool* any) {
   return code == kStopAtFirst ? 0 : code;
 }
 
+// Visits every selected record in order, from TMPTABLE or, when the setup
+// names them so, where they are; 0 at the end, or 1 after the first error was
+// shown. No record at all is the engine's error of an empty table.
 // Where the records are read in place, narrow (when not null) is one more
 // filter that lets through at least every record the visit can count: a
-// date range around the periods.
+// date range around the periods. With any_order the records there come in the
+// file's order as long as every counted value is an ExactSums one, else the
+// walk stops with kNotExact (the visit must then start again).
 template <typename Visit>
 short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const SumsProgress& progress,
-                    const EngineFilter* narrow, Visit visit) {
+                    const EngineFilter* narrow, bool any_order, Visit visit) {
   char text[kTextSize];
   SelectedRecord r;
   if (setup.selected_table == 0) {
     OpenTable t;
     if (show_error(t.open(table_name(setup.source_table)))) return 1;
-    short code = walk_records(t, false, progress, [&]() -> short {
+    short code = walk_records(t.table(), t.record(), false, progress, [&]() -> short {
       short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
       return c ? c : visit(r);
     });
@@ -180,24 +203,31 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const S
     Visit& visit;
     char* text;
     SelectedRecord* r;
+    bool any_order;
+    ExactSums exact;
     long seen = 0;
-  } walk{setup, grouping_is_date, progress, visit, text, &r};
+  } walk{setup, grouping_is_date, progress, visit, text, &r, any_order, {}};
   const SelectedFields fields(setup);
   EngineFilter filters[kSchemaMaxFields + 1];
   short filter_count = 0;
   for (short i = 0; i < setup.selected_filter_count && i < kSchemaMaxFields; ++i)
     filters[filter_count++] = setup.selected_filters[i];
   if (narrow) filters[filter_count++] = *narrow;
-  const short code = table_select_each(
-      setup.selected_table, fields.count, fields.list, filter_count, filters,
-      [](void* context, const EngineValue* values) -> short {
-        Walk& w = *static_cast<Walk*>(context);
-        take_selected(w.setup, w.grouping_is_date, values, w.text, w.r);
-        if (short c = w.visit(*w.r)) return c;
-        if (++w.seen % kMarkEvery == 0) tell_progress(w.progress);
-        return 0;
-      },
-      &walk);
+  const EngineVisit each = [](void* context, const EngineValue* values) -> short {
+    Walk& w = *static_cast<Walk*>(context);
+    take_selected(w.setup, w.grouping_is_date, values, w.text, w.r);
+    if (w.any_order)
+      for (int j = 0; j < w.setup.counted(); ++j)
+        if (!w.exact.take(w.r->counted[j])) return kNotExact;
+    if (short c = w.visit(*w.r)) return c;
+    if (++w.seen % kMarkEvery == 0) tell_progress(w.progress);
+    return 0;
+  };
+  const short code = any_order ? table_select_each_any_order(setup.selected_table, fields.count, fields.list,
+                                                             filter_count, filters, each, &walk)
+                               : table_select_each(setup.selected_table, fields.count, fields.list, filter_count,
+                                                   filters, each, &walk);
+  if (code == kNotExact && any_order) return kNotExact;
   if (code) return show_error(code) ? 1 : 0;
   if (walk.seen == 0) {
     // No records at all is an error; none in the periods is not.
@@ -248,6 +278,10 @@ class Candidates {
     }
     order_.push_back(it->second);
   }
+  // Every candidate's sums back to nothing.
+  void clear_sums() {
+    for (Sums& s : sums_) s = Sums{};
+  }
   // The sums of a value, or null when it is not a candidate.
   Sums* find(const std::string& text) {
     auto it = index_.find(text);
@@ -270,21 +304,18 @@ short read_codes(TableId code_table, Candidates* out) {
   short code = show_error(t.open(table_name(code_table)));
   if (code) return code;
   char text[kTextSize];
-  return walk_records(t, true, {}, [&]() -> short {
+  return walk_records(t.table(), t.record(), true, {}, [&]() -> short {
     short c = get_alpha(t.record(), 1, kTextSize, text);
     if (!c) out->add(text);
     return c;
   });
 }
 
-// The distinct values of a field of a table, in order of first occurrence.
-short read_distinct(TableId table, int16_t field, Candidates* out) {
-  OpenTable t;
-  short code = show_error(t.open(table_name(table)));
-  if (code) return code;
+// The distinct values of a field of an open table, in order of first occurrence.
+short read_distinct(TableHandle table, RecordHandle record, int16_t field, Candidates* out) {
   char text[kTextSize];
-  return walk_records(t, true, {}, [&]() -> short {
-    short c = get_alpha(t.record(), field, kTextSize, text);
+  return walk_records(table, record, true, {}, [&]() -> short {
+    short c = get_alpha(record, field, kTextSize, text);
     if (!c && !out->find(text)) out->add(text);
     return c;
   });
@@ -305,15 +336,27 @@ short collect_candidates(const FieldInfo& grouping, Candidates* out, bool* open_
     int16_t field = static_cast<int16_t>(grouping.code[0] - 'A' + 1);
     if (field < 1 || field > related.field_count) return show_error(kErrChooser);
     const FieldInfo& info = related.fields[field - 1];
-    if (related.schema_close()) return 1;
     if (info.kind == 'Z') {
+      if (related.schema_close()) return 1;
       *every_row = true;
       return read_codes(info.number, out);
     }
-    return read_distinct(grouping.number, field, out);
+    // The values are read from the related table as it stands open.
+    const short code = read_distinct(related.table(), related.record(), field, out);
+    if (related.schema_close()) return 1;
+    return code;
   }
   *open_ended = true;
   return 0;
+}
+
+// Whether reading the records in any order is worth a try: a currency field
+// is seldom whole numbers, and a try that fails reads the records again.
+bool any_order_may_do(const StatisticsSetup& setup) {
+  if (setup.selected_table == 0) return false;
+  for (int j = 0; j < setup.counted(); ++j)
+    if (setup.schema->fields[setup.counted_fields[j] - 1].type[0] == '$') return false;
+  return true;
 }
 
 void keep_row(StatisticsResult* result, const char* label, const Sums& s, bool in_totals, bool in_comparison_totals) {
@@ -335,7 +378,7 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
   if (periods < 1 || periods > kStatisticsMaxPeriods) return 1;
   Sums sums[kStatisticsMaxPeriods];
   const EngineFilter narrow = covering_both(setup, setup.grouping_field, periods);
-  short code = walk_selected(setup, true, progress, &narrow, [&](const SelectedRecord& r) -> short {
+  auto add = [&](const SelectedRecord& r) -> short {
     const DateValue d = r.grouping_date;
     for (int i = 0; i < periods; ++i) {
       bool here = in_period(setup.periods[i], d);
@@ -347,7 +390,12 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
       }
     }
     return 0;
-  });
+  };
+  short code = walk_selected(setup, true, progress, &narrow, any_order_may_do(setup), add);
+  if (code == kNotExact) {
+    for (Sums& s : sums) s = Sums{};
+    code = walk_selected(setup, true, progress, &narrow, false, add);
+  }
   tell_progress(progress);
   if (code) return 1;
   for (int i = 0; i < periods; ++i) keep_row(result, setup.period_labels[i], sums[i], true, true);
@@ -364,7 +412,7 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
   // A record outside the periods counts only where its value may be a new row.
   const EngineFilter narrow = covering_both(setup, setup.time_field, 1);
   const bool narrowed = !open_ended && setup.time_field > 0;
-  short code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr, [&](const SelectedRecord& r) -> short {
+  auto add = [&](const SelectedRecord& r) -> short {
     // With a fixed set of candidates a record outside both periods adds nothing;
     // otherwise its value still takes its place in the order of first occurrence.
     if (!open_ended && !in_any_period(setup, r.when)) return 0;
@@ -377,7 +425,14 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     }
     add_counted(setup, r, s);
     return 0;
-  });
+  };
+  // Only the candidates' sums depend on the records' order, not the rows.
+  short code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr,
+                             !open_ended && any_order_may_do(setup), add);
+  if (code == kNotExact) {
+    candidates.clear_sums();
+    code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr, false, add);
+  }
   tell_progress(progress);
   if (code) return 1;
   for (size_t i = 0; i < candidates.size(); ++i) {

@@ -86,6 +86,8 @@ int16_t Statistics::compute() {
   // The selected records are not needed any more, whatever the computation gave.
   if (result_state == 1) (void)delete_result_table();
   if (failed) return 1;
+  // The labels of RLTTABLE's fields are read (ENGCH and RLTTABLE opened) only for a hook.
+  if (!result_table_hook_set()) return 0;
   TableSchema rlt(setup.result_table);
   if (rlt.schema_open() == 0) {
     const char* labels[kSchemaMaxFields] = {};

@@ -26,6 +26,8 @@ class Statistics : public Query {
   // Asks for a name; stores the conditions in SSEACOND and the parameters in
   // STACOND. 0, or 1 when nothing was stored.
   int16_t name_and_save() override;
+  // Stores the conditions and the parameters under name in one unit of work; 0 or 1.
+  int16_t save_in_one_unit(int16_t overwrite);
 
   // The steps, public for the tests. Each gives 0, or 1 on Esc or an error shown.
   int16_t statistics_dialogue();

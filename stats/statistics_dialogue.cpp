@@ -391,10 +391,21 @@ int16_t Statistics::ask_year_periods(bool stored) {
   return show_error(build_year_periods(earlier, setup.period_count, setup.comparison_periods, nullptr)) ? 1 : 0;
 }
 
+int16_t Statistics::save_in_one_unit(int16_t overwrite) {
+  // The conditions and the parameters of a named statistics are one entry:
+  // both are stored or neither, so that the chooser never lists half of one.
+  const char* tables[2] = {table_name(kSavedQueryConditions), table_name(kSavedStatistics)};
+  if (show_error(engine_begin_unit(tables, 2)) != 0) return 1;
+  int16_t result = store_saved_flags(*this, overwrite, kSavedQueryConditions);
+  if (result == 0) result = write_stored_statistics(static_cast<TableId>(table_id), name, stored_parameters());
+  if (result != 0) {
+    (void)engine_abandon_unit();
+    return result;
+  }
+  return show_error(engine_commit_unit()) != 0 ? 1 : 0;
+}
+
 int16_t Statistics::name_and_save() {
-  const TableId table = static_cast<TableId>(table_id);
-  return ask_name_and_save(kSavedQueryConditions, table, name, kSavedNameBytes, [this, table](int16_t overwrite) {
-    const int16_t result = store_saved_flags(*this, overwrite, kSavedQueryConditions);
-    return result == 0 ? write_stored_statistics(table, name, stored_parameters()) : result;
-  });
+  return ask_name_and_save(kSavedQueryConditions, static_cast<TableId>(table_id), name, kSavedNameBytes,
+                           [this](int16_t overwrite) { return save_in_one_unit(overwrite); });
 }

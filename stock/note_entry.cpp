@@ -204,13 +204,18 @@ void NoteEntry::change() {
     chosen_position = lookup.lookup_result_position();
   }
   if (form_reopen_table() || form_goto(chosen_position) || form_load()) return;
+  // The record is found again by the key it had, under the unit's lock: another
+  // program's appends and deletions move the positions of the records.
+  char loaded_key[256] = {};
+  if (field_count() > 0) copy_text(loaded_key, sizeof loaded_key, field(0).text.get());
   for (;;) {
     if (form_edit() != FormAnswer::kSave || failed()) return;
     {
       HeldFailureBox held(failure());
       UnitOfWork unit;
-      if (ok(unit.begin({table_id, kChangeFlags})) && form_store() == 0 && form_goto(chosen_position) == 0 &&
-          ok(record_update(table(), record()))) {
+      if (ok(unit.begin({table_id, kChangeFlags})) && ok(recbuf_empty(record())) &&
+          ok(put_alpha(record(), 1, loaded_key)) && ok(search_field(table(), record(), 1, 0)) &&
+          form_store() == 0 && ok(record_update(table(), record()))) {
         form_mark_changed(table_id);
         if (!failed() && ok(unit.commit())) return;
       }

@@ -30,14 +30,13 @@ uint8_t display_width(const char* type) {
   }
 }
 
-TableSchema::TableSchema(TableId id) : table_id(id), fields{}, field_count(0), record_count(0) {}
+TableSchema::TableSchema(TableId id) : table_id(id), fields{}, field_count(0) {}
 
 TableSchema::~TableSchema() = default;
 
 int16_t TableSchema::open_and_read_fields() {
   if (show_error(table_.open(table_name(table_id)))) return 1;
   if (show_error(table_field_count(table_.table(), &field_count))) return 1;
-  if (show_error(table_record_count(table_.table(), &record_count))) return 1;
   if (field_count > kSchemaMaxFields) field_count = kSchemaMaxFields;  // the entries hold 35
   for (int16_t n = 1; n <= field_count; ++n) {
     FieldInfo& f = fields[n - 1];

@@ -41,7 +41,6 @@ class TableSchema {
   TableId table_id;
   FieldInfo fields[kSchemaMaxFields];
   int16_t field_count;
-  int32_t record_count;
 
  private:
   int16_t open_and_read_fields();

@@ -12,6 +12,13 @@ take turns; min and median of the runs are printed. The program's result
 (written with --results) is compared record for record with the shell's.
 
     bench/user/user_bench.py [--build build] [--sizes 10000,100000,1000000] [--runs 7]
+                             [--server URL --server-sizes 10000,100000]
+
+With --server (a PostgreSQL server whose user may make databases, such as
+the one of scripts/test-server.sh) the installations of --server-sizes are
+also moved onto a database of their own there (storedoc-table migrate), and
+the program runs against them, the psql shell doing the same work on the
+same tables beside it.
 """
 import argparse
 import csv
@@ -82,6 +89,67 @@ def shell_query_sql(table, sort_plan=False):
 def shell_stats_sql(table):
     return (f"CREATE TABLE {table} AS SELECT GOODSNO, sum(OUTNUM) FROM data "
             f"WHERE OUTDATE >= {FROM_DAY} AND OUTDATE < {FROM_DAY + 31} GROUP BY GOODSNO;")
+
+
+# The columns of OUPTSTOR on the server: field n is "fn".
+PG_NOTES = '"DATA"."OUPTSTOR"'
+
+
+def psql_query_sql(table):
+    a, b = gb("百货").hex(), gb("商场").hex()
+    return (f"CREATE TABLE {table} AS SELECT f1, f2, f3, f6, f9, f10, f12 FROM {PG_NOTES} "
+            f"WHERE f6 > 10 AND f9 BETWEEN {FROM_DAY} AND {TO_DAY} "
+            f"AND (position('\\x{a}'::bytea in f12) > 0 OR position('\\x{b}'::bytea in f12) > 0) "
+            f"ORDER BY f1;")
+
+
+def psql_stats_sql(table):
+    return (f"CREATE TABLE {table} AS SELECT f2, sum(f6) FROM {PG_NOTES} "
+            f"WHERE f9 >= {FROM_DAY} AND f9 < {FROM_DAY + 31} GROUP BY f2;")
+
+
+def run_psql(url, sql):
+    start = time.perf_counter()
+    subprocess.run(["psql", "-qX", "-v", "ON_ERROR_STOP=1", url, "-c", sql], check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+
+def psql_rows(url, sql):
+    out = subprocess.run(["psql", "-qXAt", "-F", "\t", "-v", "ON_ERROR_STOP=1", url, "-c", sql], check=True,
+                         stdout=subprocess.PIPE).stdout.decode()
+    return [line.split("\t") for line in out.splitlines() if line]
+
+
+def hex_text(cell):
+    return bytes.fromhex(cell[2:]).decode("gb2312")
+
+
+def psql_numbers(url, table):
+    out = [hex_text(r[0]) for r in psql_rows(url, f"SELECT f1 FROM {table}")]
+    run_psql(url, f"DROP TABLE {table}")
+    return out
+
+
+def psql_sums(url, table):
+    out = {hex_text(r[0]): float(r[1]) for r in psql_rows(url, f"SELECT * FROM {table}") if float(r[1]) > 0}
+    run_psql(url, f"DROP TABLE {table}")
+    return out
+
+
+def server_installation(build, inst, url, n, work):
+    """A copy of the installation whose tables are on a database of their own on the server."""
+    dbname = f"storedoc_user_bench_{n}"
+    subprocess.run(["psql", "-qX", url, "-c", f"DROP DATABASE IF EXISTS {dbname}"], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["psql", "-qX", url, "-c", f"CREATE DATABASE {dbname}"], check=True, stdout=subprocess.DEVNULL)
+    db_url = url.rsplit("/", 1)[0] + "/" + dbname
+    srv = os.path.join(work, f"srv-{n}")
+    shutil.copytree(inst, srv)
+    subprocess.run([os.path.join(build, "bin", "storedoc-table"), "migrate", srv, db_url], check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(srv, "STOREDOC.INI"), "a", encoding="utf-8") as f:
+        f.write(f"server={db_url}\n")
+    return srv, db_url, dbname
 
 
 def fill_notes(path, count):
@@ -184,7 +252,11 @@ def main():
     ap.add_argument("--build", default="build")
     ap.add_argument("--sizes", default="10000,100000,1000000")
     ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--server", help="a PostgreSQL server that the benchmark may make databases on")
+    ap.add_argument("--server-sizes", default="10000,100000")
     args = ap.parse_args()
+    server_sizes = {int(s) for s in args.server_sizes.split(",")} if args.server else set()
+    server_lines, databases = [], []
     build = os.path.abspath(args.build)
     work = tempfile.mkdtemp(prefix="storedoc-user-bench-")
     try:
@@ -242,6 +314,40 @@ def main():
             sort_lines.append(f"| universal query, sqlite3 ORDER BY +key | {n} | {smin:.3f} | {smed:.3f} | "
                               f"{qmed / smed:.2f} |")
             print(sort_lines[-1], flush=True)
+            if n in server_sizes:
+                srv, db_url, dbname = server_installation(build, inst, args.server, n, work)
+                databases.append(dbname)
+                results = os.path.join(work, f"srv-results-{n}")
+                run_program(build, srv, query_tur, results)
+                run_psql(db_url, psql_query_sql("r"))
+                ours, theirs = program_numbers(results), psql_numbers(db_url, "r")
+                if ours != theirs:
+                    sys.exit(f"{n} notes on the server: the program's result ({len(ours)} notes) differs from "
+                             f"psql's ({len(theirs)})")
+                stats_results = os.path.join(work, f"srv-stats-results-{n}")
+                run_program(build, srv, stats_tur, stats_results)
+                run_psql(db_url, psql_stats_sql("s"))
+                our_sums, their_sums = program_sums(stats_results), psql_sums(db_url, "s")
+                if our_sums.keys() != their_sums.keys() or any(
+                        abs(our_sums[k] - their_sums[k]) > 1e-6 * abs(their_sums[k]) for k in our_sums):
+                    sys.exit(f"{n} notes on the server: the program's sums differ from psql's")
+                times = {k: [] for k in ("leave", "query", "psql query", "stats", "psql stats")}
+                for _ in range(args.runs):
+                    times["leave"].append(run_program(build, srv, leave_tur))
+                    times["query"].append(run_program(build, srv, query_tur))
+                    times["psql query"].append(run_psql(db_url, psql_query_sql("r")))
+                    run_psql(db_url, "DROP TABLE r")
+                    times["stats"].append(run_program(build, srv, stats_tur))
+                    times["psql stats"].append(run_psql(db_url, psql_stats_sql("s")))
+                    run_psql(db_url, "DROP TABLE s")
+                start_up = statistics.median(times["leave"])
+                for work_name, mine, shell, result in (("universal query", "query", "psql query", len(ours)),
+                                                       ("statistics by goods", "stats", "psql stats", len(our_sums))):
+                    qmin, qmed = summary([t - start_up for t in times[mine]])
+                    smin, smed = summary(times[shell])
+                    server_lines.append(f"| {work_name}, server | {n} | {result} | {qmin:.3f} | {qmed:.3f} | "
+                                        f"{smin:.3f} | {smed:.3f} | {qmed / smed:.2f} |")
+                    print(server_lines[-1], f"(start-up {start_up:.3f} s)", flush=True)
         print()
         print("| work | notes | result | storedoc min s | median s | sqlite3 min s | median s | ratio of medians |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|")
@@ -252,7 +358,16 @@ def main():
         print("|---|---:|---:|---:|---:|")
         for line in sort_lines:
             print(line)
+        if server_lines:
+            print()
+            print("| work | notes | result | storedoc min s | median s | psql min s | median s | ratio of medians |")
+            print("|---|---:|---:|---:|---:|---:|---:|---:|")
+            for line in server_lines:
+                print(line)
     finally:
+        for dbname in databases:
+            subprocess.run(["psql", "-qX", args.server, "-c", f"DROP DATABASE IF EXISTS {dbname}"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shutil.rmtree(work, ignore_errors=True)
 
 

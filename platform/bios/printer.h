@@ -13,8 +13,11 @@ enum : uint8_t {
   kPrinterReady = 0x90,
 };
 
-// Bytes go to this spool file (appended: each printout, up to the flush or the
-// end of the job, in one write under the file's lock); none set: they are dropped.
+// Bytes go to this spool file (appended, created with the tables' mode: each
+// printout, up to the flush or the end of the job, in one write under the
+// file's lock); none set: they are dropped. A spool that cannot be written
+// makes the status the I/O error (off line) until the bytes could be written
+// after all.
 void bios_printer_set_target(const char* path);
 // A scripted sequence of status bytes for tests; when used up, the status is
 // the held one (ready, 0x90, unless bios_printer_hold_status changed it).
@@ -23,7 +26,8 @@ void bios_printer_hold_status(uint8_t status);
 // Returns the status byte after the send.
 uint8_t bios_printer_send(uint8_t byte);
 uint8_t bios_printer_status();
-void bios_printer_flush();
+// Writes what was sent; false (and the I/O error status) when it cannot.
+bool bios_printer_flush();
 
 // The end of a printout: the bytes sent since the previous one go to the job
 // hook (the host turns them into a PDF when the settings ask for one).

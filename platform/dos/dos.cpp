@@ -1,6 +1,7 @@
 #include "platform/dos/dos.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,43 @@ bool dos_translate_path(const char* dos_path, char* out, uint32_t out_size) {
   }
   std::memcpy(out, result.c_str(), result.size() + 1);
   return true;
+}
+
+namespace {
+
+// The canonical folder of the file a DOS-style name gives; "" when it does not resolve.
+std::string canonical_folder(const char* dos_path) {
+  char host[PATH_MAX];
+  if (!dos_translate_path(dos_path, host, sizeof host)) return {};
+  std::string path = host;
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  char real[PATH_MAX];
+  if (!::realpath(folder.c_str(), real)) return {};
+  return real;
+}
+
+bool within(const std::string& folder, const std::string& root) {
+  if (root == "/") return true;
+  return folder.compare(0, root.size(), root) == 0 && (folder.size() == root.size() || folder[root.size()] == '/');
+}
+
+}  // namespace
+
+bool dos_within_drive_map(const char* dos_path) {
+  std::string folder = canonical_folder(dos_path);
+  if (folder.empty()) return true;  // nothing can be written into a folder that is not there
+  for (const std::string& drive : g_drives) {
+    if (drive.empty()) continue;
+    char real[PATH_MAX];
+    if (::realpath(drive.c_str(), real) && within(folder, real)) return true;
+  }
+  return false;
+}
+
+bool dos_same_folder(const char* a, const char* b) {
+  std::string fa = canonical_folder(a);
+  return !fa.empty() && fa == canonical_folder(b);
 }
 
 namespace {

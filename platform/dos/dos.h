@@ -26,6 +26,12 @@ void dos_clear_drive_map();
 // Translates a DOS-style path into a host path; bounded by out_size (NUL included).
 // Returns false when the result did not fit.
 bool dos_translate_path(const char* dos_path, char* out, uint32_t out_size);
+// Whether the folder of a DOS-style file name lies in (or below) the folder of
+// a mapped drive, once ".." and links are resolved. A folder that does not
+// exist counts as inside: nothing can be written there.
+bool dos_within_drive_map(const char* dos_path);
+// Whether the files of two DOS-style names lie in the same host folder.
+bool dos_same_folder(const char* a, const char* b);
 
 // Ends the process the way DOS does (function 4Ch), after running the exit hook
 // (the host finishes its recordings, the engine closes its tables).

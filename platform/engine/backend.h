@@ -27,6 +27,10 @@ struct EngineBackend {
   short (*table_open)(const TableName& name, TableHandle* out);
   short (*table_exists)(const TableName& name, short* flag);
   short (*table_create)(const TableName& name, const std::vector<FieldDef>& fields, bool keyed);
+  // A working table of text fields made with its records (table_create_working,
+  // the texts checked); null when the front is to create it and append them.
+  short (*table_create_working)(const TableName& name, const std::vector<FieldDef>& fields, int32_t record_count,
+                                const char* const* texts);
   short (*table_delete)(const TableName& name);
   short (*table_empty)(const TableName& name);
   short (*table_protect)(const TableName& name, const char* password);
@@ -64,8 +68,15 @@ struct EngineBackend {
   short (*select_into)(TableHandle source, const TableName& target, short field_count, const FieldHandle* fields,
                        short filter_count, const EngineFilter* filters, short durable, EngineProgress progress,
                        void* context, bool* done);
+  // ordered: in the table's order, else in the backend's own.
   short (*select_each)(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
-                       const EngineFilter* filters, EngineVisit visit, void* context, bool* done);
+                       const EngineFilter* filters, bool ordered, EngineVisit visit, void* context, bool* done);
+  // The records of source that pass into target, a table already open (of
+  // either backend, its layout checked), as bulk work or one statement;
+  // null when the front is to walk the source.
+  short (*select_to_open)(TableHandle source, TableHandle target, short field_count, const FieldHandle* fields,
+                          short filter_count, const EngineFilter* filters, EngineProgress progress, void* context,
+                          bool* done);
   // Reads the fields of a buffer of the table that were left missing (lazy
   // reads): fields, or with exactly unset what the table decides.
   short (*fill_missing)(Table& t, Recbuf& r, uint64_t fields, bool exactly);

@@ -122,25 +122,75 @@ short engine_set_busy_timeout(int milliseconds) {
   return kEngineOk;
 }
 
-short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
-                         short key_fields) {
-  if (!ready()) return kEngineNotInitialised;
+namespace {
+
+// The fields of a new table from the caller's names and types; 0 or the code.
+short new_fields(short field_count, const char* const* names, const char* const* types, std::vector<FieldDef>* fields) {
   if (field_count < 1 || field_count > 255) return kEngineOutOfRange;
-  if (!names || !types || (key_fields != 0 && key_fields != 1)) return kEngineInvalidArgument;
-  std::vector<FieldDef> fields(static_cast<size_t>(field_count));
+  if (!names || !types) return kEngineInvalidArgument;
+  fields->assign(static_cast<size_t>(field_count), FieldDef{});
   for (short i = 0; i < field_count; ++i) {
     short code = valid_field_name(names[i]);
     if (code) return code;
     for (short j = 0; j < i; ++j)
       if (same_name(names[i], names[j])) return kEngineBadFieldName;
-    if (!field_type_valid(types[i], &fields[static_cast<size_t>(i)])) return kEngineInvalidArgument;
-    fields[static_cast<size_t>(i)].name = names[i];
+    if (!field_type_valid(types[i], &(*fields)[static_cast<size_t>(i)])) return kEngineInvalidArgument;
+    (*fields)[static_cast<size_t>(i)].name = names[i];
   }
+  return kEngineOk;
+}
+
+// A working table made as a caller would make it: created, then its records
+// appended together in bulk work.
+short create_then_append(const char* name, short field_count, const char* const* names, const char* const* types,
+                         int32_t record_count, const char* const* texts) {
+  short code = table_create(name, field_count, names, types);
+  if (code) return code;
+  TableHandle t = 0;
+  RecordHandle r = 0;
+  if ((code = table_open(name, &t, 0, 0))) return code;
+  code = recbuf_open(t, &r);
+  if (!code) code = engine_begin_bulk(t);
+  for (int32_t n = 0; !code && n < record_count; ++n) {
+    for (short i = 0; !code && i < field_count; ++i)
+      code = put_alpha(r, static_cast<FieldHandle>(i + 1),
+                       texts[static_cast<size_t>(n) * static_cast<size_t>(field_count) + static_cast<size_t>(i)]);
+    if (!code) code = record_append(t, r);
+  }
+  if (!code) code = engine_end_bulk(t);
+  const short closed = table_close(t);
+  return code ? code : closed;
+}
+
+}  // namespace
+
+short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
+                         short key_fields) {
+  if (!ready()) return kEngineNotInitialised;
+  if (field_count >= 1 && field_count <= 255 && key_fields != 0 && key_fields != 1) return kEngineInvalidArgument;
+  std::vector<FieldDef> fields;
+  if (short code = new_fields(field_count, names, types, &fields)) return code;
   return by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_create(n, fields, key_fields != 0); });
 }
 
 short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
   return table_create_keyed(name, field_count, names, types, 0);
+}
+
+short table_create_working(const char* name, short field_count, const char* const* names, const char* const* types,
+                           int32_t record_count, const char* const* texts) {
+  if (!ready()) return kEngineNotInitialised;
+  if (field_count < 1 || !types || record_count < 0 || (record_count > 0 && !texts)) return kEngineInvalidArgument;
+  for (short i = 0; i < field_count; ++i)
+    if (!types[i] || types[i][0] != 'A') return kEngineInvalidArgument;
+  for (int64_t n = 0; n < static_cast<int64_t>(record_count) * field_count; ++n)
+    if (!texts[n]) return kEngineInvalidArgument;
+  std::vector<FieldDef> fields;
+  if (short code = new_fields(field_count, names, types, &fields)) return code;
+  return by_name(name, [&](const EngineBackend& b, const TableName& n) {
+    return b.table_create_working ? b.table_create_working(n, fields, record_count, texts)
+                                  : create_then_append(name, field_count, names, types, record_count, texts);
+  });
 }
 
 short table_exists(const char* name, short* flag) {
@@ -193,7 +243,15 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
   (void)save_every_change;
   if (!ready()) return kEngineNotInitialised;
   if (!out || index != 0) return kEngineInvalidArgument;
-  return by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_open(n, out); });
+  short code = by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_open(n, out); });
+  if (code) return code;
+  // A file put in the place of another table is refused, whatever it holds.
+  code = check_expected_layout(*out, name);
+  if (code) {
+    (void)table_close(*out);
+    *out = 0;
+  }
+  return code;
 }
 
 short table_close(TableHandle table) {

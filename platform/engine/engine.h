@@ -196,6 +196,17 @@ short table_open(const char* name, TableHandle* out, short index, short save_eve
 // Also closes the table's record buffers.
 short table_close(TableHandle table);
 short table_exists(const char* name, short* flag);
+// The layout the installation expects of a table: "NAME:TYPE,NAME:TYPE,..."
+// (its fields in order). Opening a table of that name whose fields differ -
+// another table's file put in its place - gives 81, on both backends.
+short engine_expect_layout(const char* name, const char* layout);
+// Reads the expected layouts from a file: one line per table, its name, a
+// blank and its fields as NAME:TYPE separated by blanks ('#' comments). 5 when
+// the file cannot be read, 6 for a line that is not a layout.
+short engine_load_layouts(const char* path);
+void engine_forget_layouts();
+// The file of an installation that holds them, in its own folder.
+constexpr const char* kLayoutsFile = "STOREDOC.LAY";
 // Whether two names reach the same table file (directories resolved, case of the
 // final component ignored); 99 when either is a bad name.
 short table_same(const char* a, const char* b, short* same);
@@ -203,6 +214,13 @@ short table_same(const char* a, const char* b, short* same);
 // table of that name is replaced. Field names: 1..24 bytes, distinct ignoring case.
 short table_create(const char* name, short field_count, const char* const* names,
                    const char* const* types);
+// A working table of text fields (every type "A<n>") made with its records, as
+// table_create and a record_append of each record would make it:
+// texts[r * field_count + i] is field i of record r, as put_alpha takes it.
+// A working table belongs to one run and is made anew by the next: it is not
+// synced (a crash may lose it, never a table that was stored).
+short table_create_working(const char* name, short field_count, const char* const* names,
+                           const char* const* types, int32_t record_count, const char* const* texts);
 // As table_create; key_fields 1 makes the first field the primary key (0 = unkeyed).
 short table_create_keyed(const char* name, short field_count, const char* const* names,
                          const char* const* types, short key_fields);
@@ -211,6 +229,11 @@ short table_empty(const char* name);
 // A consistent copy through SQLite's backup; the target may lie in another directory
 // and is replaced when it exists. A protected table's copy keeps its protection.
 short table_copy(const char* source, const char* target);
+// Removes what killed programs left in folder: the files of tables built
+// under another name that never went into place (<NAME>.DB.new and its logs)
+// and unit journals never moved into place (<NAME>.DB-unit.tmp). Files that a
+// running program is still writing are left. 0, or 2 for a missing folder.
+short engine_remove_leftovers(const char* folder);
 short table_record_count(TableHandle table, RecordNumber* count);
 short table_field_count(TableHandle table, short* count);
 // The name is cut to size - 1 bytes; a type that does not fit gives 117.
@@ -225,6 +248,13 @@ short recbuf_empty(RecordHandle record);
 short recbuf_copy(RecordHandle source, RecordHandle target);
 
 short record_get(TableHandle table, RecordHandle record);
+// Whether every value of the record read into the buffer fits its field: a
+// table file written elsewhere may hold a text longer than its field, a text
+// in a number field, a number too large for a short or a day outside
+// 1..kEngineLastDay. 0, or the code of the first field that does not fit
+// (31 too long or too large, 30 of another type, 73 no date) with its number
+// in *field.
+short record_check(RecordHandle record, FieldHandle* field);
 short record_first(TableHandle table);
 short record_next(TableHandle table);
 short record_prev(TableHandle table);
@@ -329,3 +359,8 @@ struct EngineValue {
 using EngineVisit = short (*)(void* context, const EngineValue* values);
 short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
                         const EngineFilter* filters, EngineVisit visit, void* context);
+// As table_select_each, the records in an order of the engine's choosing (a
+// table file's own order, with no sort): for a reader whose result does not
+// depend on the order of the records.
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
+                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context);

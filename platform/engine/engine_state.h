@@ -26,6 +26,7 @@ struct FieldValue {
   int64_t integer = 0;  // "S" and "D"
   double real = 0;      // "N" and "$"
   std::string bytes;    // "A"
+  short misfit = 0;     // as read from a file: 0, or why the stored value does not fit the field (31, 30, 73)
 };
 
 struct Schema {
@@ -160,6 +161,8 @@ std::string quote_identifier(const std::string& name);
 short table_path(const char* name, std::string* path, std::string* identity);
 // The directory part of a host path ("." for none).
 std::string directory_part(const std::string& path);
+// 0, or 81 when the installation expects another layout of the table of that name (layouts.cpp).
+short check_expected_layout(TableHandle table, const char* name);
 bool field_type_valid(const char* type, FieldDef* f);
 // 0 when the schema is not protected or a registered password matches it.
 short check_password(const Schema& schema);

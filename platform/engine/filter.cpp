@@ -107,3 +107,36 @@ short record_passes_filters(RecordHandle buffer, const Schema& schema, short fil
   }
   return kEngineOk;
 }
+
+bool values_pass_filters(const Schema& schema, short filter_count, const EngineFilter* filters,
+                         const FieldValue* values) {
+  for (short n = 0; n < filter_count; ++n) {
+    const EngineFilter& f = filters[n];
+    const FieldValue& v = values[n];
+    const char kind = schema.fields[static_cast<size_t>(f.field) - 1].kind;
+    bool passes = true;
+    if (kind == 'A') {
+      // As get_alpha gives it with the filter's size, up to a NUL.
+      const size_t size = static_cast<size_t>(std::clamp<int>(f.text_size, 1, 256));
+      const size_t n_kept = v.blank ? 0 : std::min(v.bytes.size(), size - 1);
+      const char* text = v.bytes.data();
+      const size_t len = n_kept ? strnlen(text, n_kept) : 0;
+      passes = parts_hold(f, [&](const EngineFilterPart& p) {
+        const char* t = p.text ? p.text : "";
+        const size_t tlen = std::strlen(t);
+        const bool r = p.test == 'e' ? len == tlen && std::memcmp(text, t, len) == 0
+                                     : engine_text_contains(len ? text : "", len, t, tlen);
+        return p.negate == '#' ? !r : r;
+      });
+    } else if (kind == 'D') {
+      const DateValue d = v.blank ? kEngineBlankDate : static_cast<DateValue>(v.integer);
+      passes = f.from <= d && d <= f.to;
+    } else {
+      const double r = kind == 'S' ? (v.blank ? kEngineBlankShort : static_cast<short>(v.integer))
+                                   : (v.blank ? kEngineBlankDouble : v.real);
+      passes = parts_hold(f, [&](const EngineFilterPart& p) { return number_holds(p.test, r, p.number); });
+    }
+    if (!passes) return false;
+  }
+  return true;
+}

@@ -170,6 +170,7 @@ short put_alpha(RecordHandle record, FieldHandle field, const char* value) {
   if (code) return code;
   if (!value) return kEngineInvalidArgument;
   v->blank = false;
+  v->misfit = 0;
   v->bytes.assign(value, strnlen(value, static_cast<size_t>(f->width)));
   return kEngineOk;
 }
@@ -232,5 +233,22 @@ short field_is_blank(RecordHandle record, FieldHandle field, short* blank) {
   if (!blank) return kEngineInvalidArgument;
   if ((code = reading(t, r, field)) != kEngineOk) return code;
   *blank = value_of(r, field).blank ? 1 : 0;
+  return kEngineOk;
+}
+
+short record_check(RecordHandle record, FieldHandle* field) {
+  if (!engine_state().initialised) return kEngineNotInitialised;
+  if (!field) return kEngineInvalidArgument;
+  *field = 0;
+  Recbuf* r = recbuf_of(record);
+  if (!r) return kEngineBadRecordHandle;
+  Table* t = table_of(r->table);
+  if (!t) return kEngineBadRecordHandle;
+  if (short code = t->backend->fill_missing(*t, *r, ~0ull, true)) return code;
+  for (size_t i = 0; i < r->values.size(); ++i)
+    if (r->values[i].misfit) {
+      *field = static_cast<FieldHandle>(i + 1);
+      return r->values[i].misfit;
+    }
   return kEngineOk;
 }

@@ -1,7 +1,8 @@
-// table_select_into: the records of a table that pass a filter, appended to
-// another table. For table files one statement does it all inside SQLite
-// (the source attached to a connection of the target's own); other tables
-// go record by record through the engine's calls, with the same filter.
+// table_select_into and table_select_each: the records of a table that pass
+// a filter, appended to another table or handed to a reader. A backend that
+// has a way of its own (SQLite's statements, the server's) does the work;
+// otherwise they go record by record through the engine's calls, with the
+// same filter.
 #include <cmath>
 #include <cstring>
 
@@ -107,6 +108,14 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
   for (short i = 0; i < field_count; ++i)
     if (target_fields[static_cast<size_t>(i)].type != fields[static_cast<size_t>(list[i]) - 1].type)
       return kEngineStructureDiffers;
+  // A backend that reads the passing records its own way hands them over.
+  if (const EngineBackend& backend = *table_of(source)->backend; backend.select_to_open) {
+    bool done = false;
+    short code = backend.select_to_open(source, out.get(), field_count, list, filter_count, filters, progress.call,
+                                        progress.context, &done);
+    if (code) return code;  // closing the target before its end drops the bulk work
+    if (done) return out.close();
+  }
   RecordHandle from = 0, to = 0;
   if (short code = recbuf_open(source, &from)) return code;
   short code = recbuf_open(out.get(), &to);
@@ -213,8 +222,10 @@ short each_by_records(TableHandle source, const std::vector<FieldDef>& fields, s
 
 }  // namespace
 
-short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
-                        const EngineFilter* filters, EngineVisit visit, void* context) {
+namespace {
+
+short select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                  const EngineFilter* filters, bool ordered, EngineVisit visit, void* context) {
   if (!engine_state().initialised) return kEngineNotInitialised;
   if (!visit) return kEngineInvalidArgument;
   std::vector<FieldDef> defs;
@@ -222,11 +233,23 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
   if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
   const EngineBackend& backend = *table_of(source)->backend;
   bool done = false;
-  short code = backend.select_each ? backend.select_each(source, field_count, fields, filter_count, filters, visit,
-                                                         context, &done)
+  short code = backend.select_each ? backend.select_each(source, field_count, fields, filter_count, filters, ordered,
+                                                         visit, context, &done)
                                    : kEngineOk;
   if (!code && !done) code = each_by_records(source, defs, field_count, fields, filter_count, filters, visit, context);
   if (code) return code;
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;
+}
+
+}  // namespace
+
+short table_select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                        const EngineFilter* filters, EngineVisit visit, void* context) {
+  return select_each(source, field_count, fields, filter_count, filters, true, visit, context);
+}
+
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
+                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context) {
+  return select_each(source, field_count, fields, filter_count, filters, false, visit, context);
 }

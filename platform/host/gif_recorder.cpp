@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dos/private_file.h"
 #include "platform/vga/vga.h"
 
 namespace {
@@ -52,8 +53,8 @@ GifRecorder::~GifRecorder() {
 
 bool GifRecorder::open(const std::string& path) {
   int error = 0;
-  // giflib would create the file for its owner only; a recording is for sharing.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  // A recording shows the installation's data: the tables' mode.
+  int fd = private_file_open(path.c_str(), O_WRONLY | O_TRUNC);
   if (fd < 0) return false;
   gif_ = EGifOpenFileHandle(fd, &error);
   if (!gif_) {

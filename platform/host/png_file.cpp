@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos/private_file.h"
 #include "platform/host/host.h"
 #include "platform/vga/vga.h"
 
@@ -53,6 +54,8 @@ bool host_write_png(const char* path, const uint8_t* indexes, int width, int hei
   image->height = static_cast<png_uint_32>(height);
   image->format = PNG_FORMAT_RGB_COLORMAP;
   image->colormap_entries = kColours;
+  // A picture of the screen shows the installation's data: the tables' mode.
+  if (!private_file_prepare(path)) return false;
   return png_image_write_to_file(image, path, 0, indexes, width, colormap) != 0;
 }
 

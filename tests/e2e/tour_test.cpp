@@ -113,7 +113,7 @@ TEST_F(TourTest, BadInputNeverCrashesOrHangs) {
   ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + source_path("data/tours/menus.txt") +
                                " " + install_ + "/STOREDOC.TUR 2>/dev/null"));
   EXPECT_EQ(0, run_program("--stop-after-script --screenshot " + shot)) << last_stderr_;
-  EXPECT_NE(std::string::npos, last_stderr_.find("no glyph file DOT")) << last_stderr_;
+  EXPECT_NE(std::string::npos, last_stderr_.find("/DOT is missing")) << last_stderr_;
 }
 
 TEST_F(TourTest, KeyScriptCompilerWritesTheReplayFormatAndRefusesBadSources) {

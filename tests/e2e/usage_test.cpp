@@ -47,4 +47,18 @@ TEST(UsageTest, HelpIsAnAnswerAndBadArgumentsAreRefused) {
   }
 }
 
+// A glyph file that is missing or cut short is named once at start.
+TEST(UsageTest, MissingOrDamagedGlyphFileIsNamedAtStart) {
+  TempDir dir;
+  const std::string install = dir.file("inst");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install + " >/dev/null"));
+  for (const char* damage : {"rm ", "truncate -s 1000 "}) {
+    ASSERT_EQ(0, run_command(std::string(damage) + install + "/DOT"));
+    (void)run_command(bin_path("storedoc") + " --dir " + install + " --headless --virtual-clock --stop-after-script >" +
+                      dir.file("out.txt") + " 2>" + dir.file("err.txt"));
+    const std::vector<uint8_t> err = read_file_bytes(dir.file("err.txt"));
+    EXPECT_NE(std::string::npos, std::string(err.begin(), err.end()).find("/DOT is")) << damage;
+  }
+}
+
 }  // namespace

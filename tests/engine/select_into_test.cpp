@@ -1,6 +1,7 @@
 // table_select_into: the records that pass a filter, copied in the source's
 // order. Each case runs on table files both in SQLite's one statement and
 // record by record (the source in bulk work), and on the server.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -227,6 +228,41 @@ TEST_P(SelectInto, AnOpenTargetOrOneOfOtherTypesIsRefused) {
   }
   EXPECT_EQ(table_select_into(src, name("NONE").c_str(), 2, wrong, 0, nullptr, 0, nullptr, nullptr),
             kEngineTableNotFound);
+}
+
+// Read where they are, the same records pass: in the key's order, or in any
+// order when asked so.
+TEST_P(SelectInto, EveryCaseReadWhereTheRecordsAreGivesTheSameRecords) {
+  make_source();
+  TableHandle src;
+  RecordHandle r;
+  open("SRC", &src, &r);
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    std::vector<EngineFilter> filters;
+    for (const auto& [field, parts] : c.filters) {
+      EngineFilter f;
+      f.field = field;
+      f.text_size = c.text_size;
+      f.part_count = static_cast<short>(parts.size());
+      f.parts = parts.data();
+      filters.push_back(f);
+    }
+    const FieldHandle shown[] = {kCode};
+    for (bool any_order : {false, true}) {
+      std::vector<std::string> seen;
+      const EngineVisit keep = [](void* context, const EngineValue* values) -> short {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(values[0].text, values[0].length);
+        return 0;
+      };
+      const short n = static_cast<short>(filters.size());
+      ASSERT_EQ(any_order ? table_select_each_any_order(src, 1, shown, n, filters.data(), keep, &seen)
+                          : table_select_each(src, 1, shown, n, filters.data(), keep, &seen),
+                0);
+      if (any_order) std::sort(seen.begin(), seen.end());
+      EXPECT_EQ(seen, c.expected) << (any_order ? "any order" : "key order");
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SelectInto, STOREDOC_BACKENDS);

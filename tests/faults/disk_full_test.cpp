@@ -1,4 +1,5 @@
-// A full disk during note entry, deletion and reorganisation: at every 8 KiB of
+// A full disk during note entry, deletion, reorganisation, a backup and a
+// restore of the notes: at every 8 KiB of
 // free space from 0 to 480 KiB each operation is stored whole or not at all, an
 // operation that is not stored shows the engine's disk-full message, and once
 // there is room again every table is intact and the ledger agrees.
@@ -25,6 +26,8 @@
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "screen/key_source.h"
+#include "maint/note_backup.h"
+#include "maint/note_restore.h"
 #include "shell/inventory_tables.h"
 #include "tables/open_table.h"
 #include "tables/table_directory.h"
@@ -121,7 +124,14 @@ bool tables_intact(const std::string& dir) {
   return true;
 }
 
-enum class Operation { kEntry, kDeletion, kReorganisation };
+enum class Operation { kEntry, kDeletion, kReorganisation, kBackup, kRestore };
+
+RecordNumber count_of(const char* table) {
+  OpenTable t;
+  RecordNumber n = -1;
+  if (t.open(table) || table_record_count(t.table(), &n)) return -1;
+  return n;
+}
 
 std::vector<uint16_t> keys_of(const std::string& text) {
   std::vector<uint16_t> keys;
@@ -145,6 +155,11 @@ std::vector<uint16_t> keys_of(const std::string& text) {
   load_configuration();
   const StoreRow iron = store_row("JD0006"), soymilk = store_row("JD0007");
   const double month_in = month_in_total();
+  const RecordNumber out_notes = count_of(table_name(kStockOut));
+  if (op == Operation::kRestore) {
+    // The restore brings back a backup of every stock-out note into an empty note table.
+    if (table_copy(table_name(kStockOut), "A:\\ALLOUT") || table_empty(table_name(kStockOut))) _exit(kNoSpace);
+  }
   engine_exit();
   engine_init();
   settings_load("STOREDOC.INI");
@@ -167,6 +182,17 @@ std::vector<uint16_t> keys_of(const std::string& text) {
     keys = keys_of("RK260035");  // 21 irons, this month
     keys.push_back(kKeyEnter);
     keys.push_back('y');
+  } else if (op == Operation::kBackup) {
+    keys = keys_of("A:\\OUT9703");
+    for (const char* date : {"20260301", "20260331"}) {
+      keys.push_back(kKeyDown);
+      for (uint16_t k : keys_of(date)) keys.push_back(k);
+    }
+    keys.push_back(kKeyEsc);
+    keys.push_back('y');
+  } else if (op == Operation::kRestore) {
+    keys = keys_of("A:\\ALLOUT");
+    keys.push_back(kKeyEnter);
   } else {
     keys.assign(12, 'N');
   }
@@ -180,6 +206,8 @@ std::vector<uint16_t> keys_of(const std::string& text) {
   key_script_set_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   if (op == Operation::kEntry) tables.stock_in_entry();
   else if (op == Operation::kDeletion) tables.stock_in_deletion();
+  else if (op == Operation::kBackup) NoteBackup(kStockOut, 8).backup_run();
+  else if (op == Operation::kRestore) NoteRestore(kStockOut).restore_run();
   else tables.reorganise(0);
   clock_set_wait_hook(nullptr);
   engine_exit();
@@ -204,12 +232,21 @@ std::vector<uint16_t> keys_of(const std::string& text) {
     outcome = !note && now.stock == iron.stock - 21 && now.month_in == iron.month_in - 21 ? kStored
               : note && now.stock == iron.stock && now.month_in == iron.month_in ? kNotStored
                                                                                   : kHalf;
+  } else if (op == Operation::kBackup) {
+    // The March notes: CK260006, CK260007 and CK260008.
+    const RecordNumber n = count_of("A:\\OUT9703");
+    outcome = n == 3 ? kStored : n == -1 ? kNotStored : kHalf;
+  } else if (op == Operation::kRestore) {
+    const RecordNumber n = count_of(table_name(kStockOut));
+    outcome = n == out_notes ? kStored : n == 0 ? kNotStored : kHalf;
   } else {
     double now = month_in_total();
     outcome = now == 0 ? kStored : now == month_in ? kNotStored : kHalf;
   }
   if (outcome == kNotStored && g_box_line.find("41") == std::string::npos) outcome = kSilent;
-  if (outcome <= kNotStored) {
+  // Stock-out notes restored or not, the ledger sees them cleared until they are back.
+  const bool ledger_applies = op != Operation::kRestore || outcome == kStored;
+  if (outcome <= kNotStored && ledger_applies) {
     FILE* sink = std::fopen("/dev/null", "w");
     if (ledger_check(inst, "2026-12-22", sink, sink) != 0) outcome = kBroken;
     if (sink) std::fclose(sink);
@@ -261,5 +298,7 @@ class DiskFull : public ScreenTest {
 TEST_F(DiskFull, NoteEntryIsWholeOrAbsent) { every_step(Operation::kEntry); }
 TEST_F(DiskFull, DeletionWithTakeBackIsWholeOrAbsent) { every_step(Operation::kDeletion); }
 TEST_F(DiskFull, ReorganisationIsWholeOrAbsent) { every_step(Operation::kReorganisation); }
+TEST_F(DiskFull, BackupIsWholeOrAbsent) { every_step(Operation::kBackup); }
+TEST_F(DiskFull, RestoreIsWholeOrAbsent) { every_step(Operation::kRestore); }
 
 }  // namespace

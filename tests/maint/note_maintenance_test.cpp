@@ -3,6 +3,7 @@
 // with the notes they came from.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -157,6 +158,17 @@ TEST_F(NoteMaintenance, BackupTargetsThatWouldLoseDataAreRefused) {
   }
   EXPECT_TRUE(seen("不能备份到系统的数据表上"));
   EXPECT_EQ(store, exported("DATA/STORE"));
+  // CONFIG and every other table of the installation, by the folder it lies in,
+  // whatever the name; and a target outside the folders of the drives.
+  const std::vector<std::string> config = exported("CONFIG");
+  for (const char* file : {"C:\\CONFIG", "A:\\..\\CONFIG", "C:\\SYSTEM\\ANYNAME", "A:\\..\\..\\OUTSIDE"}) {
+    std::vector<uint16_t> k = backup_keys(file, "2026-03-01", "2026-03-31");
+    EXPECT_EQ(1, backup(kStockOut, k)) << file;
+  }
+  EXPECT_TRUE(seen("备份须在驱动器的目录中"));
+  EXPECT_EQ(config, exported("CONFIG"));
+  EXPECT_FALSE(file_exists(install() + "/SYSTEM/ANYNAME.DB"));
+  EXPECT_FALSE(file_exists(install() + "/../OUTSIDE.DB"));
   EXPECT_EQ(march, in_range(exported("DATA/OUPTSTOR"), "2026-03-01", "2026-03-31"));
 
   // An existing backup is replaced by the new one, with no further question.
@@ -205,29 +217,76 @@ TEST_F(NoteMaintenance, RestoredTableEqualsTheBackedUpNotes) {
   EXPECT_EQ(march, exported("DATA/OUPTSTOR"));
 }
 
-TEST_F(NoteMaintenance, RestoreStopsAtTheFirstDuplicateKeepingWhatCameBefore) {
+TEST_F(NoteMaintenance, RestoreIsWholeOrNothingAndCanBeRunAgain) {
   const std::vector<std::string> original = exported("DATA/OUPTSTOR");
   ASSERT_EQ(0, backup(kStockOut, backup_keys("A:\\OUT9703", "2026-03-01", "2026-03-31")));
   ASSERT_EQ(4u, exported("FLOPPY/OUT9703").size());  // CK260006, CK260007, CK260008
-  // Without CK260006 and CK260007 the restore appends them and stops at CK260008.
-  TableHandle t;
-  RecordHandle r;
-  ASSERT_EQ(0, table_open(table_name(kStockOut), &t, 0, 0));
-  ASSERT_EQ(0, recbuf_open(t, &r));
-  for (const char* number : {"CK260006", "CK260007"}) {
-    ASSERT_EQ(0, put_alpha(r, 1, number));
-    ASSERT_EQ(0, search_field(t, r, 1, 0));
-    ASSERT_EQ(0, record_delete(t));
-  }
-  recbuf_close(r);
-  table_close(t);
-  ASSERT_EQ(original.size() - 2, exported("DATA/OUPTSTOR").size());
-
+  auto remove = [](std::initializer_list<const char*> numbers) {
+    TableHandle t;
+    RecordHandle r;
+    ASSERT_EQ(0, table_open(table_name(kStockOut), &t, 0, 0));
+    ASSERT_EQ(0, recbuf_open(t, &r));
+    for (const char* number : numbers) {
+      ASSERT_EQ(0, put_alpha(r, 1, number));
+      ASSERT_EQ(0, search_field(t, r, 1, 0));
+      ASSERT_EQ(0, record_delete(t));
+    }
+    recbuf_close(r);
+    table_close(t);
+  };
+  // Without CK260006 and CK260007 the restore meets CK260008 and keeps none of the three.
+  remove({"CK260006", "CK260007"});
+  const std::vector<std::string> without = exported("DATA/OUPTSTOR");
+  ASSERT_EQ(original.size() - 2, without.size());
   watch(kProbes);
   EXPECT_EQ(1, restore(kStockOut, "A:\\OUT9703"));
   EXPECT_TRUE(seen("键值违例：CK260008"));
   EXPECT_FALSE(seen("恢复数据库已完成"));
+  EXPECT_EQ(without, exported("DATA/OUPTSTOR"));
+  // Once CK260008 is gone too, the same restore brings all three back.
+  remove({"CK260008"});
+  EXPECT_EQ(0, restore(kStockOut, "A:\\OUT9703"));
+  EXPECT_TRUE(seen("恢复数据库已完成"));
   EXPECT_EQ(original, exported("DATA/OUPTSTOR"));
+}
+
+// A backup file changed outside the program: a value its field cannot hold
+// stops the restore before any note is appended, naming the note and the field.
+TEST_F(NoteMaintenance, RestoreRefusesValuesTheFieldsCannotHold) {
+  ASSERT_EQ(0, backup(kStockOut, backup_keys("A:\\OUT9703", "2026-03-01", "2026-03-31")));
+  ASSERT_EQ(0, clear(kStockOut, {'y', kKeyEnter}));
+  const std::vector<std::string> cleared = exported("DATA/OUPTSTOR");
+  struct Case {
+    const char* set;
+    const char* seen;
+  };
+  for (const Case& c : {Case{"GOODNAME = CAST(zeroblob(2000) AS TEXT) || 'x'", "CK260008 GOODNAME"},
+                        Case{"OUTDATE = 99999999", "CK260008 OUTDATE"}, Case{"OUTDATE = -5", "CK260008 OUTDATE"},
+                        Case{"OUTNUM = 'many'", "CK260008 OUTNUM"}}) {
+    SCOPED_TRACE(c.set);
+    ASSERT_EQ(0, table_copy("A:\\OUT9703", "A:\\CHANGED"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open((install() + "/FLOPPY/CHANGED.DB").c_str(), &db));
+    std::string sql = std::string("UPDATE data SET ") + c.set + " WHERE OUTNOTENO = CAST('CK260008' AS BLOB)";
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);
+    EXPECT_EQ(1, sqlite3_changes(db));
+    sqlite3_close(db);
+    watch(kProbes);
+    EXPECT_EQ(1, restore(kStockOut, "A:\\CHANGED"));
+    EXPECT_TRUE(seen(c.seen));
+    EXPECT_FALSE(seen("恢复数据库已完成"));
+    EXPECT_EQ(cleared, exported("DATA/OUPTSTOR"));
+  }
+}
+
+// A backup protected by another installation's passwords is named as such.
+TEST_F(NoteMaintenance, RestoreOfAnotherInstallationsBackupSaysSo) {
+  ASSERT_EQ(0, backup(kStockOut, backup_keys("A:\\OUT9703", "2026-03-01", "2026-03-31")));
+  ASSERT_EQ(0, table_protect("A:\\OUT9703", "another-installation"));
+  ASSERT_EQ(0, clear(kStockOut, {'y', kKeyEnter}));
+  watch(kProbes);
+  EXPECT_EQ(1, restore(kStockOut, "A:\\OUT9703"));
+  EXPECT_TRUE(seen("另一安装的备份"));
 }
 
 TEST_F(NoteMaintenance, RestoreRefusesAMissingTableAndAForeignStructure) {

@@ -2,6 +2,8 @@
 // reach the printer for a report file, heading, pages and footer.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -178,6 +180,58 @@ TEST_F(Printer, ThreeHundredPagesPrintThreeHundred) {
   const std::string s = spool();
   EXPECT_EQ(300, std::count(s.begin(), s.end(), '\f'));
   EXPECT_NE(std::string::npos, s.find(to_gb(u8"第   300   页")));
+}
+
+// A spool that cannot be written is the printer off line: its message, and Esc gives up.
+TEST_F(Printer, UnwritableSpoolIsThePrintersErrorAndEscGivesUp) {
+  organisation(u8"青禾");
+  report_file("L1\r\nL2\r\n");
+  const std::string missing = dir_.file("GONE") + "/SPOOL.PRN";
+  bios_printer_set_target(missing.c_str());
+  script_keys({'x', kKeyEsc});  // the page's key, then Esc at the message
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(1, printer.print_report_file(0, "goods", nullptr, 0));
+  // The message the user met there.
+  bios_printer_send('A');
+  script_keys({kKeyEsc});
+  watch_text(184, 206, 31, 12);
+  EXPECT_EQ(1, PrinterOutput::printer_ready());
+  EXPECT_EQ(u8"打印机未联机, 请检查好后按任一", watched_text());
+  bios_printer_end_job();
+}
+
+// A printout given up at the printer leaves nothing behind: once the spool can
+// be written again, the next printout is there whole and alone.
+TEST_F(Printer, NextPrintoutAfterAGivenUpOneIsWholeAndAlone) {
+  organisation(u8"青禾");
+  report_file("L1\r\n");
+  const std::string folder = dir_.file("LATER");
+  const std::string later = folder + "/SPOOL.PRN";
+  bios_printer_set_target(later.c_str());
+  script_keys({'x', kKeyEsc});  // the page's key, then Esc at the message
+  {
+    PrinterOutput printer("REPORT_0.FIL", 68);
+    EXPECT_EQ(1, printer.print_report_file(0, "goods", nullptr, 0));
+  }
+  bios_printer_end_job();
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(0, printer.print_report_file(0, "goods", nullptr, 0));
+  bios_printer_end_job();
+  auto b = read_file_bytes(later);
+  const std::string expected = heading(68, to_gb(u8"青禾"), "goods") + "L1\n" + std::string(43, '\n') + footer(68, 1) + "\f";
+  EXPECT_EQ(expected, std::string(b.begin(), b.end()));
+}
+
+TEST_F(Printer, SpoolIsForItsOwnerOnly) {
+  ::umask(022);
+  organisation(u8"青禾");
+  report_file("L1\r\n");
+  PrinterOutput printer("REPORT_0.FIL", 68);
+  EXPECT_EQ(0, printer.print_report_file(0, "goods", nullptr, 0));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(spool_.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 0777);
 }
 
 TEST_F(Printer, MissingFileIsReported) {

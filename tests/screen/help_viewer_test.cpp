@@ -155,12 +155,20 @@ TEST_F(HelpViewerTest, CursorComesBackWithItsShape) {
   EXPECT_EQ(15 * 256 + 40, cursor_get_position());
 }
 
-TEST_F(HelpViewerTest, MissingFileOpensNothingAndF1GoesBackToTheDialogue) {
+TEST_F(HelpViewerTest, MissingFileOpensNothingSaysSoOnceAndF1GoesBackToTheDialogue) {
   std::remove(dir_.file(kHelpFile).c_str());
+  {
+    HelpViewer viewer(0);
+    EXPECT_TRUE(viewer.is_failed());
+    viewer.help_run();  // returns at once, without reading a key
+  }
+  // The hint panel names the file, once.
+  EXPECT_EQ("找不到帮助文件", screen_text(8, 146, 14, 9));
+  EXPECT_EQ("SWHELP.DOC", screen_text(8, 164, 10, 9));
   std::vector<uint8_t> before = visible_screen();
-  HelpViewer viewer(0);
+  HelpViewer viewer(1);
   EXPECT_TRUE(viewer.is_failed());
-  viewer.help_run();  // returns at once, without reading a key
+  viewer.help_run();
   EXPECT_EQ(before, visible_screen());
 }
 

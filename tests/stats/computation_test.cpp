@@ -393,3 +393,57 @@ TEST_F(Computation, NoRecordPassingWhereTheyAreIsTheEnginesError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sums read where the records are come out as the notes added in the order of
+// their key, whatever order the file holds them in.
+TEST_F(Computation, SumsWhereTheRecordsAreFollowTheKeyNotTheFile) {
+  struct Case {
+    const char* what;
+    std::vector<double> quantities;  // in the order of the key
+  } cases[] = {
+      {"fractions", {0.1, 0.2, 0.3}},
+      {"whole numbers beyond what a double holds exactly", {1e16, 1, 1}},
+      {"whole numbers", {7, -2, 40}},
+  };
+  const std::vector<std::string> names = {"OUTNOTENO", "GOODSNO", "GOODNAME", "PAYWAY", "OUTDATE", "OUTNUM", "OUTSUM"};
+  const std::vector<std::string> types = {"A10", "A8", "A24", "A10", "D", "N", "N"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<Cell>> rows;
+    double in_key_order = 0;
+    for (size_t i = 0; i < c.quantities.size(); ++i) in_key_order += c.quantities[i];
+    // Written last key first: the file's order is the key's backwards.
+    for (size_t i = c.quantities.size(); i-- > 0;) {
+      const std::string no = "CK00000" + std::to_string(i);
+      rows.push_back({A(no), A("SP01"), A("龙井"), A("现金"), D(2026, 1, 5), N(c.quantities[i]), N(1)});
+    }
+    schema_.reset();  // closes the notes before they are made again
+    make_table(kStockOut, names, types, rows);
+    schema_ = std::make_unique<TableSchema>(kStockOut);
+    ASSERT_EQ(0, schema_->schema_open_full());
+    TableHandle notes = 0;
+    ASSERT_EQ(0, table_open(table_name(kStockOut), &notes, 0, 0));
+    StatisticsSetup months = january(kOutDate);
+    months.period_count = 12;
+    ASSERT_EQ(0, build_year_periods(2026, 12, months.periods, months.period_labels));
+    // The row of the notes: of their goods, their way of payment, January.
+    const std::pair<StatisticsSetup, std::string> setups[] = {
+        {january(kGoodsNo), "SP01"}, {january(kPayWay), "现金"}, {months, "第1月份"}};
+    for (const auto& [each, label] : setups) {
+      StatisticsSetup s = each;
+      s.selected_table = notes;
+      result_ = StatisticsResult{};
+      ASSERT_EQ(0, compute_statistics(s, &result_));
+      int row = -1;
+      for (int i = 0; i < result_.row_count; ++i)
+        if (label == result_.row_labels[i]) row = i;
+      ASSERT_GE(row, 0) << label;
+      EXPECT_EQ(result_.sums[0][row], in_key_order) << label;
+    }
+    ASSERT_EQ(0, table_close(notes));
+  }
+}
+
+}  // namespace

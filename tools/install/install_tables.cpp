@@ -1,5 +1,8 @@
 #include "tools/install/install_tables.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -197,10 +200,25 @@ bool install_tables(const std::string& data_dir, const std::string& install_dir,
   // Registered first, so that the tables stay readable once they are protected.
   if (password1 && *password1) password_add(password1);
   if (password2 && *password2) password_add(password2);
+  // The layout of every table, for the program to refuse a file of another
+  // layout put in a table's place.
+  std::string layouts = "# The layouts of the installation's tables: name, then field:type in order.\n";
   for (const std::string& path : sources) {
     TableSource source;
     if (!read_table_source(path, &source, error)) return false;
     if (!install_one(source, install_dir, password1, password2, error)) return false;
+    layouts += std::string(category_directory(source.category)) + source.name;
+    for (size_t i = 0; i < source.field_names.size(); ++i)
+      layouts += " " + source.field_names[i] + ":" + source.field_types[i];
+    layouts += "\n";
+  }
+  const std::string layouts_path = (fs::path(install_dir) / kLayoutsFile).string();
+  int fd = ::open(layouts_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  bool written = fd >= 0 && ::write(fd, layouts.data(), layouts.size()) == static_cast<ssize_t>(layouts.size());
+  if (fd >= 0 && ::close(fd) != 0) written = false;
+  if (!written) {
+    *error = "cannot write " + layouts_path;
+    return false;
   }
   return true;
 }

@@ -185,16 +185,35 @@ void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v) 
     return;
   }
   v->blank = false;
+  v->misfit = 0;
+  // A file made elsewhere may hold what its fields cannot: such a value is
+  // marked, so that record_check can refuse the record.
+  const int type = sqlite3_value_type(value);
   switch (f.kind) {
     case 'A': {
       const void* p = sqlite3_value_blob(value);
       size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
       v->bytes.assign(p ? static_cast<const char*>(p) : "", p ? n : 0);
+      if (type != SQLITE_BLOB && type != SQLITE_TEXT) v->misfit = kEngineTypeMismatch;
+      else if (n > static_cast<size_t>(f.width) || v->bytes.find('\0') != std::string::npos) v->misfit = kEngineOutOfRange;
       break;
     }
     case 'N':
-    case '$': v->real = sqlite3_value_double(value); break;
-    default: v->integer = sqlite3_value_int64(value); break;
+    case '$':
+      v->real = sqlite3_value_double(value);
+      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) v->misfit = kEngineTypeMismatch;
+      else if (!std::isfinite(v->real)) v->misfit = kEngineOutOfRange;
+      break;
+    case 'S':
+      v->integer = sqlite3_value_int64(value);
+      if (type != SQLITE_INTEGER) v->misfit = kEngineTypeMismatch;
+      else if (v->integer < -32767 || v->integer > 32767) v->misfit = kEngineOutOfRange;
+      break;
+    default:
+      v->integer = sqlite3_value_int64(value);
+      if (type != SQLITE_INTEGER) v->misfit = kEngineTypeMismatch;
+      else if (v->integer < 1 || v->integer > kEngineLastDay) v->misfit = kEngineBadDate;
+      break;
   }
 }
 

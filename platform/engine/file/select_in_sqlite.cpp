@@ -119,7 +119,7 @@ void row_values(sqlite3_stmt* st, const std::vector<FieldDef>& fields, short cou
 }
 
 short each_in_sqlite(FileTable& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
-                     EngineVisit visit, void* context) {
+                     bool ordered, EngineVisit visit, void* context) {
   const auto& fields = t.schema.fields;
   if (register_filter_functions(t.db.get()) != SQLITE_OK) return kEngineNoMemory;
   std::string cols;
@@ -130,7 +130,7 @@ short each_in_sqlite(FileTable& t, short count, const FieldHandle* list, short f
   const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name) : std::string("__seq__");  // as above
   Statement select;
   int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
-                                          " ORDER BY " + order);
+                                          (ordered ? " ORDER BY " + order : std::string()));
   if (rc != SQLITE_OK) return code_of_db(t.db.get(), rc, kEngineTableBusy);
   for (size_t i = 0; i < binds.size(); ++i) {
     const FilterBind& b = binds[i];
@@ -165,12 +165,12 @@ short select_into(TableHandle source, const TableName& target, short field_count
 }
 
 short select_each(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
-                  const EngineFilter* filters, EngineVisit visit, void* context, bool* done) {
+                  const EngineFilter* filters, bool ordered, EngineVisit visit, void* context, bool* done) {
   FileTable* t = file_table_of(source);
   *done = t->unit_member < 0 && !t->bulk && numbers_finite(filter_count, filters);
   if (!*done) return kEngineOk;
   release_snapshot(*t);
-  return each_in_sqlite(*t, field_count, fields, filter_count, filters, visit, context);
+  return each_in_sqlite(*t, field_count, fields, filter_count, filters, ordered, visit, context);
 }
 
 }  // namespace

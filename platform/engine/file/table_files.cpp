@@ -1,5 +1,7 @@
 // The files behind a table: <NAME>.DB with SQLite's -wal and -shm companions.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,4 +81,45 @@ bool replace_table_file(const std::string& fresh, const std::string& path) {
   if (::rename(fresh.c_str(), path.c_str()) != 0) return false;
   sync_directory(path);
   return true;
+}
+
+namespace {
+
+bool ends_with(const std::string& s, const char* end) {
+  size_t n = std::strlen(end);
+  return s.size() > n && s.compare(s.size() - n, n, end) == 0;
+}
+
+// Whether the program that writes the file still holds its flock.
+bool in_use(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+}  // namespace
+
+short engine_remove_leftovers(const char* folder) {
+  if (!folder || !*folder) return kEngineInvalidArgument;
+  DIR* dir = ::opendir(folder);
+  if (!dir) return kEngineDirNotFound;
+  std::vector<std::string> gone;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    std::string path = std::string(folder) + "/" + name;
+    std::string builder;  // the file whose writer holds the lock
+    if (ends_with(name, ".DB-unit.tmp") || ends_with(name, ".DB.new")) {
+      builder = path;
+    } else {
+      for (const char* companion : {".DB.new-journal", ".DB.new-wal", ".DB.new-shm"})
+        if (ends_with(name, companion)) builder = path.substr(0, path.size() - std::strlen(companion)) + ".DB.new";
+    }
+    if (builder.empty() || in_use(builder)) continue;
+    gone.push_back(path);
+  }
+  ::closedir(dir);
+  for (const std::string& path : gone) ::unlink(path.c_str());
+  return kEngineOk;
 }

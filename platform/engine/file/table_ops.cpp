@@ -1,6 +1,7 @@
 // Whole-table operations: create, open, close, delete, empty, copy, protect,
 // and the questions about a table's structure.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +79,18 @@ short may_replace(const std::string& path) {
 
 std::string fresh_name(const std::string& path) { return path + ".new"; }
 
+// The fresh file under way holds an flock of ours, so that a program sweeping
+// the leftovers of killed builds (engine_remove_leftovers) leaves it alone.
+int g_fresh_lock = -1;
+
+void release_fresh_lock() {
+  if (g_fresh_lock >= 0) ::close(g_fresh_lock);
+  g_fresh_lock = -1;
+}
+
 void remove_fresh(const std::string& fresh) {
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((fresh + suffix).c_str());
+  release_fresh_lock();
 }
 
 // Copies the table of src into the existing table file at path, inside one
@@ -116,12 +127,14 @@ short sync_fresh(const std::string& fresh) {
 // copied into the table it replaces or, for a new table, moved into place.
 // A table that another program holds open is not replaced (file busy): its
 // connection would go on writing a table that is no longer there.
-short install_fresh(Connection* db, const std::string& fresh, const std::string& path) {
+short install_fresh(Connection* db, const std::string& fresh, const std::string& path, bool durable = true) {
   int rc = db->exec("PRAGMA journal_mode=WAL");
   if (rc != SQLITE_OK) {
+    // Read before the close: the connection knows why (a full disk, ...).
+    short code = code_of_db(db->get(), rc, kEngineFileBusy);
     db->close();
     remove_fresh(fresh);
-    return code_of(rc, kEngineFileBusy);
+    return code;
   }
   if (file_exists(path)) {
     short code = open_elsewhere(path) ? kEngineFileBusy : copy_into(db->get(), path);
@@ -132,7 +145,7 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
     }
   }
   db->close();
-  short code = sync_fresh(fresh);
+  short code = durable ? sync_fresh(fresh) : kEngineOk;
   if (code) {
     remove_fresh(fresh);
     return code;
@@ -141,6 +154,7 @@ short install_fresh(Connection* db, const std::string& fresh, const std::string&
     remove_fresh(fresh);
     return kEngineHardwareError;
   }
+  release_fresh_lock();
   return kEngineOk;
 }
 
@@ -164,19 +178,64 @@ int open_fresh(const std::string& path, Connection* db, std::string* fresh) {
   remove_fresh(*fresh);
   int rc = db->open(*fresh, kOpenNew);
   if (rc == SQLITE_OK) owner_only(*fresh);
+  if (rc == SQLITE_OK) {
+    release_fresh_lock();
+    g_fresh_lock = ::open(fresh->c_str(), O_RDONLY | O_CLOEXEC);
+    if (g_fresh_lock >= 0) (void)::flock(g_fresh_lock, LOCK_EX | LOCK_NB);
+  }
   if (rc == SQLITE_OK) rc = db->exec("PRAGMA journal_mode=OFF");
   if (rc == SQLITE_OK) rc = db->exec("PRAGMA synchronous=OFF");
   return rc;
 }
 
 // Puts the fresh file in place once built is SQLITE_OK; a failed build goes.
-short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path) {
+short finish_fresh(int built, Connection* db, const std::string& fresh, const std::string& path, bool durable = true) {
   if (built != SQLITE_OK) {
+    short code = code_of_db(db->get(), built, kEngineFileBusy);
+    // A file that could not be made (SQLite's last errno is then that of its
+    // read-only retry) in a folder we may not write: the medium is protected.
+    if (code == kEngineFileNotFound || code == kEngineHardwareError) {
+      size_t slash = fresh.rfind('/');
+      std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fresh.substr(0, slash);
+      if (::access(dir.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM))
+        code = kEngineWriteProtected;
+    }
     db->close();
     remove_fresh(fresh);
-    return code_of(built, kEngineFileBusy);
+    return code;
   }
-  return install_fresh(db, fresh, path);
+  return install_fresh(db, fresh, path, durable);
+}
+
+// The records of a working table as its fresh file takes them: the texts as
+// put_alpha keeps them, appended in order.
+struct FreshRecords {
+  int32_t count = 0;
+  const char* const* texts = nullptr;
+};
+
+int insert_fresh_records(sqlite3* db, const std::vector<FieldDef>& fields, const FreshRecords& records) {
+  if (records.count == 0) return SQLITE_OK;
+  std::string cols, params;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    cols += (i ? ", " : "") + quote_identifier(fields[i].name);
+    params += (i ? ", ?" : "?") + std::to_string(i + 1);
+  }
+  Statement insert;
+  int rc = insert.prepare(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
+  std::vector<FieldValue> values(fields.size());
+  for (int32_t r = 0; rc == SQLITE_OK && r < records.count; ++r) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const char* text = records.texts[static_cast<size_t>(r) * fields.size() + i];
+      values[i].blank = false;
+      values[i].bytes.assign(text, strnlen(text, static_cast<size_t>(fields[i].width)));
+      bind_value(insert.get(), static_cast<int>(i + 1), fields[i], values[i]);
+    }
+    rc = insert.step();
+    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    insert.reset();
+  }
+  return rc;
 }
 
 }  // namespace
@@ -245,7 +304,8 @@ short prepare_table(FileTable& t) {
 
 namespace {
 
-short create_table(const TableName& name, const std::vector<FieldDef>& fields, bool keyed) {
+short build_table(const TableName& name, const std::vector<FieldDef>& fields, bool keyed, const FreshRecords& records,
+                  bool durable) {
   std::string path, identity;
   short code = table_path(name.text, &path, &identity);
   if (code) return code;
@@ -283,8 +343,19 @@ short create_table(const TableName& name, const std::vector<FieldDef>& fields, b
     rc = put_meta.step();
     rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
   }
+  if (rc == SQLITE_OK) rc = insert_fresh_records(db.get(), fields, records);
   if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  return finish_fresh(rc, &db, fresh, path);
+  return finish_fresh(rc, &db, fresh, path, durable);
+}
+
+short create_table(const TableName& name, const std::vector<FieldDef>& fields, bool keyed) {
+  return build_table(name, fields, keyed, FreshRecords{}, true);
+}
+
+// A working table is made with its records in its fresh file, and not synced.
+short create_working(const TableName& name, const std::vector<FieldDef>& fields, int32_t record_count,
+                     const char* const* texts) {
+  return build_table(name, fields, false, FreshRecords{record_count, texts}, false);
 }
 
 short table_there(const TableName& name, short* flag) {
@@ -303,13 +374,18 @@ short delete_table(const TableName& name) {
   if (table_is_open(identity)) return kEngineTableOpen;
   code = writable(path);
   if (code) return code;
-  code = may_replace(path);
-  if (code) return code;
-  if (open_elsewhere(path)) return kEngineFileBusy;
+  // Looked at before any connection of ours is open (closing its descriptor would drop their locks).
+  const bool elsewhere = open_elsewhere(path);
   {
-    // Wait for a writer of another program to finish before the files go.
+    // One connection checks the password (a protected table goes only with
+    // it; a damaged file may always go) and waits for a writer of another
+    // program to finish before the files go.
     Connection db;
-    if (db.open(path, kOpenRw) == SQLITE_OK) {
+    Schema schema;
+    code = open_existing(path, &db, &schema);
+    if (code == kEngineNoAccess || code == kEngineFileBusy || code == kEngineTableBusy) return code;
+    if (elsewhere) return kEngineFileBusy;
+    if (db.get()) {
       sqlite3_busy_timeout(db.get(), engine_state().busy_ms);
       int rc = db.exec("BEGIN IMMEDIATE");
       if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return kEngineFileBusy;
@@ -502,6 +578,7 @@ void file_table_ops(EngineBackend& b) {
   b.table_open = open_table;
   b.table_exists = table_there;
   b.table_create = create_table;
+  b.table_create_working = create_working;
   b.table_delete = delete_table;
   b.table_empty = empty_table;
   b.table_protect = protect_table;

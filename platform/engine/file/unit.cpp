@@ -164,7 +164,7 @@ short settle_unit_journal(const std::string& path) {
   UnitJournal journal;
   std::string bytes;
   if (!read_unit_journal(journal_path, &bytes)) return kEngineOk;  // settled by another program meanwhile
-  if (!decode_unit_journal(bytes, &journal)) {
+  if (!decode_unit_journal(bytes, canonical_folder_of(journal_path), &journal)) {
     // A journal is moved into place only whole: one that does not read back
     // whole is damaged, and it is cleared under the table's lock.
     LockedTable own;
@@ -352,8 +352,8 @@ short commit_unit() {
         return code;
       }
     }
-    std::string bytes = encode_unit_journal(journal);
     for (size_t i = 0; i < changed.size(); ++i) {
+      std::string bytes = encode_unit_journal(journal, canonical_folder_of(changed[i]->identity));
       short code = write_unit_journal(changed[i]->path, bytes);
       if (code) {
         for (size_t j = 0; j < i; ++j) ::unlink(unit_journal_path(changed[j]->path).c_str());

@@ -2,7 +2,8 @@
 // changesets that carry a unit's changes into a table.
 //
 // Format: "SDUNIT1\n", the 16-byte id, the entry count (4 bytes), then per
-// entry the identity (4-byte length + bytes), the sequence (8 bytes) and the
+// entry the table's path relative to the journal's folder (4-byte length +
+// bytes; an absolute path is taken as it stands), the sequence (8 bytes) and the
 // changeset (4-byte length + bytes); last the SHA-256 of everything before.
 // Numbers are little-endian.
 #define SQLITE_ENABLE_SESSION 1
@@ -10,11 +11,15 @@
 #include "platform/engine/file/unit_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/file/file_table.h"
@@ -84,17 +89,69 @@ int conflict_policy(void*, int conflict, sqlite3_changeset_iter*) {
                                                                                      : SQLITE_CHANGESET_OMIT;
 }
 
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at <= path.size()) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > at) out.push_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  return out;
+}
+
+// path relative to folder, both canonical and absolute.
+std::string relative_to(const std::string& folder, const std::string& path) {
+  if (folder.empty() || path.empty() || path[0] != '/') return path;
+  std::vector<std::string> from = components(folder), to = components(path);
+  size_t common = 0;
+  while (common < from.size() && common + 1 < to.size() && from[common] == to[common]) ++common;
+  std::string out;
+  for (size_t i = common; i < from.size(); ++i) out += "../";
+  for (size_t i = common; i < to.size(); ++i) out += (i > common ? "/" : "") + to[i];
+  return out;
+}
+
+// A relative name resolved against folder, in the form table identities take:
+// the canonical folder of the file followed by its name.
+std::string resolve_against(const std::string& folder, const std::string& name) {
+  if (name.empty() || name[0] == '/' || folder.empty()) return name;
+  std::vector<std::string> parts = components(folder);
+  for (const std::string& c : components(name)) {
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(c);
+    }
+  }
+  std::string joined;
+  for (const std::string& c : parts) joined += "/" + c;
+  if (joined.empty()) return "/";
+  std::string dir = canonical_folder_of(joined);
+  size_t slash = joined.rfind('/');
+  return dir.empty() ? joined : (dir == "/" ? "" : dir) + joined.substr(slash);
+}
+
 }  // namespace
+
+std::string canonical_folder_of(const std::string& path) {
+  char real[PATH_MAX];
+  if (!::realpath(directory_part(path).c_str(), real)) return {};
+  return real;
+}
 
 std::string unit_journal_path(const std::string& table_path) { return table_path + "-unit"; }
 
-std::string encode_unit_journal(const UnitJournal& journal) {
+std::string encode_unit_journal(const UnitJournal& journal, const std::string& folder) {
   std::string out(kMagic, kMagicSize);
   out += journal.id;
   put_number(&out, journal.entries.size(), 4);
   for (const UnitJournalEntry& e : journal.entries) {
-    put_number(&out, e.identity.size(), 4);
-    out += e.identity;
+    std::string name = relative_to(folder, e.identity);
+    put_number(&out, name.size(), 4);
+    out += name;
     put_number(&out, static_cast<uint64_t>(e.sequence), 8);
     put_number(&out, e.changeset.size(), 4);
     out += e.changeset;
@@ -103,7 +160,7 @@ std::string encode_unit_journal(const UnitJournal& journal) {
   return out;
 }
 
-bool decode_unit_journal(const std::string& bytes, UnitJournal* journal) {
+bool decode_unit_journal(const std::string& bytes, const std::string& folder, UnitJournal* journal) {
   if (bytes.size() < kMagicSize + kIdSize + 4 + kDigestSize) return false;
   if (bytes.compare(0, kMagicSize, kMagic, kMagicSize) != 0) return false;
   size_t body = bytes.size() - kDigestSize;
@@ -122,6 +179,7 @@ bool decode_unit_journal(const std::string& bytes, UnitJournal* journal) {
         !take_bytes(head, &at, &e.changeset))
       return false;
     e.sequence = static_cast<int64_t>(sequence);
+    e.identity = resolve_against(folder, e.identity);
     journal->entries.push_back(std::move(e));
   }
   return at == head.size();
@@ -132,6 +190,7 @@ short write_unit_journal(const std::string& table_path, const std::string& bytes
   std::string temp = final_path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errno_code();
+  (void)::flock(fd, LOCK_EX | LOCK_NB);  // ours while it is written: not a leftover of a kill
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -170,7 +229,7 @@ bool read_unit_journal(const std::string& journal_path, std::string* bytes) { re
 std::string unit_journal_id(const std::string& journal_path) {
   std::string bytes;
   UnitJournal journal;
-  if (!read_whole(journal_path, &bytes) || !decode_unit_journal(bytes, &journal)) return {};
+  if (!read_whole(journal_path, &bytes) || !decode_unit_journal(bytes, std::string(), &journal)) return {};
   return journal.id;
 }
 

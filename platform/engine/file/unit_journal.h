@@ -9,7 +9,7 @@
 #include <vector>
 
 struct UnitJournalEntry {
-  std::string identity;   // canonical path of the table file
+  std::string identity;   // canonical path of the table file (in the file: relative to the journal's folder)
   int64_t sequence = 0;   // the table's unit number once it holds the changes
   std::string changeset;  // SQLite session changeset of the table's "data"
 };
@@ -20,9 +20,15 @@ struct UnitJournal {
 };
 
 std::string unit_journal_path(const std::string& table_path);
-std::string encode_unit_journal(const UnitJournal& journal);
+// The journal as it is written into folder (the canonical folder of the table
+// beside which it lies): every table is named relative to that folder, so that
+// a moved or copied installation settles its units where it now lies.
+std::string encode_unit_journal(const UnitJournal& journal, const std::string& folder);
 // False when the bytes are not a whole journal (bad magic, length or digest).
-bool decode_unit_journal(const std::string& bytes, UnitJournal* journal);
+// Relative names are resolved against folder; absolute ones are kept.
+bool decode_unit_journal(const std::string& bytes, const std::string& folder, UnitJournal* journal);
+// The canonical folder of the file at path ("" when it cannot be resolved).
+std::string canonical_folder_of(const std::string& path);
 // Writes the journal beside a table: a temporary file, synced, moved into place,
 // the directory synced. 0 or the engine's code (disk full, write-protected, ...).
 short write_unit_journal(const std::string& table_path, const std::string& bytes);
