@@ -25,8 +25,7 @@
 #include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_link.h"
-#include "platform/engine/server_route.h"
+#include "platform/engine/server_session.h"
 #include "platform/host/host.h"
 #include "screen/key_source.h"
 #include "shell/menu_rights.h"
@@ -118,10 +117,10 @@ std::string beside_spool(const std::string& spool, const char* pdf) {
 // Whether the table server answers; when not, one message naming it (without
 // its credentials) and why.
 bool reach_server(const std::string& url) {
-  PgLink link;
+  ServerSession link;
   if (link.open(url, 3000) == 0) return true;
   std::string why = server_message_line(link.last_error());
-  std::fprintf(stderr, u8"storedoc: cannot reach the table server %s%s%s\n", pg_printable_url(url).c_str(),
+  std::fprintf(stderr, u8"storedoc: cannot reach the table server %s%s%s\n", server_printable_url(url).c_str(),
                why.empty() ? "" : ": ", why.c_str());
   return false;
 }
@@ -205,7 +204,7 @@ int main(int argc, char** argv) {
   // A desk names itself to the server, so that pg_stat_activity shows who
   // holds what: desk= of the settings, else the installation's folder.
   const std::string desk = desk_name();
-  if (!server.empty()) pg_set_application_name("storedoc " + desk);
+  if (!server.empty()) server_set_application_name("storedoc " + desk);
   if (!server.empty()) {
     if (!reach_server(server)) return 1;
     engine_set_server(server.c_str(), current_directory().c_str());

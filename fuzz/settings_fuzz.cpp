@@ -8,7 +8,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/server_setting.h"
 #include "platform/dos/settings.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server_session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz_file("STOREDOC.INI", data, size);
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string text(reinterpret_cast<const char*>(data), size);
   (void)server_url_has_password(text);
-  (void)pg_printable_url(text);
+  (void)server_printable_url(text);
   std::string url, why;
   (void)choose_server(text, &url, &why);
   return 0;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/engine/unit_journal.h"
+#include "platform/engine/file/unit_journal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -32,8 +32,7 @@
 
 #include "bench/bench_clock.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/pg_link.h"
-#include "platform/engine/server_route.h"
+#include "platform/engine/server_session.h"
 
 namespace {
 
@@ -424,12 +423,12 @@ int main(int argc, char** argv) {
   check(b.records >= 100, "at least 100 records");
   // A database of the benchmark's own.
   const std::string dbname = "storedoc_bench_" + std::to_string(::getpid());
-  const std::string maintenance = pg_url_with_database(server, "postgres");
+  const std::string maintenance = server_url_with_database(server, "postgres");
   {
     Raw admin(maintenance);
     admin.exec(("CREATE DATABASE \"" + dbname + "\"").c_str());
   }
-  b.url = pg_url_with_database(server, dbname);
+  b.url = server_url_with_database(server, dbname);
   char tmpl[] = "/tmp/storedoc-server-bench-XXXXXX";
   check(mkdtemp(tmpl) != nullptr, "mkdtemp");
   b.dir = tmpl;

@@ -1,236 +1,92 @@
-// Engine start and end, handles, passwords, and the SQLite plumbing shared by
-// the other parts of the engine.
-#include <algorithm>
-#include <cerrno>
+// The front of the engine: its start and end, the checks every call has in
+// common, and the routing of each call to the backend of its table - the
+// table files, or the tables on the server (backend.h).
+#include <array>
 #include <cstring>
+#include <vector>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_engine.h"
-#include "platform/engine/sha256.h"
-
-int Statement::prepare(sqlite3* db, const std::string& sql) {
-  sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
-  db_ = nullptr;
-  sql_.clear();
-  error_ = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-  return error_;
-}
-
-void Statement::prepare_later(sqlite3* db, std::string sql) {
-  sqlite3_finalize(stmt_);
-  stmt_ = nullptr;
-  db_ = db;
-  sql_ = std::move(sql);
-  error_ = SQLITE_OK;
-}
-
-sqlite3_stmt* Statement::get() {
-  if (!stmt_ && db_) {
-    error_ = sqlite3_prepare_v3(db_, sql_.c_str(), static_cast<int>(sql_.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
-                                nullptr);
-    if (error_ == SQLITE_OK) db_ = nullptr;
-  }
-  return stmt_;
-}
-
-int Statement::step() {
-  sqlite3_stmt* st = get();
-  if (!st) return error_ != SQLITE_OK ? error_ : SQLITE_MISUSE;
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW) sqlite3_reset(st);
-  return rc;
-}
-
-int Connection::open(const std::string& path, int flags) {
-  close();
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
-  if (rc != SQLITE_OK) close();
-  return rc;
-}
-
-void Connection::close() {
-  if (db_ && owned_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-  owned_ = true;
-}
 
 namespace {
 
-// A failed file operation of SQLite leaves the host's error number behind: a
-// full disk and a write-protected medium have codes of their own.
-short host_failure(int error, short otherwise) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: return kEngineDiskFull;
-    case EROFS:
-    case EACCES:
-    case EPERM: return kEngineWriteProtected;
-    default: return otherwise;
-  }
+bool ready() { return engine_state().initialised; }
+
+// Both backends, in the order in which the engine's end leaves them.
+const std::array<const EngineBackend*, 2>& backends() {
+  static const std::array<const EngineBackend*, 2> list{&file_backend(), &server_backend()};
+  return list;
 }
 
-}  // namespace
-
-short code_of_db(sqlite3* db, int rc, short busy) {
-  int primary = rc & 0xff;
-  if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
-    short code = host_failure(sqlite3_system_errno(db), 0);
-    if (code) return code;
+// The backend that holds a name, with the name resolved for it. With a
+// server set, a name inside the installation that the server cannot take is
+// refused (its code), never made a file; other bad names are the file
+// backend's to refuse.
+short route(const char* name, TableName* out, const EngineBackend** backend) {
+  out->text = name;
+  bool on_server = false;
+  short code = server_table_of(name, &on_server, &out->server);
+  if (code) {
+    *backend = engine_server_url().empty() ? &file_backend() : &server_backend();
+    return engine_server_url().empty() ? kEngineOk : code;
   }
-  return code_of(rc, busy);
-}
-
-short code_of(int rc, short busy) {
-  switch (rc & 0xff) {
-    case SQLITE_IOERR: return host_failure(errno, kEngineHardwareError);
-    case SQLITE_CANTOPEN: return host_failure(errno, kEngineFileNotFound);
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE: return kEngineOk;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return busy;
-    case SQLITE_CONSTRAINT: return kEngineKeyViolation;
-    case SQLITE_NOMEM: return kEngineNoMemory;
-    case SQLITE_FULL: return kEngineDiskFull;
-    case SQLITE_READONLY:
-    case SQLITE_PERM: return kEngineWriteProtected;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-    case SQLITE_ERROR:
-    case SQLITE_SCHEMA: return kEngineTableCorrupt;
-    default: return kEngineHardwareError;
-  }
-}
-
-std::string quote_identifier(const std::string& name) {
-  std::string q = "\"";
-  for (char c : name) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
-
-int configure_connection(sqlite3* db) {
-  sqlite3_busy_timeout(db, engine_state().busy_ms);
-  sqlite3_extended_result_codes(db, 0);
-  int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  return rc;
-}
-
-namespace {
-
-bool parse_type(const std::string& type, FieldDef* f) {
-  f->type = type;
-  if (type == "N" || type == "$" || type == "S" || type == "D") {
-    f->kind = type[0];
-    f->width = 0;
-    return true;
-  }
-  if (type.size() < 2 || type.size() > 4 || type[0] != 'A' || type[1] == '0') return false;
-  int width = 0;
-  for (size_t i = 1; i < type.size(); ++i) {
-    if (type[i] < '0' || type[i] > '9') return false;
-    width = width * 10 + (type[i] - '0');
-  }
-  if (width < 1 || width > 255) return false;
-  f->kind = 'A';
-  f->width = width;
-  return true;
-}
-
-std::string column_text(sqlite3_stmt* st, int col) {
-  const void* p = sqlite3_column_blob(st, col);
-  int n = sqlite3_column_bytes(st, col);
-  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-}
-
-}  // namespace
-
-bool field_type_valid(const char* type, FieldDef* f) { return type && parse_type(type, f); }
-
-short read_schema(sqlite3* db, Schema* schema) {
-  *schema = Schema{};
-  // The fields and the table's settings in one statement; the fields are put
-  // in their order here, which spares SQLite a sort.
-  Statement st;
-  if (st.prepare(db, "SELECT 0, pos, name, type FROM fields UNION ALL SELECT 1, 0, name, value FROM meta") != SQLITE_OK)
-    return kEngineTableCorrupt;
-  std::vector<std::pair<int64_t, FieldDef>> fields;
-  int rc;
-  while ((rc = st.step()) == SQLITE_ROW) {
-    std::string name = column_text(st.get(), 2);
-    if (sqlite3_column_int(st.get(), 0) == 0) {
-      FieldDef f;
-      f.name = std::move(name);
-      if (!parse_type(column_text(st.get(), 3), &f)) return kEngineTableCorrupt;
-      fields.emplace_back(sqlite3_column_int64(st.get(), 1), std::move(f));
-    } else if (name == "keyed") {
-      schema->keyed = sqlite3_column_int(st.get(), 3) != 0;
-    } else if (name == "salt") {
-      schema->salt = column_text(st.get(), 3);
-    } else if (name == "hash") {
-      schema->hash = column_text(st.get(), 3);
-    }
-  }
-  if (rc != SQLITE_DONE) return code_of(rc, kEngineFileBusy);
-  if (fields.empty()) return kEngineTableCorrupt;
-  std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& f : fields) schema->fields.push_back(std::move(f.second));
+  *backend = on_server ? &server_backend() : &file_backend();
   return kEngineOk;
 }
 
-std::string password_hash(const std::string& salt, const std::string& password) {
-  uint8_t digest[32];
-  Sha256 first;
-  first.update(salt.data(), salt.size());
-  first.update(password.data(), password.size());
-  first.finish(digest);
-  for (int i = 1; i < kHashRounds; ++i) {
-    Sha256 round;
-    round.update(digest, sizeof digest);
-    round.update(salt.data(), salt.size());
-    round.update(password.data(), password.size());
-    round.finish(digest);
-  }
-  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+// The open table of a handle and its backend, or the code why not.
+short open_table(TableHandle handle, const EngineBackend** backend) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(handle);
+  if (!t) return kEngineBadTableHandle;
+  *backend = t->backend;
+  return kEngineOk;
 }
 
-int store_password(sqlite3* db, const std::string& salt, const std::string& hash) {
-  Statement put;
-  int rc = put.prepare(db, "INSERT OR REPLACE INTO meta (name, value) VALUES (?1, ?2)");
-  for (auto& [key, value] : {std::pair<const char*, const std::string*>{"salt", &salt}, {"hash", &hash}}) {
-    if (rc != SQLITE_OK) break;
-    sqlite3_bind_text(put.get(), 1, key, -1, SQLITE_STATIC);
-    sqlite3_bind_blob(put.get(), 2, value->data(), static_cast<int>(value->size()), SQLITE_TRANSIENT);
-    rc = put.step();
-    rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-    put.reset();
+bool same_name(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+    if (!x) return true;
   }
-  return rc;
 }
 
-short check_password(const Schema& schema) {
-  if (schema.hash.empty()) return kEngineOk;
-  for (auto& p : engine_state().passwords) {
-    const std::string* hash = nullptr;
-    for (auto& c : p.cache)
-      if (c.first == schema.salt) hash = &c.second;
-    if (!hash) {
-      p.cache.emplace_back(schema.salt, password_hash(schema.salt, p.text));
-      hash = &p.cache.back().second;
-    }
-    // Constant-time comparison of the two digests.
-    if (hash->size() == schema.hash.size()) {
-      unsigned diff = 0;
-      for (size_t i = 0; i < hash->size(); ++i) diff |= static_cast<unsigned char>((*hash)[i] ^ schema.hash[i]);
-      if (diff == 0) return kEngineOk;
-    }
-  }
-  return kEngineNoAccess;
+short valid_field_name(const char* name) {
+  if (!name) return kEngineInvalidArgument;
+  size_t n = std::strlen(name);
+  if (n == 0 || n > kEngineFieldNameMax) return kEngineBadFieldName;
+  if (same_name(name, "__seq__")) return kEngineBadFieldName;
+  return kEngineOk;
+}
+
+// A call on a table by its name, handed to the backend that holds it.
+template <class Call>
+short by_name(const char* name, Call call) {
+  if (!ready()) return kEngineNotInitialised;
+  TableName n;
+  const EngineBackend* backend = nullptr;
+  if (short code = route(name, &n, &backend)) return code;
+  return call(*backend, n);
+}
+
+}  // namespace
+
+const EngineBackend& backend_of(TableHandle table) { return *table_of(table)->backend; }
+
+short route_name(const char* name, TableName* out, const EngineBackend** backend) {
+  out->text = name;
+  bool on_server = false;
+  const short code = server_table_of(name, &on_server, &out->server);
+  *backend = (code ? !engine_server_url().empty() : on_server) ? &server_backend() : &file_backend();
+  return code;
+}
+
+bool on_file(TableHandle table) {
+  const Table* t = table_of(table);
+  return !t || t->backend == &file_backend();
 }
 
 short engine_init() {
@@ -243,11 +99,11 @@ short engine_init() {
 short engine_exit() {
   auto& s = engine_state();
   if (!s.initialised) return kEngineNotInitialised;
-  if (s.unit) engine_abandon_unit();
-  if (pg_unit_active()) pg_abandon_unit();
+  for (const EngineBackend* b : backends())
+    if (b->unit_active()) b->abandon_unit();
   for (size_t i = 0; i < s.tables.size(); ++i)
     if (s.tables[i]) table_close(static_cast<TableHandle>(i + 1));
-  pg_engine_exit();
+  for (const EngineBackend* b : backends()) b->finish();
   s.tables.clear();
   s.recbufs.clear();
   for (auto& p : s.passwords) {
@@ -262,19 +118,260 @@ short engine_exit() {
 short engine_set_busy_timeout(int milliseconds) {
   if (milliseconds < 0) return kEngineOutOfRange;
   engine_state().busy_ms = milliseconds;
-  pg_set_busy_timeout(milliseconds);
-  for (auto& t : engine_state().tables)
-    if (t) sqlite3_busy_timeout(t->db.get(), milliseconds);
+  for (const EngineBackend* b : backends()) b->set_busy_timeout(milliseconds);
   return kEngineOk;
 }
 
-short password_add(const char* password) {
-  auto& s = engine_state();
-  if (!s.initialised) return kEngineNotInitialised;
-  if (!password || !*password || std::strlen(password) > kEnginePasswordMax) return kEngineInvalidArgument;
-  for (auto& p : s.passwords)
-    if (p.text == password) return kEngineOk;
-  if (s.passwords.size() >= 64) return kEngineOutOfRange;
-  s.passwords.push_back(Password{password, {}});
+namespace {
+
+// The fields of a new table from the caller's names and types; 0 or the code.
+short new_fields(short field_count, const char* const* names, const char* const* types, std::vector<FieldDef>* fields) {
+  if (field_count < 1 || field_count > 255) return kEngineOutOfRange;
+  if (!names || !types) return kEngineInvalidArgument;
+  fields->assign(static_cast<size_t>(field_count), FieldDef{});
+  for (short i = 0; i < field_count; ++i) {
+    short code = valid_field_name(names[i]);
+    if (code) return code;
+    for (short j = 0; j < i; ++j)
+      if (same_name(names[i], names[j])) return kEngineBadFieldName;
+    if (!field_type_valid(types[i], &(*fields)[static_cast<size_t>(i)])) return kEngineInvalidArgument;
+    (*fields)[static_cast<size_t>(i)].name = names[i];
+  }
   return kEngineOk;
+}
+
+// A working table made as a caller would make it: created, then its records
+// appended together in bulk work.
+short create_then_append(const char* name, short field_count, const char* const* names, const char* const* types,
+                         int32_t record_count, const char* const* texts) {
+  short code = table_create(name, field_count, names, types);
+  if (code) return code;
+  TableHandle t = 0;
+  RecordHandle r = 0;
+  if ((code = table_open(name, &t, 0, 0))) return code;
+  code = recbuf_open(t, &r);
+  if (!code) code = engine_begin_bulk(t);
+  for (int32_t n = 0; !code && n < record_count; ++n) {
+    for (short i = 0; !code && i < field_count; ++i)
+      code = put_alpha(r, static_cast<FieldHandle>(i + 1),
+                       texts[static_cast<size_t>(n) * static_cast<size_t>(field_count) + static_cast<size_t>(i)]);
+    if (!code) code = record_append(t, r);
+  }
+  if (!code) code = engine_end_bulk(t);
+  const short closed = table_close(t);
+  return code ? code : closed;
+}
+
+}  // namespace
+
+short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
+                         short key_fields) {
+  if (!ready()) return kEngineNotInitialised;
+  if (field_count >= 1 && field_count <= 255 && key_fields != 0 && key_fields != 1) return kEngineInvalidArgument;
+  std::vector<FieldDef> fields;
+  if (short code = new_fields(field_count, names, types, &fields)) return code;
+  return by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_create(n, fields, key_fields != 0); });
+}
+
+short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
+  return table_create_keyed(name, field_count, names, types, 0);
+}
+
+short table_create_working(const char* name, short field_count, const char* const* names, const char* const* types,
+                           int32_t record_count, const char* const* texts) {
+  if (!ready()) return kEngineNotInitialised;
+  if (field_count < 1 || !types || record_count < 0 || (record_count > 0 && !texts)) return kEngineInvalidArgument;
+  for (short i = 0; i < field_count; ++i)
+    if (!types[i] || types[i][0] != 'A') return kEngineInvalidArgument;
+  for (int64_t n = 0; n < static_cast<int64_t>(record_count) * field_count; ++n)
+    if (!texts[n]) return kEngineInvalidArgument;
+  std::vector<FieldDef> fields;
+  if (short code = new_fields(field_count, names, types, &fields)) return code;
+  return by_name(name, [&](const EngineBackend& b, const TableName& n) {
+    return b.table_create_working ? b.table_create_working(n, fields, record_count, texts)
+                                  : create_then_append(name, field_count, names, types, record_count, texts);
+  });
+}
+
+short table_exists(const char* name, short* flag) {
+  if (ready() && !flag) return kEngineInvalidArgument;
+  return by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_exists(n, flag); });
+}
+
+short table_same(const char* a, const char* b, short* same) {
+  if (!ready()) return kEngineNotInitialised;
+  if (!same) return kEngineInvalidArgument;
+  TableName na, nb;
+  const EngineBackend *ba = nullptr, *bb = nullptr;
+  const short ca = route(a, &na, &ba), cb = route(b, &nb, &bb);
+  if (ba == &server_backend() || bb == &server_backend()) {
+    // A server table and a table file are never the same table.
+    if (ca || cb) return ca ? ca : cb;
+    if (ba == bb) return ba->table_same(na, nb, same);
+    *same = 0;
+    return kEngineOk;
+  }
+  return ba->table_same(na, nb, same);
+}
+
+short table_delete(const char* name) {
+  return by_name(name, [](const EngineBackend& b, const TableName& n) { return b.table_delete(n); });
+}
+
+short table_empty(const char* name) {
+  return by_name(name, [](const EngineBackend& b, const TableName& n) { return b.table_empty(n); });
+}
+
+short table_copy(const char* source, const char* target) {
+  if (!ready()) return kEngineNotInitialised;
+  // The server's backend copies between the two; the codes of the names are its to give.
+  TableName s, t;
+  const EngineBackend *bs = nullptr, *bt = nullptr;
+  route(source, &s, &bs);
+  route(target, &t, &bt);
+  const EngineBackend& b = bs == &server_backend() ? *bs : *bt;
+  return b.table_copy(s, t);
+}
+
+short table_protect(const char* name, const char* password) {
+  if (!ready()) return kEngineNotInitialised;
+  if (!password || !*password || std::strlen(password) > kEnginePasswordMax) return kEngineInvalidArgument;
+  return by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_protect(n, password); });
+}
+
+short table_open(const char* name, TableHandle* out, short index, short save_every_change) {
+  (void)save_every_change;
+  if (!ready()) return kEngineNotInitialised;
+  if (!out || index != 0) return kEngineInvalidArgument;
+  short code = by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_open(n, out); });
+  if (code) return code;
+  // A file put in the place of another table is refused, whatever it holds.
+  code = check_expected_layout(*out, name);
+  if (code) {
+    (void)table_close(*out);
+    *out = 0;
+  }
+  return code;
+}
+
+short table_close(TableHandle table) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  return b->table_close(table);
+}
+
+short table_record_count(TableHandle table, RecordNumber* count) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  return b->record_count(table, count);
+}
+
+short table_field_count(TableHandle table, short* count) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (!count) return kEngineInvalidArgument;
+  *count = static_cast<short>(t->schema.fields.size());
+  return kEngineOk;
+}
+
+namespace {
+
+short field_text(TableHandle table, FieldHandle field, short size, char* out, bool type) {
+  if (!ready()) return kEngineNotInitialised;
+  Table* t = table_of(table);
+  if (!t) return kEngineBadTableHandle;
+  if (field < 1 || static_cast<size_t>(field) > t->schema.fields.size()) return kEngineBadFieldHandle;
+  if (!out || size < 1) return kEngineInvalidArgument;
+  const FieldDef& f = t->schema.fields[static_cast<size_t>(field) - 1];
+  const std::string& text = type ? f.type : f.name;
+  if (text.size() + 1 > static_cast<size_t>(size) && type) return kEngineBufferTooSmall;
+  size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return kEngineOk;
+}
+
+}  // namespace
+
+short field_name(TableHandle table, FieldHandle field, short size, char* out) {
+  return field_text(table, field, size, out, false);
+}
+
+short field_type(TableHandle table, FieldHandle field, short size, char* out) {
+  return field_text(table, field, size, out, true);
+}
+
+short engine_begin_bulk(TableHandle table) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  return b->begin_bulk(table);
+}
+
+short engine_end_bulk(TableHandle table) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  return b->end_bulk(table);
+}
+
+// The moves and the records, handed to the table's backend.
+#define STOREDOC_BY_HANDLE(call, ...)                         \
+  const EngineBackend* b = nullptr;                           \
+  if (short code = open_table(table, &b)) return code;        \
+  return b->call(table __VA_OPT__(, ) __VA_ARGS__)
+
+short record_first(TableHandle table) { STOREDOC_BY_HANDLE(record_first); }
+short record_next(TableHandle table) { STOREDOC_BY_HANDLE(record_next); }
+short record_prev(TableHandle table) { STOREDOC_BY_HANDLE(record_prev); }
+short record_goto(TableHandle table, RecordNumber number) { STOREDOC_BY_HANDLE(record_goto, number); }
+short record_number(TableHandle table, RecordNumber* out) { STOREDOC_BY_HANDLE(record_number, out); }
+short record_get(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_get, record); }
+short record_append(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_append, record); }
+short record_update(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_update, record); }
+short record_delete(TableHandle table) { STOREDOC_BY_HANDLE(record_delete); }
+short search_field(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  const Recbuf* r = recbuf_of(record);
+  if (!r || r->table != table) return kEngineBadRecordHandle;
+  if (mode < 0 || mode > 3) return kEngineInvalidArgument;
+  if (field < 1 || static_cast<size_t>(field) > table_of(table)->schema.fields.size()) return kEngineBadFieldHandle;
+  return b->search_field(table, record, field, mode);
+}
+
+#undef STOREDOC_BY_HANDLE
+
+short engine_begin_unit(const char* const* names, short count) {
+  if (!ready()) return kEngineNotInitialised;
+  for (const EngineBackend* b : backends())
+    if (b->unit_active()) return kEngineInvalidArgument;
+  if (!names || count < 1 || count > kMaxUnitTables) return kEngineInvalidArgument;
+  // A unit is on the server or in table files, never both (83).
+  std::vector<TableName> resolved(static_cast<size_t>(count));
+  size_t on_server = 0;
+  for (short i = 0; i < count; ++i) {
+    const EngineBackend* b = nullptr;
+    short code = route(names[i], &resolved[static_cast<size_t>(i)], &b);
+    if (b == &server_backend()) {
+      if (code) return code;
+      ++on_server;
+    }
+  }
+  if (on_server == 0) return file_backend().begin_unit(resolved.data(), count);
+  if (on_server < resolved.size()) return kEngineTableOpen;
+  return server_backend().begin_unit(resolved.data(), count);
+}
+
+short engine_abandon_unit() {
+  if (!ready()) return kEngineNotInitialised;
+  for (const EngineBackend* b : backends())
+    if (b->unit_active()) return b->abandon_unit();
+  return kEngineInvalidArgument;
+}
+
+short engine_commit_unit() {
+  if (!ready()) return kEngineNotInitialised;
+  for (const EngineBackend* b : backends())
+    if (b->unit_active()) return b->commit_unit();
+  return kEngineInvalidArgument;
 }

@@ -32,130 +32,55 @@
 //   for up to the busy timeout (3 s unless engine_set_busy_timeout changed it),
 //   then the record operations give 118 (table busy) and the whole-table ones
 //   (open, create, delete, empty, copy, protect) give 3 (file busy). Changes made
-//   by another program are seen at the next call (when PRAGMA data_version
-//   moved, the cursor looks its record up again and the record numbers are
-//   counted anew when next needed); if the current record was deleted there,
-//   the cursor stands as after a delete of our own. Opening a table reads no
-//   keys: the records are numbered at the first record_goto or record_number.
+//   by another program are seen at the next call (the cursor looks its record
+//   up again and the record numbers are counted anew when next needed); if the
+//   current record was deleted there, the cursor stands as after a delete of
+//   our own. Opening a table reads no keys: the records are numbered at the
+//   first record_goto or record_number.
 //
 // Units of work
 //   engine_begin_unit names the tables of one unit (up to 16). It write-locks
-//   them all (BEGIN IMMEDIATE on a connection of the unit per table, in the
-//   order of their canonical paths, so that two programs never wait for each
-//   other crosswise), or gives 118 and locks nothing when another program keeps
-//   one of them past the busy timeout. Until engine_commit_unit or
+//   them all, or gives 118 and locks nothing when another program keeps one
+//   of them past the busy timeout. Until engine_commit_unit or
 //   engine_abandon_unit, every open table of those names - open before the unit
-//   or opened inside it - reads and writes through the unit's connection:
-//   every read inside the unit sees the tables as they are and cannot change
-//   before the commit, so a read that decides a write stays true. Tables
-//   outside the unit are used as always. A table of the unit may be opened and
-//   closed as often as the work needs; closing it keeps its changes in the
-//   unit. Commit makes every change of the unit durable together; abandon
-//   (and engine_exit, or a kill) drops them all. A failure after which SQLite
-//   rolled a table's work back (disk full, an I/O error) makes the commit fail
-//   with that code and drop the whole unit. One unit at a time; bulk work
-//   cannot run inside it (83 for a table in bulk work at begin). Two handles of
-//   one table inside a unit share its connection, but each cursor follows only
-//   its own changes until the unit ends; a unit's work goes through one handle
-//   per table at a time (open, work, close), as the stock movements do.
-//
-//   Why this design: each table stays one SQLite file in WAL mode, and the
-//   cursors, keysets and the cheap look at the WAL header stay as they are.
-//   SQLite commits several files atomically only through ATTACH on one
-//   connection and outside WAL mode (the super-journal); that would give up
-//   WAL for every table, let readers block commits, and route every cursor of
-//   the unit through attached schemas. Instead the unit keeps a journal of its
-//   own, and only when more than one table changed:
-//     1. SQLite's session extension records each table's changes;
-//     2. each changed table's unit number grows by one (meta "unit"), its
-//        pages go to the WAL (a full disk shows here, before anything binds);
-//     3. the journal - the changes of every table with its new unit number,
-//        each table named relative to the journal's own folder, so that a
-//        moved or copied installation settles its units where it lies -
-//        is written beside every changed table as <NAME>.DB-unit (temporary
-//        file, fsync, rename, directory fsync): once the last is in place,
-//        the unit is done;
-//     4. the tables commit, each with synchronous FULL;
-//     5. the journals are removed, each under its table's write lock.
-//   Whoever next opens a table beside which a journal lies, or begins a unit
-//   over it, locks every table the journal names and, for each whose unit
-//   number is below the journal's, applies the journal's changes and its
-//   number in one transaction; then the journals go. A table with neither the
-//   journal beside it nor the journal's number shows that step 3 never ended:
-//   then nothing is applied and the journals go. So a kill before the end of
-//   step 3 leaves every table as before (their transactions never committed);
-//   after it, every table as after, and a program reading one of the tables
-//   before the journals are settled sees it as the settling will leave it. Only a program holding a table's write lock
-//   writes or removes the journal beside it, so no unit removes another's.
-//   A journal that does not read back whole (bad digest) was never in place
-//   and is removed.
+//   or opened inside it - reads and writes through the unit: every read inside
+//   it sees the tables as they are and cannot change before the commit, so a
+//   read that decides a write stays true. Tables outside the unit are used as
+//   always. A table of the unit may be opened and closed as often as the work
+//   needs; closing it keeps its changes in the unit. Commit makes every change
+//   of the unit durable together, also across a kill in its middle; abandon
+//   (and engine_exit, or a kill) drops them all. A failure after which the
+//   work was rolled back (disk full, an I/O error) makes the commit fail with
+//   that code and drop the whole unit. One unit at a time; bulk work cannot run
+//   inside it (83 for a table in bulk work at begin). Two handles of one table
+//   inside a unit share its transaction, but each cursor follows only its own
+//   changes until the unit ends; a unit's work goes through one handle per
+//   table at a time (open, work, close), as the stock movements do. A unit
+//   holds either server tables or table files, never both (83). How the
+//   journals make it whole: docs/engine.md.
 //
 // Server tables
 //   With a server set (engine_set_server, server_route.h), the tables inside
 //   the installation live on a PostgreSQL server instead: one schema per
 //   folder ("SYSTEM", "CODE", "DATA", "ROOT" for the installation's own), one
-//   server table per table (pg_schema.h); other folders (FLOPPY/, the drive
-//   of the backups) stay files. Every statement of this header holds
-//   for them, except what is about files, the WAL and the unit journals, which
-//   the server's transactions replace. Names outside the installation (a
-//   backup to A:\OUT9703) stay table files; table_copy works across the two
-//   (file to server, server to file, server to server), and a server name and
-//   a file name are never the same table. What differs, and how:
-//   - A program has two connections for its server tables, opened at the
-//     first call on one and closed by engine_exit: one reads and holds the
-//     open tables, the other (the writer) listens for the notices below and
-//     makes the changes of records outside a unit (inside a unit, of the
-//     tables outside it, the first one does) and a unit's transaction; each
-//     table in bulk work has a connection of its own. A server that cannot be
-//     reached, or a connection lost in a call, gives 126; the next call logs
-//     in again (and reads every open table again). A folder of the
-//     installation is a schema, made when its first table is created: no 2.
-//   - Every change of a server table takes the table's write lock for its
-//     transaction (a trigger of the table), and the commit sends the other
-//     desks a notice naming the table; a unit of work, which holds its tables'
-//     locks from its begin, sends one for each of its tables at its commit
-//     (its tables' triggers then do nothing). Each call first takes in the notices
-//     that have arrived, without a round trip: a table named there is read
-//     again as after another program's commit. So another desk's change is
-//     seen at the next call once its notice has come: the notices that came
-//     with a result are taken at once, the connection's socket is looked at
-//     when a few milliseconds have passed since it was last read (a walk
-//     makes hundreds of calls a millisecond); while a unit of ours is under
-//     way, they wait for its end. Reads inside a unit of work always see the
-//     tables as they are.
-//   - Holding a table open is a shared lock of the session; delete, copy onto
-//     and create over take it exclusively without waiting: 3 while another
-//     program holds the table open. Open waits (busy timeout) while another
-//     program replaces the table.
-//   - A lock held by another desk is waited for up to the busy timeout (the
-//     session's lock_timeout), then 118 for record operations and 3 for the
-//     whole-table ones, as for files.
-//   - A unit of work is one server transaction on the writer. Its
-//     begin takes the tables' write locks in the order of their names, all or
-//     none (118 after the busy timeout, nothing locked; 120 for a missing
-//     table, 12 for a protected one without its password); until its end no
-//     other desk writes them, so every read inside it stays true. Commit is the transaction's COMMIT (its failure gives its
-//     code and keeps nothing), abandon, engine_exit and a kill its ROLLBACK; a
-//     connection lost inside the unit gives 126 for the unit's calls up to its
-//     end, and nothing of it is stored. A unit holds either server tables or
-//     table files, never both (83).
-//   - Bulk work on a server table is one transaction on a connection of the
-//     table's own, holding the table's write lock (118 when another desk holds
-//     it past the busy timeout); engine_end_bulk commits it, table_close before
-//     it rolls it back. A failed write inside a unit or bulk work loses the
-//     whole work (the server gives the transaction up), except a key already
-//     there, which only refuses that write (97).
-//   - Record numbers, read-ahead and the blank key behave as for files: the
-//     keys are read at the first record_goto or record_number; a walk reads
-//     records ahead in growing batches; a get after a goto reads one row.
-//     Table passwords are the same salted hashes, kept in the schema's
-//     "__meta__" table.
-//   - Round trips to the server: an append, update, delete, key search (with
-//     its record) or get after a goto one each; a walk one per batch; an open
-//     one (two the first time in a program), a close none of its own (its
-//     answer comes with the next statement's); a unit's begin one (BEGIN, the
-//     locks, the passwords and the notices together) and its commit one. Nothing else is
-//     asked of the server while nothing changed.
+//   server table per table; other folders (FLOPPY/, the drive of the backups)
+//   stay files. Every statement of this header holds for them, except what is
+//   about files. table_copy works across the two (file to server, server to
+//   file, server to server), and a server name and a file name are never the
+//   same table. What differs:
+//   - A server that cannot be reached, or a connection lost in a call, gives
+//     126; the next call logs in again (and reads every open table again). A
+//     folder of the installation is a schema, made when its first table is
+//     created: no 2. Inside a unit, a lost connection gives 126 for the unit's
+//     calls up to its end, and nothing of it is stored.
+//   - Another desk's change is seen at the next call once its notice has come.
+//   - Delete, copy onto and create over give 3 while another program holds the
+//     table open; open waits (busy timeout) while another program replaces it.
+//   - Unit begin gives 120 for a missing table and 12 for a protected one
+//     without its password, all or none locked.
+//   - A failed write inside a unit or bulk work loses the whole work, except a
+//     key already there, which only refuses that write (97).
+//   The connections, the notices and the round trips: docs/engine.md.
 //
 // Order and record numbers
 //   Keyed tables (key = field 1) are in key order: alpha keys by their bytes,

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 
@@ -37,7 +38,7 @@ short reading(Table* t, Recbuf* r, FieldHandle field, bool write = false) {
   }
   // From a live walk's row each field is read when it is asked for; from
   // the snapshot, with the fields the walk asks for.
-  return r->missing & bit ? fill_missing(*r, write || on_live_row(*t, *r) ? bit : t->wanted) : kEngineOk;
+  return r->missing & bit ? t->backend->fill_missing(*t, *r, bit, write) : kEngineOk;
 }
 
 // The kinds of field a get or put takes.
@@ -117,7 +118,7 @@ short recbuf_copy(RecordHandle source, RecordHandle target) {
   if (a->schema.fields.size() != b->schema.fields.size()) return kEngineStructureDiffers;
   for (size_t i = 0; i < a->schema.fields.size(); ++i)
     if (a->schema.fields[i].type != b->schema.fields[i].type) return kEngineStructureDiffers;
-  if (short code = fill_missing(*from)) return code;
+  if (short code = a->backend->fill_missing(*a, *from, ~0ull, true)) return code;
   to->values = from->values;
   to->missing = 0;
   return kEngineOk;
@@ -241,7 +242,9 @@ short record_check(RecordHandle record, FieldHandle* field) {
   *field = 0;
   Recbuf* r = recbuf_of(record);
   if (!r) return kEngineBadRecordHandle;
-  if (short code = fill_missing(*r)) return code;
+  Table* t = table_of(r->table);
+  if (!t) return kEngineBadRecordHandle;
+  if (short code = t->backend->fill_missing(*t, *r, ~0ull, true)) return code;
   for (size_t i = 0; i < r->values.size(); ++i)
     if (r->values[i].misfit) {
       *field = static_cast<FieldHandle>(i + 1);

@@ -1,29 +1,22 @@
-// table_select_into: the records of a table that pass a filter, appended to
-// another table. For table files one statement does it all inside SQLite
-// (the source attached to a connection of the target's own); other tables
-// go record by record through the engine's calls, with the same filter.
+// table_select_into and table_select_each: the records of a table that pass
+// a filter, appended to another table or handed to a reader. A backend that
+// has a way of its own (SQLite's statements, the server's) does the work;
+// otherwise they go record by record through the engine's calls, with the
+// same filter.
 #include <cmath>
 #include <cstring>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_engine.h"
-#include "platform/engine/pg_select.h"
+#include "platform/engine/backend.h"
+#include "platform/engine/engine_state.h"
 #include "platform/engine/select_into.h"
 
 namespace {
-
-constexpr int kOpenRw = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
 struct Progress {
   EngineProgress call = nullptr;
   void* context = nullptr;
 };
-
-int on_progress(void* p) {
-  const Progress* progress = static_cast<const Progress*>(p);
-  progress->call(progress->context);
-  return 0;
-}
 
 short check_filters(const std::vector<FieldDef>& fields, short field_count, const FieldHandle* list,
                     short filter_count, const EngineFilter* filters) {
@@ -42,14 +35,6 @@ short check_filters(const std::vector<FieldDef>& fields, short field_count, cons
     }
   }
   return kEngineOk;
-}
-
-// The numbers of the filter are finite (SQLite would take NaN for NULL).
-bool numbers_finite(short filter_count, const EngineFilter* filters) {
-  for (short n = 0; n < filter_count; ++n)
-    for (short i = 0; i < filters[n].part_count; ++i)
-      if (!std::isfinite(filters[n].parts[i].number)) return false;
-  return true;
 }
 
 // Schema of an open table (file or server), read through the engine's calls.
@@ -123,53 +108,13 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
   for (short i = 0; i < field_count; ++i)
     if (target_fields[static_cast<size_t>(i)].type != fields[static_cast<size_t>(list[i]) - 1].type)
       return kEngineStructureDiffers;
-  Table* server_source = table_of(source);
-  Table* server_target = table_of(out.get());
-  if (server_source && server_source->server && pg_can_select(*server_source) && server_target &&
-      server_target->server && pg_can_select(*server_target)) {
-    // Both on the server: the records go from table to table there.
-    if (short code = pg_select_into(*server_source, *server_target, field_count, list, filter_count, filters))
-      return code;
-    return out.close();
-  }
-  if (server_source && server_source->server && pg_can_select(*server_source)) {
-    // The server sends only the rows that may pass.
-    RecordHandle to = 0;
-    short code = recbuf_open(out.get(), &to);
-    if (!code) code = engine_begin_bulk(out.get());
-    struct Copy {
-      const std::vector<FieldDef>& fields;
-      const FieldHandle* list;
-      short field_count;
-      TableHandle target;
-      RecordHandle to;
-      const Progress& progress;
-      uint32_t n = 0;
-    } copy{fields, list, field_count, out.get(), to, progress};
-    if (!code)
-      code = pg_select_each(
-          *server_source, field_count, list, filter_count, filters, true,
-          [](void* context, const EngineValue* values) -> short {
-            Copy& c = *static_cast<Copy*>(context);
-            if (c.progress.call && ++c.n % 256 == 0) c.progress.call(c.progress.context);
-            short code = recbuf_empty(c.to);
-            for (short i = 0; i < c.field_count && !code; ++i) {
-              const EngineValue& v = values[i];
-              const FieldHandle at = static_cast<FieldHandle>(i + 1);
-              // The values as the calls of a record read them.
-              switch (c.fields[static_cast<size_t>(c.list[i]) - 1].kind) {
-                case 'A': code = put_alpha(c.to, at, std::string(v.text, v.length).c_str()); break;
-                case 'S': code = put_short(c.to, at, v.blank ? kEngineBlankShort : static_cast<short>(v.integer)); break;
-                case 'D': code = put_date(c.to, at, v.blank ? kEngineBlankDate : v.integer); break;
-                default: code = put_double(c.to, at, v.blank ? kEngineBlankDouble : v.number); break;
-              }
-            }
-            return code ? code : record_append(c.target, c.to);
-          },
-          &copy);
+  // A backend that reads the passing records its own way hands them over.
+  if (const EngineBackend& backend = *table_of(source)->backend; backend.select_to_open) {
+    bool done = false;
+    short code = backend.select_to_open(source, out.get(), field_count, list, filter_count, filters, progress.call,
+                                        progress.context, &done);
     if (code) return code;  // closing the target before its end drops the bulk work
-    if ((code = engine_end_bulk(out.get()))) return code;
-    return out.close();
+    if (done) return out.close();
   }
   RecordHandle from = 0, to = 0;
   if (short code = recbuf_open(source, &from)) return code;
@@ -197,70 +142,6 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
   return out.close();
 }
 
-// A table file from a table file: one INSERT ... SELECT on a connection of
-// the target's, the source attached.
-short select_in_sqlite(const Table& src, const std::string& path, short field_count, const FieldHandle* list,
-                       short filter_count, const EngineFilter* filters, short durable, const Progress& progress) {
-  if (short code = settle_unit_journal(path)) return code == kEngineTableBusy ? kEngineFileBusy : code;
-  Connection db;
-  int rc = db.open(path, kOpenRw);
-  if (rc == SQLITE_OK) rc = configure_connection(db.get());
-  if (rc != SQLITE_OK) return code_of_db(db.get(), rc, kEngineFileBusy);
-  Schema schema;
-  if (short code = read_schema(db.get(), &schema)) return code;
-  if (short code = check_password(schema)) return code;
-  const auto& fields = src.schema.fields;
-  if (schema.fields.size() != static_cast<size_t>(field_count)) return kEngineStructureDiffers;
-  for (short i = 0; i < field_count; ++i)
-    if (schema.fields[static_cast<size_t>(i)].type != fields[static_cast<size_t>(list[i]) - 1].type)
-      return kEngineStructureDiffers;
-  // A working table is written without syncs, its log included.
-  if (!durable && db.exec("PRAGMA synchronous=OFF") != SQLITE_OK) return kEngineHardwareError;
-  if (register_filter_functions(db.get()) != SQLITE_OK) return kEngineNoMemory;
-  {
-    Statement attach;
-    rc = attach.prepare(db.get(), "ATTACH DATABASE ?1 AS src");
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text(attach.get(), 1, src.path.c_str(), -1, SQLITE_TRANSIENT);
-      rc = attach.step();
-    }
-    if (rc != SQLITE_DONE) return code_of_db(db.get(), rc, kEngineFileBusy);
-  }
-  std::string into, from;
-  for (short i = 0; i < field_count; ++i) {
-    into += (i ? ", " : "") + quote_identifier(schema.fields[static_cast<size_t>(i)].name);
-    from += (i ? ", s." : "s.") + quote_identifier(fields[static_cast<size_t>(list[i]) - 1].name);
-  }
-  std::vector<FilterBind> binds;
-  const std::string where = filter_sql(fields, filter_count, filters, &binds, 1, "s.");
-  // "+" keeps the key's index out of the plan: a scan of the rows in file order
-  // and a sort of those that pass beat a walk of the index that fetches every row.
-  const std::string order = src.schema.keyed ? "+s." + quote_identifier(fields[0].name) : std::string("s.__seq__");
-  const std::string sql = "INSERT INTO main.data (" + into + ") SELECT " + from + " FROM src.data AS s" +
-                          (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order;
-  Statement insert;
-  rc = insert.prepare(db.get(), sql);
-  if (rc != SQLITE_OK) return code_of_db(db.get(), rc, kEngineTableBusy);
-  for (size_t i = 0; i < binds.size(); ++i) {
-    const FilterBind& b = binds[i];
-    const int at = static_cast<int>(i + 1);
-    if (b.is_text) sqlite3_bind_blob(insert.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
-    else sqlite3_bind_double(insert.get(), at, b.number);
-  }
-  if (progress.call) sqlite3_progress_handler(db.get(), 50000, on_progress, const_cast<Progress*>(&progress));
-  rc = db.exec("BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return code_of_db(db.get(), rc, kEngineTableBusy);
-  rc = insert.step();
-  if (rc == SQLITE_DONE) rc = db.exec("COMMIT");
-  sqlite3_progress_handler(db.get(), 0, nullptr, nullptr);
-  if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-    const short code = code_of_db(db.get(), rc, kEngineTableBusy);
-    db.exec("ROLLBACK");
-    return code;
-  }
-  return kEngineOk;
-}
-
 }  // namespace
 
 short table_select_into(TableHandle source, const char* target, short field_count, const FieldHandle* fields,
@@ -271,85 +152,26 @@ short table_select_into(TableHandle source, const char* target, short field_coun
   std::vector<FieldDef> defs;
   if (short code = schema_of(source, &defs)) return code;
   if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
-  const Progress p{progress, context};
+  TableName n;
+  const EngineBackend* backend = nullptr;
+  if (short code = route_name(target, &n, &backend)) return code;
   short code = kEngineOk;
-  ServerTable st;
-  const bool server_target = pg_route(target, &st, &code);
-  if (code) return code;
-  if (!server_target && !pg_handle(source)) {
-    std::string path, identity;
-    if ((code = table_path(target, &path, &identity))) return code;
-    if (table_is_open(identity)) return kEngineTableOpen;
-    if (!file_exists(path)) return kEngineTableNotFound;
-    int member = -1;
-    const Table* src = table_of(source);
-    // Changes of a unit or bulk work under way are not in the file yet.
-    if (src && src->unit_member < 0 && !src->bulk && !unit_connection_of(identity, &member) &&
-        numbers_finite(filter_count, filters)) {
-      code = select_in_sqlite(*src, path, field_count, fields, filter_count, filters, durable, p);
-      if (code) return code;
+  if (backend == table_of(source)->backend && backend->select_into) {
+    bool done = false;
+    code = backend->select_into(source, n, field_count, fields, filter_count, filters, durable, progress, context, &done);
+    if (code) return code;
+    if (done) {
       const short first = record_first(source);
       return first == kEngineEmptyTable ? kEngineOk : first;
     }
   }
-  code = select_by_records(source, defs, target, field_count, fields, filter_count, filters, p);
+  code = select_by_records(source, defs, target, field_count, fields, filter_count, filters, Progress{progress, context});
   if (code) return code;
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;
 }
 
 namespace {
-
-// Values of a row of an SQLite statement, the columns in order.
-void row_values(sqlite3_stmt* st, const std::vector<FieldDef>& fields, short count, const FieldHandle* list,
-                EngineValue* out) {
-  for (short i = 0; i < count; ++i) {
-    EngineValue& v = out[i];
-    v = EngineValue{};
-    sqlite3_value* value = sqlite3_column_value(st, i);
-    if (sqlite3_value_type(value) == SQLITE_NULL) continue;
-    v.blank = 0;
-    switch (fields[static_cast<size_t>(list[i]) - 1].kind) {
-      case 'A': {
-        const void* p = sqlite3_value_blob(value);
-        v.text = p ? static_cast<const char*>(p) : "";
-        v.length = p ? static_cast<size_t>(sqlite3_value_bytes(value)) : 0;
-        break;
-      }
-      case 'N':
-      case '$': v.number = sqlite3_value_double(value); break;
-      default: v.integer = static_cast<int32_t>(sqlite3_value_int64(value)); break;
-    }
-  }
-}
-
-short each_in_sqlite(Table& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
-                     bool ordered, EngineVisit visit, void* context) {
-  const auto& fields = t.schema.fields;
-  if (register_filter_functions(t.db.get()) != SQLITE_OK) return kEngineNoMemory;
-  std::string cols;
-  for (short i = 0; i < count; ++i)
-    cols += (i ? ", " : "") + quote_identifier(fields[static_cast<size_t>(list[i]) - 1].name);
-  std::vector<FilterBind> binds;
-  const std::string where = filter_sql(fields, filter_count, filters, &binds, 1, "");
-  const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name) : std::string("__seq__");  // as above
-  Statement select;
-  int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
-                                          (ordered ? " ORDER BY " + order : std::string()));
-  if (rc != SQLITE_OK) return code_of_db(t.db.get(), rc, kEngineTableBusy);
-  for (size_t i = 0; i < binds.size(); ++i) {
-    const FilterBind& b = binds[i];
-    const int at = static_cast<int>(i + 1);
-    if (b.is_text) sqlite3_bind_blob(select.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
-    else sqlite3_bind_double(select.get(), at, b.number);
-  }
-  std::vector<EngineValue> values(static_cast<size_t>(count));
-  while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-    row_values(select.get(), fields, count, list, values.data());
-    if (short code = visit(context, values.data())) return code;
-  }
-  return rc == SQLITE_DONE ? kEngineOk : code_of_db(t.db.get(), rc, kEngineTableBusy);
-}
 
 short each_by_records(TableHandle source, const std::vector<FieldDef>& fields, short count, const FieldHandle* list,
                       short filter_count, const EngineFilter* filters, EngineVisit visit, void* context) {
@@ -409,16 +231,12 @@ short select_each(TableHandle source, short field_count, const FieldHandle* fiel
   std::vector<FieldDef> defs;
   if (short code = schema_of(source, &defs)) return code;
   if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
-  Table* t = pg_handle(source) ? nullptr : table_of(source);
-  short code = kEngineOk;
-  if (t && t->unit_member < 0 && !t->bulk && numbers_finite(filter_count, filters)) {
-    release_snapshot(*t);
-    code = each_in_sqlite(*t, field_count, fields, filter_count, filters, ordered, visit, context);
-  } else if (Table* server = table_of(source); server && server->server && pg_can_select(*server)) {
-    code = pg_select_each(*server, field_count, fields, filter_count, filters, ordered, visit, context);
-  } else {
-    code = each_by_records(source, defs, field_count, fields, filter_count, filters, visit, context);
-  }
+  const EngineBackend& backend = *table_of(source)->backend;
+  bool done = false;
+  short code = backend.select_each ? backend.select_each(source, field_count, fields, filter_count, filters, ordered,
+                                                         visit, context, &done)
+                                   : kEngineOk;
+  if (!code && !done) code = each_by_records(source, defs, field_count, fields, filter_count, filters, visit, context);
   if (code) return code;
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;

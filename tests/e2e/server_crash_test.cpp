@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "tests/e2e/own_cluster.h"
 #include "tests/e2e/stock_support.h"
 #include "tests/support/test_database.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <set>
 
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/table_integrity.h"
 
@@ -279,7 +279,7 @@ TEST_F(FileEngineTest, BulkWorkCutShortByAFullDiskIsNotKeptInPart) {
   ASSERT_EQ(append_code(t, r, "BEFORE"), 0);
   ASSERT_EQ(engine_begin_bulk(t), 0);
   // The disk fills up part-way: SQLite rolls the whole transaction back.
-  sqlite3* db = table_of(t)->db.get();
+  sqlite3* db = file_table_of(t)->db.get();
   ASSERT_EQ(sqlite3_exec(db, "PRAGMA max_page_count = 8", nullptr, nullptr, nullptr), SQLITE_OK);
   short rc = 0;
   for (int i = 0; rc == 0 && i < 100000; ++i) rc = append_code(t, r, "FILL");

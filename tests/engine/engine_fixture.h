@@ -17,7 +17,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 #include "tests/support/test_database.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/other_program.h"
 
@@ -184,7 +184,7 @@ TEST_F(LazyReadTest, AWalkMeetsEveryRecordOnceThroughWritesHereAndElsewhere) {
     ASSERT_EQ(get_alpha(r_, 1, sizeof code, code), 0);
     met.push_back(code);
     if (met.size() == 300 || met.size() == 600) {
-      ASSERT_NE(table_of(t_)->live, nullptr) << "the walk reads ahead";
+      ASSERT_NE(file_table_of(t_)->live, nullptr) << "the walk reads ahead";
     }
     if (met.size() == 300) {
       ASSERT_TRUE(change_elsewhere(name("LAZY"), 900, false));

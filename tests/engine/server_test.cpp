@@ -13,10 +13,10 @@
 
 #include "platform/dos/dos.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_link.h"
-#include "platform/engine/pg_schema.h"
-#include "platform/engine/pg_values.h"
-#include "platform/engine/pg_migrate.h"
+#include "platform/engine/server/pg_link.h"
+#include "platform/engine/server/pg_schema.h"
+#include "platform/engine/server/pg_values.h"
+#include "platform/engine/server/pg_migrate.h"
 #include "platform/engine/engine.h"
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/dos/dos.h"
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace fs = std::filesystem;

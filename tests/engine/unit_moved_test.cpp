@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
+#include "platform/engine/table_transfer.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/engine/engine_state.h"
+#include "platform/engine/file/file_table.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/engine/other_program.h"
 #include "tests/support/table_integrity.h"

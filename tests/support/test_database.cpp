@@ -8,7 +8,7 @@
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 
 const char* test_server_url() {
   const char* url = std::getenv("STOREDOC_TEST_SERVER");

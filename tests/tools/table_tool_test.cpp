@@ -15,7 +15,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server/pg_link.h"
 #include "tables/table_password.h"
 #include "tests/support/fixture.h"
 #include "tools/install/install_tables.h"

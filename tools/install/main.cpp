@@ -19,7 +19,7 @@
 #include "platform/dos/encoding.h"
 #include "platform/dos/server_setting.h"
 #include "platform/engine/engine.h"
-#include "platform/engine/pg_link.h"
+#include "platform/engine/server_session.h"
 #include "tables/table_password.h"
 #include "tools/install/existing_installation.h"
 #include "tools/install/install_tables.h"
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
 
   // The server is reached and looked at before anything is made or replaced.
   std::string server;
-  PgLink link;
+  ServerSession link;
   if (!server_option.empty()) {
     if (!choose_server(server_option, &server, &error)) {
       std::fprintf(stderr, "storedoc-install: %s\n", error.c_str());
@@ -249,7 +249,7 @@ int main(int argc, char** argv) {
     if (short rc = link.open(server, 3000)) {
       std::string why = server_message_line(link.last_error());
       std::fprintf(stderr, "storedoc-install: cannot reach the table server %s (engine code %d)%s%s\n",
-                   pg_printable_url(server).c_str(), rc, why.empty() ? "" : ": ", why.c_str());
+                   server_printable_url(server).c_str(), rc, why.empty() ? "" : ": ", why.c_str());
       return 1;
     }
     bool holds = false;
@@ -258,12 +258,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "storedoc-install: the database %s holds an installation's tables already; nothing was changed "
                    "(--replace replaces them)\n",
-                   pg_printable_url(server).c_str());
+                   server_printable_url(server).c_str());
       return 1;
     }
     if (rc) {
       std::fprintf(stderr, "storedoc-install: cannot look into the database %s (engine code %d)\n",
-                   pg_printable_url(server).c_str(), rc);
+                   server_printable_url(server).c_str(), rc);
       return 1;
     }
   }
@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
   }
   std::printf("installation in %s (tour %s, %zu of %zu script bytes)%s%s\n", dir.c_str(), tour.c_str(),
               script.size(), kKeyScriptLimit, server.empty() ? "" : ", tables on ",
-              server.empty() ? "" : pg_printable_url(server).c_str());
+              server.empty() ? "" : server_printable_url(server).c_str());
   if (!kept_settings.empty())
     std::printf("the old settings file is %s/%s: the backups in FLOPPY/ made before need its seeds\n", dir.c_str(),
                 kept_settings.c_str());

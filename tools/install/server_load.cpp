@@ -6,11 +6,10 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/engine_state.h"
-#include "platform/engine/pg_migrate.h"
 #include "platform/engine/server_route.h"
 
 const char* const kInstallationSchemas[4] = {"ROOT", "SYSTEM", "CODE", "DATA"};
@@ -40,34 +39,15 @@ std::vector<std::string> table_names_in(const std::string& folder) {
 
 }  // namespace
 
-short server_holds_installation(PgLink& link, bool* holds) {
-  *holds = false;
-  PgResult r;
-  short rc = link.exec(
-      "SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname IN ($1, $2, $3, $4) AND "
-      "tablename NOT IN ('__fields__', '__meta__')",
-      {PgParam::text(kInstallationSchemas[0]), PgParam::text(kInstallationSchemas[1]),
-       PgParam::text(kInstallationSchemas[2]), PgParam::text(kInstallationSchemas[3])},
-      &r, kEngineFileBusy);
-  if (rc != kEngineOk) return rc;
-  *holds = r.rows() == 1 && r.text(0, 0) != "0";
-  return kEngineOk;
+short server_holds_installation(ServerSession& session, bool* holds) {
+  return session.holds_tables({std::begin(kInstallationSchemas), std::end(kInstallationSchemas)}, holds);
 }
 
-short drop_server_installation(PgLink& link) {
-  short rc = link.exec("BEGIN", kEngineFileBusy);
-  for (const char* schema : kInstallationSchemas) {
-    if (rc != kEngineOk) break;
-    rc = link.exec("DROP SCHEMA IF EXISTS " + quote_identifier(schema) + " CASCADE", kEngineFileBusy);
-  }
-  if (rc != kEngineOk) {
-    link.exec("ROLLBACK", kEngineFileBusy);
-    return rc;
-  }
-  return link.exec("COMMIT", kEngineFileBusy);
+short drop_server_installation(ServerSession& session) {
+  return session.drop_schemas({std::begin(kInstallationSchemas), std::end(kInstallationSchemas)});
 }
 
-bool move_installation_to_server(const std::string& dir, const std::string& url, PgLink& link,
+bool move_installation_to_server(const std::string& dir, const std::string& url, ServerSession& session,
                                  std::string* error) {
   std::vector<TableFile> files;
   engine_set_server(url.c_str(), dir.c_str());
@@ -89,14 +69,14 @@ bool move_installation_to_server(const std::string& dir, const std::string& url,
   size_t moved = 0;
   for (; moved < files.size(); ++moved) {
     size_t records = 0;
-    short rc = pg_migrate_table(files[moved].name + ".DB", link, files[moved].t, false, &records);
+    short rc = session.move_table(files[moved].name + ".DB", files[moved].t, false, &records);
     if (rc != kEngineOk) {
       *error = files[moved].name + ": moving it onto the server failed with engine code " + std::to_string(rc);
       break;
     }
   }
   if (moved < files.size()) {
-    drop_server_installation(link);
+    drop_server_installation(session);
     return false;
   }
   // The server holds every table now: the files go, with their companions

@@ -16,9 +16,7 @@
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/pg_link.h"
-#include "platform/engine/pg_migrate.h"
-#include "platform/engine/server_route.h"
+#include "platform/engine/server_session.h"
 #include "tables/error_code.h"
 #include "tables/open_table.h"
 #include "tables/table_password.h"
@@ -136,15 +134,9 @@ short server_table_names(const std::string& dir, bool* on_server, std::vector<st
   *on_server = false;
   if (engine_server_url().empty() || server_table_of((dir + "/PROBE").c_str(), on_server, &probe) != 0 || !*on_server)
     return 0;
-  PgLink link;
-  short rc = link.open(engine_server_url(), 3000);
-  PgResult r;
-  if (rc == 0)
-    rc = link.exec("SELECT tablename FROM pg_catalog.pg_tables WHERE schemaname = $1 AND tablename NOT IN "
-                   "('__fields__', '__meta__')",
-                   {PgParam::text(probe.schema)}, &r, kEngineFileBusy);
-  for (int i = 0; rc == 0 && i < r.rows(); ++i) names->push_back(r.text(i, 0));
-  return rc;
+  ServerSession session;
+  short rc = session.open(engine_server_url(), 3000);
+  return rc ? rc : session.table_names(probe.schema, names);
 }
 
 int cmd_list(const std::string& dir, FILE* out, FILE* err) {
@@ -404,13 +396,13 @@ bool write_server_line(const std::string& dir, const std::string& url, FILE* err
 }
 
 int cmd_migrate(const std::string& dir, const std::string& url, bool set_server, FILE* out, FILE* err) {
-  const std::string shown = pg_printable_url(url);
+  const std::string shown = server_printable_url(url);
   std::string checked, why;
   if (!choose_server(url, &checked, &why)) {
     std::fprintf(err, "storedoc-table: %s\n", why.c_str());
     return 1;
   }
-  PgLink link;
+  ServerSession link;
   short rc = link.open(url, 3000);
   if (rc) {
     std::fprintf(err, "storedoc-table: cannot reach the server %s: %s\n%s", shown.c_str(), engine_text(rc).c_str(),
@@ -441,7 +433,7 @@ int cmd_migrate(const std::string& dir, const std::string& url, bool set_server,
         return 1;
       }
       bool exists = false;
-      rc = pg_server_has_table(link, m.t, &exists);
+      rc = link.has_table(m.t, &exists);
       if (rc || exists) {
         std::fprintf(err, "storedoc-table: %s: %s\n", m.label.c_str(),
                      rc ? engine_text(rc).c_str() : "the server holds this table already; nothing was moved");
@@ -457,7 +449,7 @@ int cmd_migrate(const std::string& dir, const std::string& url, bool set_server,
   }
   for (const Move& m : moves) {
     size_t records = 0;
-    rc = pg_migrate_table(m.path, link, m.t, false, &records);
+    rc = link.move_table(m.path, m.t, false, &records);
     if (rc) {
       std::fprintf(err, "storedoc-table: %s: %s\n", m.label.c_str(), engine_text(rc).c_str());
       return 1;
@@ -516,10 +508,10 @@ bool use_server(const std::string& option, const std::string& installation, FILE
     return false;
   }
   if (url.empty()) return true;
-  PgLink link;
+  ServerSession link;
   if (short rc = link.open(url, 3000)) {
     std::string said = server_message_line(link.last_error());
-    std::fprintf(err, "storedoc-table: cannot reach the table server %s: %s%s%s\n", pg_printable_url(url).c_str(),
+    std::fprintf(err, "storedoc-table: cannot reach the table server %s: %s%s%s\n", server_printable_url(url).c_str(),
                  engine_text(rc).c_str(), said.empty() ? "" : ": ", said.c_str());
     return false;
   }
