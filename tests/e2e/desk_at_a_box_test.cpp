@@ -86,8 +86,10 @@ class DeskAtABox : public StockRun, public ::testing::WithParamInterface<bool> {
       fs::create_directories(desks_.back());
       for (const auto& entry : fs::directory_iterator(install_)) {
         fs::path target = fs::path(desks_.back()) / entry.path().filename();
-        if (entry.is_directory()) fs::create_directory_symlink(entry.path(), target);
-        else fs::copy_file(entry.path(), target);
+        if (entry.is_directory())
+          fs::create_directory_symlink(entry.path(), target);
+        else
+          fs::copy_file(entry.path(), target);
       }
     }
   }
@@ -107,6 +109,12 @@ class DeskAtABox : public StockRun, public ::testing::WithParamInterface<bool> {
 };
 
 TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Four whole programs timed against the busy timeout: several times slower
+  // and loaded by the rest of the suite, the sanitizer build measures the
+  // machine, not the desks. The normal build runs it.
+  GTEST_SKIP() << "timed whole programs: run in the normal build";
+#endif
   // The goods that STORE holds without stock now, and JD0004 whose stock the
   // first note takes: the reorganisation asks for each of them.
   int without_stock = 1;
@@ -120,8 +128,7 @@ TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
        "keys Enter Enter\n"},
       {"alarm limit", "", "keys Enter\n", "JD0004", '2', "58", "keys Enter Enter\n"},
       {"new goods", note('1', "H3", "JD0012", "85", "5"), "keys Enter\n", "JD0012", '1', "85", "keys Enter\n"},
-      {"shortage question", note('2', "H4", "JD0012", "85", "2"), "keys 'n'\n", "JD0012", '1', "85",
-       "keys Enter\n"},
+      {"shortage question", note('2', "H4", "JD0012", "85", "2"), "keys 'n'\n", "JD0012", '1', "85", "keys Enter\n"},
       {"duplicate number", note('1', "RK260001", "WJ0009", "1.6", "1"), "keys Enter Esc 'n'\n", "WJ0009", '1', "1.6",
        ""},
       {"take-back question", "keys '1' '2'\ntype H3\nkeys Enter 'y'\n", "keys 'n'\n", "JD0012", '1', "85",
@@ -144,8 +151,8 @@ TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
   ASSERT_TRUE(compile(holder, install_));
 
   const std::string shots = dir_.file("shots");
-  ProgramInBackground desk(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kOptions +
-                           " >" + dir_.file("desk0.txt") + " 2>&1");
+  ProgramInBackground desk(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kOptions + " >" +
+                           dir_.file("desk0.txt") + " 2>&1");
   std::vector<std::string> stored;
   for (size_t w = 0; w < std::size(boxes); ++w) {
     const Box& b = boxes[w];
@@ -163,8 +170,8 @@ TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
       ASSERT_TRUE(compile(keys, desks_[d]));
       stored.push_back(same);
       stored.push_back(other);
-      all += "(" + bin_path("storedoc") + " --dir " + desks_[d] + kOptions + " >/dev/null 2>&1; echo $? >" +
-             desks_[d] + ".rc) & ";
+      all += "(" + bin_path("storedoc") + " --dir " + desks_[d] + kOptions + " >/dev/null 2>&1; echo $? >" + desks_[d] +
+             ".rc) & ";
     }
     EXPECT_EQ(0, run_command(all + "wait)"));
     const double took = seconds_now() - stopped;

@@ -63,13 +63,18 @@ std::string port_of(const std::string& url) {
 
 // Drops every packet to and from the port, in both directions, until undone.
 bool drop_port(const std::string& port) {
-  return run_command("nft add table inet silence && nft add chain inet silence out "
-                     "'{ type filter hook output priority 0 ; }' && nft add rule inet silence out tcp dport " +
-                     port + " drop && nft add rule inet silence out tcp sport " + port + " drop") == 0;
+  return run_command(
+             "nft add table inet silence && nft add chain inet silence out "
+             "'{ type filter hook output priority 0 ; }' && nft add rule inet silence out tcp dport " +
+             port + " drop && nft add rule inet silence out tcp sport " + port + " drop") == 0;
 }
 bool undrop() { return run_command("nft delete table inet silence") == 0; }
 
 TEST(ServerSilentNetwork, TheDeskSaysSoWithinSecondsAndStoresTheNoteOnceTheNetworkIsBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The seconds until the box are the point; the sanitizer build's are not the program's.
+  GTEST_SKIP() << "a timed whole program: run in the normal build";
+#endif
   if (!test_server_url()) GTEST_SKIP() << "no test server (scripts/test-server.sh start)";
   if (run_command("command -v nft >/dev/null 2>&1") != 0) GTEST_SKIP() << "nft is not installed (Debian nftables)";
   TempDir dir;
@@ -82,7 +87,8 @@ TEST(ServerSilentNetwork, TheDeskSaysSoWithinSecondsAndStoresTheNoteOnceTheNetwo
     const std::string port = port_of(cluster.url());
     ASSERT_FALSE(port.empty()) << cluster.url();
     const std::string install = dir.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install + " --server " + cluster.url() + " >/dev/null"));
+    ASSERT_EQ(0,
+              run_command(bin_path("storedoc-install") + " " + install + " --server " + cluster.url() + " >/dev/null"));
     auto stock = [&]() {
       const std::string file = dir.file("store.csv");
       if (run_command(bin_path("storedoc-table") + " export " + install + "/DATA/STORE " + file) != 0) return -1.0;
@@ -98,16 +104,19 @@ TEST(ServerSilentNetwork, TheDeskSaysSoWithinSecondsAndStoresTheNoteOnceTheNetwo
     ASSERT_GE(before, 0);
     // Keys 0..17 type and save the note (16 is Esc, 17 "y"); 18 closes the
     // error box; then the form again, Esc and "y" store it, and the desk leaves.
-    const std::string keys = "keys '1' '1'\ntype A01\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
-                             "keys Esc 'y' Enter Esc 'y' '7' '4'\n";
+    const std::string keys =
+        "keys '1' '1'\ntype A01\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
+        "keys Esc 'y' Enter Esc 'y' '7' '4'\n";
     const std::string source = dir.file("keys.txt");
     std::ofstream(source, std::ios::binary) << keys;
     ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + source + " " + install +
                              "/STOREDOC.TUR >/dev/null"));
     const std::string shots = dir.file("shots");
     // On the real clock: keys come at the demonstration's pace.
-    ProgramInBackground desk(bin_path("storedoc") + " --dir " + install + " --headless --date 2026-12-22 "
-                             "--stop-after-script --screenshots " + shots + " >" + dir.file("desk.txt") + " 2>&1");
+    ProgramInBackground desk(bin_path("storedoc") + " --dir " + install +
+                             " --headless --date 2026-12-22 "
+                             "--stop-after-script --screenshots " +
+                             shots + " >" + dir.file("desk.txt") + " 2>&1");
     ASSERT_TRUE(wait_for_file(shots + "/key-0016.png", 60));
     ASSERT_TRUE(drop_port(port));
     const double dropped = seconds_now();
@@ -129,8 +138,8 @@ TEST(ServerSilentNetwork, TheDeskSaysSoWithinSecondsAndStoresTheNoteOnceTheNetwo
     EXPECT_EQ(0, desk.wait()) << cluster_file_text(dir.file("desk.txt"));
     std::printf("the lost server shown %.1f s after the network went silent\n", said);
     EXPECT_EQ(before + 1, stock());
-    EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install + " 2026-12-22 >" + dir.file("check.txt") +
-                             " 2>&1"))
+    EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install + " 2026-12-22 >" +
+                             dir.file("check.txt") + " 2>&1"))
         << cluster_file_text(dir.file("check.txt"));
   }
 }
