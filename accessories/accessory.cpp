@@ -15,8 +15,8 @@ constexpr uint8_t kAccessoryColour = 3, kAccessoryStyle = kWindowList;
 
 const Window kCalculatorWindow = window_make(kCalculatorX, kCalculatorY, kCalculatorWidth, kCalculatorHeight,
                                              kAccessoryColour, kAccessoryStyle);
-const Window kCalendarWindow =
-    window_make(kCalendarX, kCalendarY, kCalendarWidth, kCalendarHeight, kAccessoryColour, kAccessoryStyle);
+const Window kCalendarWindow = window_make(kCalendarX, kCalendarY, kCalendarWidth, kCalendarHeight, kAccessoryColour,
+                                           kAccessoryStyle);
 
 // One run: the window from a copy of its record, the program, the window closed.
 // A window that cannot be opened still lets the program run; nothing is given
@@ -31,7 +31,8 @@ void run_in_window(const Window& record, const char* program) {
 }  // namespace
 
 Accessory::Accessory()
-    : cursor_position(static_cast<int16_t>(cursor_get_position())), cursor_shape(static_cast<char>(cursor_get_shape())) {
+    : cursor_position(static_cast<int16_t>(cursor_get_position())),
+      cursor_shape(static_cast<char>(cursor_get_shape())) {
   cursor_set_shape(0);
 }
 
@@ -63,6 +64,10 @@ void run_accessory(Run run, const Window& record, const char* program) {
 }
 }  // namespace
 
-void accessory_calculator() { run_accessory([](Accessory& a) { a.run_calculator(); }, kCalculatorWindow, kCalculatorProgram); }
+void accessory_calculator() {
+  run_accessory([](Accessory& a) { a.run_calculator(); }, kCalculatorWindow, kCalculatorProgram);
+}
 
-void accessory_calendar() { run_accessory([](Accessory& a) { a.run_calendar(); }, kCalendarWindow, kCalendarProgram); }
+void accessory_calendar() {
+  run_accessory([](Accessory& a) { a.run_calendar(); }, kCalendarWindow, kCalendarProgram);
+}

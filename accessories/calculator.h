@@ -47,7 +47,7 @@ class Calculator {
   double value_ = 0;       // the result or first operand that is shown when not entering
   double first_ = 0;       // the first operand of the pending operation
   Op op_ = kNone;
-  Op last_op_ = kNone;     // for = repeated
+  Op last_op_ = kNone;  // for = repeated
   double last_operand_ = 0;
   double memory_ = 0;
   bool error_ = false;

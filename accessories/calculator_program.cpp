@@ -26,10 +26,10 @@ struct Button {
 
 // Four rows of six keys, as on a desk calculator; letters name the keys to press.
 constexpr Button kButtons[24] = {
-    {"7", '7', 0},  {"8", '8', 0},  {"9", '9', 0},      {"/", '/', 4}, {"C", 'C', 1},    {"MC L", 'L', 1},
-    {"4", '4', 0},  {"5", '5', 0},  {"6", '6', 0},      {"*", '*', 4}, {"CE E", 'E', 1}, {"MR R", 'R', 1},
-    {"1", '1', 0},  {"2", '2', 0},  {"3", '3', 0},      {"-", '-', 4}, {"%", '%', 4},    {"M- Q", 'Q', 1},
-    {"0", '0', 0},  {".", '.', 0},  {"± S", 'S', 4},   {"+", '+', 4}, {"=", '=', 4},    {"M+ P", 'P', 1},
+    {"7", '7', 0}, {"8", '8', 0}, {"9", '9', 0},   {"/", '/', 4}, {"C", 'C', 1},    {"MC L", 'L', 1},
+    {"4", '4', 0}, {"5", '5', 0}, {"6", '6', 0},   {"*", '*', 4}, {"CE E", 'E', 1}, {"MR R", 'R', 1},
+    {"1", '1', 0}, {"2", '2', 0}, {"3", '3', 0},   {"-", '-', 4}, {"%", '%', 4},    {"M- Q", 'Q', 1},
+    {"0", '0', 0}, {".", '.', 0}, {"± S", 'S', 4}, {"+", '+', 4}, {"=", '=', 4},    {"M+ P", 'P', 1},
 };
 
 int button_for(KeyCode key) {
@@ -54,8 +54,8 @@ void draw_button(int i, bool lit) {
   char cell[8] = "     ";
   int at = (5 - length) / 2;
   std::memcpy(cell + at, label, static_cast<size_t>(length));
-  draw_text_field(static_cast<uint16_t>(x + 4), static_cast<uint16_t>(y + 4), cell,
-                  lit ? kLitFg : kButtons[i].colour, lit ? kLitBg : kKeyColour, 5);
+  draw_text_field(static_cast<uint16_t>(x + 4), static_cast<uint16_t>(y + 4), cell, lit ? kLitFg : kButtons[i].colour,
+                  lit ? kLitBg : kKeyColour, 5);
 }
 
 void draw_display(const Calculator& calc) {

@@ -95,8 +95,8 @@ void draw_days(const CalendarView& view) {
     uint8_t day_fg = column == 0 || column == 6 ? kRestDayFg : kDayFg;
     uint8_t bg = is_today ? kToday : kBack;
     draw_text_field(cell_x(column), cell_y(row), number, is_today ? kTodayFg : day_fg, bg, 2);
-    draw_text_field(static_cast<uint16_t>(cell_x(column) + 16), cell_y(row), lunar, is_today ? kTodayFg : lunar_fg,
-                    bg, 4);
+    draw_text_field(static_cast<uint16_t>(cell_x(column) + 16), cell_y(row), lunar, is_today ? kTodayFg : lunar_fg, bg,
+                    4);
   }
 }
 

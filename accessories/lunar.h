@@ -39,7 +39,7 @@ int solar_term_on(int year, int month, int day);
 
 // Names as they are shown, GB2312, four bytes each.
 const char* solar_term_name(int term);
-const char* lunar_day_name(int day);            // "初一" .. "三十"
+const char* lunar_day_name(int day);                 // "初一" .. "三十"
 const char* lunar_month_name(int month, bool leap);  // "正月" .. "腊月", "闰四"
 // The year's stem and branch and its animal: "丙午年【马】" (at least 12 bytes).
 void lunar_year_name(int year, char* out, int size);

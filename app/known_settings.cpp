@@ -6,8 +6,8 @@
 
 namespace {
 
-const char* const kKnown[] = {"password_seed_1", "password_seed_2", "printer_spool", "printer_pdf", "printer_paper",
-                              "server", "desk"};
+const char* const kKnown[] = {"password_seed_1", "password_seed_2", "printer_spool", "printer_pdf",
+                              "printer_paper",   "server",          "desk"};
 
 }  // namespace
 

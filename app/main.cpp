@@ -8,15 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/results_png.h"
 #include "app/host_options.h"
 #include "app/installation_files.h"
 #include "app/known_settings.h"
 #include "app/results_csv.h"
+#include "app/results_png.h"
 #include "platform/bios/keyboard.h"
 #include "platform/bios/printer.h"
-#include "screen/fixed_text.h"
-#include "tools/print/printer_pdf.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/private_file.h"
@@ -27,10 +25,12 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/server_session.h"
 #include "platform/host/host.h"
+#include "screen/fixed_text.h"
+#include "screen/glyphs.h"
 #include "screen/key_source.h"
 #include "shell/menu_rights.h"
-#include "screen/glyphs.h"
 #include "shell/startup.h"
+#include "tools/print/printer_pdf.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ void on_exit(int /*code*/) {
 
 void report_outputs() {
   if (!g_options.record_gif.empty()) std::fprintf(stderr, u8"recording: %s\n", g_options.record_gif.c_str());
-  if (!g_options.screenshot_png.empty())
-    std::fprintf(stderr, u8"last screen: %s\n", g_options.screenshot_png.c_str());
+  if (!g_options.screenshot_png.empty()) std::fprintf(stderr, u8"last screen: %s\n", g_options.screenshot_png.c_str());
   if (!g_options.screenshots_dir.empty())
     std::fprintf(stderr, u8"screens per key: %s\n", g_options.screenshots_dir.c_str());
   if (!g_options.results_dir.empty()) std::fprintf(stderr, u8"results: %s\n", g_options.results_dir.c_str());
@@ -223,7 +222,8 @@ int main(int argc, char** argv) {
   if (!o.script.empty()) key_script_use_file(o.script.c_str());
   char paper[16];
   if (settings_get("printer_paper", paper, sizeof paper) && !paper_from_name(paper, &g_printer_paper))
-    std::fprintf(stderr, u8"storedoc: %s: printer_paper=%s is neither A4 nor Letter; A4 is used\n", kSettingsFile, paper);
+    std::fprintf(stderr, u8"storedoc: %s: printer_paper=%s is neither A4 nor Letter; A4 is used\n", kSettingsFile,
+                 paper);
   clock_use_virtual(o.virtual_clock);
   dos_set_fixed_date(o.date);
   if (!o.operator_keys.empty() && !bios_keyboard_load_file(o.operator_keys.c_str())) {
@@ -245,8 +245,10 @@ int main(int argc, char** argv) {
   static const struct {
     const char* name;
     DeskRight right;
-  } kRights[] = {{"query", DeskRight::kQuery}, {"stock", DeskRight::kStock},
-                 {"business", DeskRight::kBusiness}, {"all", DeskRight::kAll}};
+  } kRights[] = {{"query", DeskRight::kQuery},
+                 {"stock", DeskRight::kStock},
+                 {"business", DeskRight::kBusiness},
+                 {"all", DeskRight::kAll}};
   for (const auto& r : kRights) {
     if (o.desk_right == r.name) set_desk_right(r.right);
   }

@@ -49,8 +49,9 @@ struct Raw {
     check(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK,
           "raw open");
     sqlite3_busy_timeout(db, 3000);
-    check(sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK,
-          "raw pragmas");
+    check(
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK,
+        "raw pragmas");
   }
   ~Raw() { sqlite3_close(db); }
   sqlite3_stmt* prepare(const std::string& sql) {
@@ -162,7 +163,7 @@ struct Bench {
   std::string dir;
   std::string eng, raw;  // table names; raw's file is raw + ".DB"
   std::mt19937 random{4711};
-  int next_key = 0;      // keys of appended records go on from here
+  int next_key = 0;  // keys of appended records go on from here
 
   // n operations, fewer on a small table (the smoke run of the tests).
   int ops(int n) const { return std::min(n, records / 4); }
@@ -195,7 +196,8 @@ struct Bench {
     }
     {
       Raw db(eng + ".DB");
-      check(sqlite3_exec(db.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK, "checkpoint");
+      check(sqlite3_exec(db.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) == SQLITE_OK,
+            "checkpoint");
     }
     std::filesystem::copy_file(eng + ".DB", raw + ".DB");
     next_key = records;
@@ -244,7 +246,8 @@ struct Bench {
   // one measured), so that the others keep their records.
   void open_after_write() {
     const int kOpens = std::max(1, ops(200));
-    const std::string mine = dir + "/AFTER" + std::to_string(records), theirs = dir + "/RAWAFTER" + std::to_string(records);
+    const std::string mine = dir + "/AFTER" + std::to_string(records),
+                      theirs = dir + "/RAWAFTER" + std::to_string(records);
     std::filesystem::copy_file(eng + ".DB", mine + ".DB", std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(raw + ".DB", theirs + ".DB", std::filesystem::copy_options::overwrite_existing);
     int key = next_key;
@@ -359,9 +362,8 @@ struct Bench {
       start = now();
       std::vector<std::pair<int64_t, std::string>> keys;
       while (sqlite3_step(st) == SQLITE_ROW)
-        keys.emplace_back(sqlite3_column_int64(st, 0),
-                          std::string(static_cast<const char*>(sqlite3_column_blob(st, 1)),
-                                      static_cast<size_t>(sqlite3_column_bytes(st, 1))));
+        keys.emplace_back(sqlite3_column_int64(st, 0), std::string(static_cast<const char*>(sqlite3_column_blob(st, 1)),
+                                                                   static_cast<size_t>(sqlite3_column_bytes(st, 1))));
       sr.add(now() - start, 1);
       sqlite3_finalize(st);
       check(keys.size() == static_cast<size_t>(records), "raw keys");
@@ -493,8 +495,10 @@ struct Bench {
           },
           [&](int i, int j) {
             for (; i < j; ++i) {
-              if (name) sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
-              else sqlite3_bind_int(st, 1, day);
+              if (name)
+                sqlite3_bind_blob(st, 1, "Goods name for bench", 20, SQLITE_STATIC);
+              else
+                sqlite3_bind_int(st, 1, day);
               sqlite3_bind_blob(st, 2, last.data(), static_cast<int>(last.size()), SQLITE_TRANSIENT);
               check(sqlite3_step(st) == SQLITE_ROW, "raw field search");
               raw_add(st, 0, &b);
@@ -713,10 +717,14 @@ int main(int argc, char** argv) {
   std::string dir, only;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--records" && i + 1 < argc) sizes.push_back(std::atoi(argv[++i]));
-    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-    else if (a == "--only" && i + 1 < argc) only = argv[++i];
+    if (a == "--records" && i + 1 < argc)
+      sizes.push_back(std::atoi(argv[++i]));
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--dir" && i + 1 < argc)
+      dir = argv[++i];
+    else if (a == "--only" && i + 1 < argc)
+      only = argv[++i];
     else {
       std::fprintf(stderr, "usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n");
       return 2;

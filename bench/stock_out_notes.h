@@ -1,23 +1,23 @@
 // The stock-out note layout of the installation, as the query and statistics
 // benchmarks build it, with its ENGCH entries and the day numbers of its dates.
 #pragma once
+#include <cstring>
 #include "bench/bench_clock.h"
 #include "platform/engine/engine.h"
-#include <cstring>
 
 #include "tables/table_directory.h"
 
-inline const char* const kNoteNames[] = {"OUTNOTENO", "GOODSNO", "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
-                                         "ASKNUM",    "BOOKDATE", "OUTDATE", "OUTSUM",   "GOODUNIT", "CLIENT",
-                                         "PAYWAY",    "DISCOUNT", "SENDWAY", "HANDLER",  "REMARK"};
-inline const char* const kNoteTypes[] = {"A10", "A8", "A24", "A16", "N", "N", "N", "D", "D", "N", "A8", "A24",
-                                         "A10", "N",  "A10", "A8",  "A30"};
+inline const char* const kNoteNames[] = {"OUTNOTENO", "GOODSNO",  "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
+                                         "ASKNUM",    "BOOKDATE", "OUTDATE",  "OUTSUM",   "GOODUNIT", "CLIENT",
+                                         "PAYWAY",    "DISCOUNT", "SENDWAY",  "HANDLER",  "REMARK"};
+inline const char* const kNoteTypes[] = {"A10", "A8", "A24", "A16", "N", "N",   "N",  "D",  "D",
+                                         "N",   "A8", "A24", "A10", "N", "A10", "A8", "A30"};
 constexpr short kNoteFields = 17;
 
 inline DateValue note_day(const char* program, int y, int m, int d) {
   DateValue v = 0;
-  check_or_exit(date_encode(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y), &v) == 0,
-                program, "date");
+  check_or_exit(date_encode(static_cast<short>(m), static_cast<short>(d), static_cast<short>(y), &v) == 0, program,
+                "date");
   return v;
 }
 

@@ -9,8 +9,8 @@
 class CheckList : public ItemList {
  public:
   // As a list picker, one cell wider for the box: width x 8 + 40 by rows x 18 + 24.
-  CheckList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg,
-            int16_t normal_bg, int16_t highlight_fg, int16_t highlight_bg, int16_t style);
+  CheckList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg, int16_t normal_bg,
+            int16_t highlight_fg, int16_t highlight_bg, int16_t style);
 
   // Inactive: 0. Enter: toggles the tick of the item under the cursor (none on
   // an empty list) and answers 1. Other keys move the cursor and answer 0.

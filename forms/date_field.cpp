@@ -28,9 +28,12 @@ void DateField::redraw() const {
 }
 
 void DateField::move_right() {
-  if (position_ == 3) position_ = 5;
-  else if (position_ == 6) position_ = 8;
-  else if (position_ != 9) ++position_;
+  if (position_ == 3)
+    position_ = 5;
+  else if (position_ == 6)
+    position_ = 8;
+  else if (position_ != 9)
+    ++position_;
 }
 
 int32_t DateField::read_group(int at, int digits) const {
@@ -53,7 +56,7 @@ void DateField::normalise() {
     day = 31;
   }
   year_ = static_cast<uint8_t>(read_group(0, 4));  // the low 8 bits keep the remainder by 4
-  const bool leap = year_ % 4 == 0;  // every fourth year, centuries included
+  const bool leap = year_ % 4 == 0;                // every fourth year, centuries included
   if (month == 2) {
     if (day >= 29 && !leap) {
       write_group(8, "28");
@@ -85,15 +88,18 @@ int16_t DateField::handle_key(KeyCode key) {
     return 1;
   }
   if (key == kKeyLeft) {
-    if (position_ == 5) position_ = 3;
-    else if (position_ == 8) position_ = 6;
-    else if (position_ != 0) --position_;
+    if (position_ == 5)
+      position_ = 3;
+    else if (position_ == 8)
+      position_ = 6;
+    else if (position_ != 0)
+      --position_;
   } else if (key == kKeyRight) {
     move_right();
   } else if (key >= '0' && key <= '9') {
     text_[position_] = static_cast<char>(key);
-    draw_char_opaque(static_cast<uint16_t>(x_ + 8 * position_), y_, text_[position_],
-                     static_cast<uint8_t>(foreground_), static_cast<uint8_t>(background_));
+    draw_char_opaque(static_cast<uint16_t>(x_ + 8 * position_), y_, text_[position_], static_cast<uint8_t>(foreground_),
+                     static_cast<uint8_t>(background_));
     move_right();
   }
   show_cursor();

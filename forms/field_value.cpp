@@ -111,14 +111,10 @@ ErrorCode read_field_value(RecordHandle from, FieldHandle field, FormField& into
 ErrorCode put_field_value(RecordHandle into, FieldHandle field, const FormField& f) {
   switch (f.type) {
     case FieldType::kNumber:
-    case FieldType::kMoney:
-      return f.blank ? put_blank(into, field) : put_double(into, field, f.number);
-    case FieldType::kShort:
-      return f.blank ? put_blank(into, field) : put_short(into, field, f.short_value);
-    case FieldType::kDate:
-      return f.blank ? put_blank(into, field) : put_date(into, field, f.date);
-    default:
-      return put_alpha(into, field, f.text.get());
+    case FieldType::kMoney: return f.blank ? put_blank(into, field) : put_double(into, field, f.number);
+    case FieldType::kShort: return f.blank ? put_blank(into, field) : put_short(into, field, f.short_value);
+    case FieldType::kDate: return f.blank ? put_blank(into, field) : put_date(into, field, f.date);
+    default: return put_alpha(into, field, f.text.get());
   }
 }
 
@@ -132,21 +128,19 @@ ErrorCode text_to_value(FormField& f) {
   number_text(f, shown, f.width + 1u);
   if (std::strcmp(shown, text) == 0) return 0;
   f.blank = false;
-  if (f.type == FieldType::kShort) f.short_value = static_cast<int16_t>(text_to_long(text) & 0xFFFF);
-  else f.number = std::strtod(text, nullptr);
+  if (f.type == FieldType::kShort)
+    f.short_value = static_cast<int16_t>(text_to_long(text) & 0xFFFF);
+  else
+    f.number = std::strtod(text, nullptr);
   return 0;
 }
 
 double numeric_value(const FormField& f) {
   switch (f.type) {
     case FieldType::kNumber:
-    case FieldType::kMoney:
-      return f.number;
-    case FieldType::kShort:
-      return f.short_value;
-    case FieldType::kDate:
-      return f.date;
-    default:
-      return std::strtod(f.text ? f.text.get() : "", nullptr);
+    case FieldType::kMoney: return f.number;
+    case FieldType::kShort: return f.short_value;
+    case FieldType::kDate: return f.date;
+    default: return std::strtod(f.text ? f.text.get() : "", nullptr);
   }
 }

@@ -14,9 +14,12 @@ void letters_to_positions(const char* letters, uint8_t out[7]) {
   std::memset(out, 0, 7);
   for (int i = 0; i < 6 && letters[i]; ++i) {
     const char c = letters[i];
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<uint8_t>(c - 'A' + 1);
-    else if (c >= 'a' && c <= 'z') out[i] = static_cast<uint8_t>(c - 'a' + 1);
-    else break;  // "0" (or anything else) ends the list
+    if (c >= 'A' && c <= 'Z')
+      out[i] = static_cast<uint8_t>(c - 'A' + 1);
+    else if (c >= 'a' && c <= 'z')
+      out[i] = static_cast<uint8_t>(c - 'a' + 1);
+    else
+      break;  // "0" (or anything else) ends the list
   }
 }
 

@@ -10,8 +10,7 @@ constexpr uint16_t kMaxItems = 32767;
 }  // namespace
 
 ItemList::ItemList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg,
-                   int16_t normal_bg, int16_t highlight_fg, int16_t highlight_bg, int16_t style,
-                   int16_t extra_width)
+                   int16_t normal_bg, int16_t highlight_fg, int16_t highlight_bg, int16_t style, int16_t extra_width)
     : parent_(parent),
       width_(width < 0 ? 0 : width),
       normal_fg_(normal_fg),
@@ -93,8 +92,8 @@ void ItemList::set_value(const char* text) {
 void ItemList::clear() {
   if (!active_) return;
   if (window_ && window_->open) {
-    window_fill(window_, 0, 0, static_cast<int16_t>(window_->width - 16),
-                static_cast<int16_t>(rows_ * 18 + 8), static_cast<uint8_t>(normal_bg_), 0);
+    window_fill(window_, 0, 0, static_cast<int16_t>(window_->width - 16), static_cast<int16_t>(rows_ * 18 + 8),
+                static_cast<uint8_t>(normal_bg_), 0);
   }
   free_items();
   reset_items();

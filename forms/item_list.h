@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "forms/control.h"
-#include "forms/list_window.h"
 #include "forms/list_item.h"
+#include "forms/list_window.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
 
@@ -38,8 +38,8 @@ class ItemList : public Control {
  protected:
   // extra_width: pixels of the window beyond the item text (frame, inset, the
   // cells before the text).
-  ItemList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg,
-           int16_t normal_bg, int16_t highlight_fg, int16_t highlight_bg, int16_t style, int16_t extra_width);
+  ItemList(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg, int16_t normal_bg,
+           int16_t highlight_fg, int16_t highlight_bg, int16_t style, int16_t extra_width);
 
   // Shared key handling on an active list, after Enter and Del were taken by the
   // kind: erase the bar, move, draw the page when it scrolled, bar on the new item.

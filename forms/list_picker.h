@@ -12,8 +12,8 @@ class ListPicker : public ItemList {
   // The window lies at (parent.x + dx, parent.y + dy), width x 8 + 32 by
   // rows x 18 + 24 pixels, in the normal background with the frame style given;
   // it is opened at once. The list starts empty and inactive.
-  ListPicker(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg,
-             int16_t normal_bg, int16_t highlight_fg, int16_t highlight_bg, int16_t style);
+  ListPicker(Window* parent, int16_t dx, int16_t dy, int16_t width, int16_t rows, int16_t normal_fg, int16_t normal_bg,
+             int16_t highlight_fg, int16_t highlight_bg, int16_t style);
 
   // Inactive: 0 and nothing drawn. Active: 1 for Enter, else the key moves the
   // cursor and 0 is returned.

@@ -109,7 +109,9 @@ ListMove ListWindow::show(int32_t index) {
 void ListWindow::entry_removed() {
   --count_;
   if (current() == count_) {
-    if (top_ > 0) --top_;
-    else if (row_ > 0) --row_;
+    if (top_ > 0)
+      --top_;
+    else if (row_ > 0)
+      --row_;
   }
 }

@@ -114,8 +114,8 @@ void LookupField::build_screen() {
   }
   draw_search_text();
   fill_view();
-  text_field_ = new (std::nothrow) TextField(static_cast<uint16_t>(kListX + 16), static_cast<uint16_t>(kListY + 36),
-                                             k, 14, 1);
+  text_field_ = new (std::nothrow)
+      TextField(static_cast<uint16_t>(kListX + 16), static_cast<uint16_t>(kListY + 36), k, 14, 1);
   if (!text_field_) {
     check(kErrNoMemory);
     return;
@@ -227,8 +227,10 @@ int16_t LookupField::lookup_run() {
     const KeyCode key = read_key_help(kHelpLookup);
     int16_t done = 0;
     if (key == kKeyTab) {
-      if (mode_ == 0) to_choosing();
-      else to_typing();
+      if (mode_ == 0)
+        to_choosing();
+      else
+        to_typing();
     } else if (key == kKeyEsc) {
       if (text_field_) text_field_->deactivate();
       clear_hint();
@@ -286,8 +288,10 @@ void LookupField::apply(const ListWindow& moved, ListMove move) {
   }
   highlight_off();
   list_ = moved;
-  if (move == ListMove::kScrolled) refill();
-  else highlight_on();
+  if (move == ListMove::kScrolled)
+    refill();
+  else
+    highlight_on();
 }
 
 int16_t LookupField::choosing_key(KeyCode key) {
@@ -342,17 +346,14 @@ void LookupField::incremental_search(KeyCode key) {
 short LookupField::put_key(const char* text) {
   const FieldHandle f = columns_[0].field_number;
   switch (columns_[0].type) {
-    case 'A':
-      return put_alpha(table_.record(), f, text);
-    case 'S':
-      return put_short(table_.record(), f, static_cast<short>(text_to_long(text)));
+    case 'A': return put_alpha(table_.record(), f, text);
+    case 'S': return put_short(table_.record(), f, static_cast<short>(text_to_long(text)));
     case 'D': {
       DateValue date = 0;
       short code = date_from_text(text, &date);
       return code ? code : put_date(table_.record(), f, date);
     }
-    default:
-      return put_double(table_.record(), f, std::strtod(text, nullptr));
+    default: return put_double(table_.record(), f, std::strtod(text, nullptr));
   }
 }
 
@@ -410,8 +411,10 @@ int16_t LookupField::lookup_delete_entry() {
   }
   // The key goes in by the key field's own type, so number and date keys can be deleted too.
   short result = put_key(key_text);
-  if (result == 0) result = search_field(table_.table(), table_.record(), columns_[0].field_number, 0);
-  else result = kEngineNotFound;
+  if (result == 0)
+    result = search_field(table_.table(), table_.record(), columns_[0].field_number, 0);
+  else
+    result = kEngineNotFound;
   if (result == kEngineNotFound) {
     show_error(kEngineNotFound);  // the entry vanished meanwhile; the lookup goes on
     return 0;

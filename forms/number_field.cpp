@@ -24,8 +24,7 @@ int16_t NumberField::handle_key(KeyCode key) {
         edit_.erase(1);
       }
       break;
-    case kKeyEnter:
-      return 1;
+    case kKeyEnter: return 1;
     case kKeyLeft:
       if (edit_.position() > 0) edit_.set_position(static_cast<int16_t>(edit_.position() - 1));
       break;

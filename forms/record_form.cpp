@@ -45,7 +45,6 @@ DateValue clamp_date(double v) {
   return static_cast<DateValue>(v);
 }
 
-
 }  // namespace
 
 RecordForm::RecordForm() = default;
@@ -116,8 +115,7 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
   if (failed()) return 1;
   lines_ = editable_count_ < frame_.max_lines ? editable_count_ : frame_.max_lines;
   if (lines_ < 0) lines_ = 0;
-  if (!keep_background)
-    draw_frame(kFrameSunken, frame_.x + 4, frame_.y + 4, frame_.width - 8, frame_.height - 8, 3);
+  if (!keep_background) draw_frame(kFrameSunken, frame_.x + 4, frame_.y + 4, frame_.width - 8, frame_.height - 8, 3);
   return 0;
 }
 
@@ -172,8 +170,10 @@ void RecordForm::draw_lines() {
     draw_text_opaque(static_cast<uint16_t>(x + 72), row_y, ":", 0, 3);
     draw_text_of(f, k);
     const uint16_t unit_x = static_cast<uint16_t>(x + 96 + 8 * f.width);
-    if (f.type == FieldType::kMoney) draw_text_opaque(unit_x, row_y, "人民币", 14, 3);
-    else if (f.field_class == FieldClass::kPercentage) draw_text_opaque(unit_x, row_y, "％", 14, 3);
+    if (f.type == FieldType::kMoney)
+      draw_text_opaque(unit_x, row_y, "人民币", 14, 3);
+    else if (f.field_class == FieldClass::kPercentage)
+      draw_text_opaque(unit_x, row_y, "％", 14, 3);
   }
 }
 
@@ -183,9 +183,12 @@ void RecordForm::start_field() {
   const int16_t background = is_code_class(f.field_class) ? 2 : 1;
   const uint16_t cx = static_cast<uint16_t>(frame_.x + 88);
   const uint16_t cy = static_cast<uint16_t>(frame_.y + 8 + 18 * current_line_);
-  if (is_number_type(f.type)) control_.reset(new (std::nothrow) NumberField(cx, cy, f.width, 12, background));
-  else if (f.type == FieldType::kDate) control_.reset(new (std::nothrow) DateField(cx, cy, 12, background));
-  else control_.reset(new (std::nothrow) TextField(cx, cy, f.width, 12, background));
+  if (is_number_type(f.type))
+    control_.reset(new (std::nothrow) NumberField(cx, cy, f.width, 12, background));
+  else if (f.type == FieldType::kDate)
+    control_.reset(new (std::nothrow) DateField(cx, cy, 12, background));
+  else
+    control_.reset(new (std::nothrow) TextField(cx, cy, f.width, 12, background));
   if (!control_) {
     ok(kErrNoMemory);
     return;
@@ -310,11 +313,16 @@ bool RecordForm::save_question(FormAnswer* answer) {
   window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
   for (;;) {
     const KeyCode key = read_key_help(kHelpRecordForm);
-    if (key == 'y' || key == 'Y') *answer = FormAnswer::kSave;
-    else if (key == 'n' || key == 'N') *answer = FormAnswer::kDoNotSave;
-    else if (key == kKeyEsc) *answer = FormAnswer::kEsc;
-    else if (key == kKeyEnter) return false;
-    else continue;
+    if (key == 'y' || key == 'Y')
+      *answer = FormAnswer::kSave;
+    else if (key == 'n' || key == 'N')
+      *answer = FormAnswer::kDoNotSave;
+    else if (key == kKeyEsc)
+      *answer = FormAnswer::kEsc;
+    else if (key == kKeyEnter)
+      return false;
+    else
+      continue;
     return true;
   }
 }
@@ -409,7 +417,8 @@ void RecordForm::compute_field(FormField& f) {
   format_number_fitting(result, f.width, buf, sizeof buf);
   f.blank = false;
   switch (f.type) {
-    case FieldType::kNumber: case FieldType::kMoney: f.number = result; break;
+    case FieldType::kNumber:
+    case FieldType::kMoney: f.number = result; break;
     case FieldType::kShort:
       f.short_value = clamp_short(result);
       std::snprintf(buf, sizeof buf, "%d", f.short_value);

@@ -39,8 +39,7 @@ int16_t TextField::handle_key(KeyCode key) {
     case kKeyEnter:
     case kKeyEsc:
     case kKeyUp:
-    case kKeyDown:
-      return 1;
+    case kKeyDown: return 1;
     case kKeyLeft:
       if (edit_.position() > 0) step_left();
       break;

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "forms/date_field.h"
-#include "fuzz/scratch_dir.h"
 #include "forms/lookup_field.h"
 #include "forms/number_field.h"
 #include "forms/record_form.h"
 #include "forms/text_field.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/engine/engine.h"
@@ -27,10 +27,11 @@
 
 namespace {
 
-const KeyCode kKeys[] = {kKeyBackspace, kKeyTab, kKeyEnter, kKeyEsc, kKeyHome, kKeyUp, kKeyPgUp, kKeyLeft,
-                         kKeyRight, kKeyEnd, kKeyDown, kKeyPgDn, kKeyIns, kKeyDel, kKeyF4, kKeyF5, 'y', 'n',
-                         'Y', 'N', 'G', 'L', '0', '1', '2', '9', '.', '>', '=', 'g', 's', ' ', 0xA1B0, 0xA1B1,
-                         0x00B0, 0x41B0, 0x0A41};
+const KeyCode kKeys[] = {kKeyBackspace, kKeyTab, kKeyEnter, kKeyEsc,  kKeyHome, kKeyUp,  kKeyPgUp, kKeyLeft,
+                         kKeyRight,     kKeyEnd, kKeyDown,  kKeyPgDn, kKeyIns,  kKeyDel, kKeyF4,   kKeyF5,
+                         'y',           'n',     'Y',       'N',      'G',      'L',     '0',      '1',
+                         '2',           '9',     '.',       '>',      '=',      'g',     's',      ' ',
+                         0xA1B0,        0xA1B1,  0x00B0,    0x41B0,   0x0A41};
 constexpr size_t kMaxKeys = 520;
 
 std::vector<KeyCode> decode_keys(const uint8_t* data, size_t size) {
@@ -85,10 +86,14 @@ void table(TableId id, std::vector<const char*> names, std::vector<const char*> 
       recbuf_empty(r);
       for (size_t i = 0; i < row.size(); ++i) {
         const FieldHandle f = static_cast<FieldHandle>(i + 1);
-        if (types[i][0] == 'A') put_alpha(r, f, row[i]);
-        else if (types[i][0] == 'S') put_short(r, f, static_cast<short>(std::atoi(row[i])));
-        else if (types[i][0] == 'D') put_date(r, f, std::atoi(row[i]));
-        else put_double(r, f, std::atof(row[i]));
+        if (types[i][0] == 'A')
+          put_alpha(r, f, row[i]);
+        else if (types[i][0] == 'S')
+          put_short(r, f, static_cast<short>(std::atoi(row[i])));
+        else if (types[i][0] == 'D')
+          put_date(r, f, std::atoi(row[i]));
+        else
+          put_double(r, f, std::atof(row[i]));
       }
       record_append(h, r);
     }
@@ -99,15 +104,24 @@ void table(TableId id, std::vector<const char*> names, std::vector<const char*> 
 
 void make_demo_tables() {
   table(kEngch, {"FieldName", "Kind", "Number", "Code", "Label"}, {"A24", "A1", "S", "A6", "A8"},
-        {{"NoteNo", "E", "0", "", "单号"},      {"LossDate", "E", "0", "", "损耗日期"},
-         {"Style", "Z", "25", "", "损耗类型"},  {"GoodsNo", "G", "0", "ABC", "商品编号"},
-         {"GoodsName", "X", "0", "BD", "商品名称"}, {"Quantity", "E", "0", "", "数量"},
-         {"Price", "E", "0", "", "单价"},       {"Amount", "A", "0", "FGD", "金额"},
-         {"Rate", "P", "0", "", "比例"},        {"Keeper", "M", "0", "", "保管员"},
-         {"Remark", "E", "0", "", "备注"},      {"Made", "E", "0", "", "日期"},
-         {"Stock", "E", "0", "", "库存"},       {"Code", "E", "0", "", "代码"},
-         {"Name", "E", "0", "", "名称"},        {"Short", "E", "0", "", "简称"},
-         {"Full", "E", "0", "", "全称"},        {"Flags", "E", "0", "", "标志"}});
+        {{"NoteNo", "E", "0", "", "单号"},
+         {"LossDate", "E", "0", "", "损耗日期"},
+         {"Style", "Z", "25", "", "损耗类型"},
+         {"GoodsNo", "G", "0", "ABC", "商品编号"},
+         {"GoodsName", "X", "0", "BD", "商品名称"},
+         {"Quantity", "E", "0", "", "数量"},
+         {"Price", "E", "0", "", "单价"},
+         {"Amount", "A", "0", "FGD", "金额"},
+         {"Rate", "P", "0", "", "比例"},
+         {"Keeper", "M", "0", "", "保管员"},
+         {"Remark", "E", "0", "", "备注"},
+         {"Made", "E", "0", "", "日期"},
+         {"Stock", "E", "0", "", "库存"},
+         {"Code", "E", "0", "", "代码"},
+         {"Name", "E", "0", "", "名称"},
+         {"Short", "E", "0", "", "简称"},
+         {"Full", "E", "0", "", "全称"},
+         {"Flags", "E", "0", "", "标志"}});
   table(kLoss,
         {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate", "Keeper",
          "Remark"},

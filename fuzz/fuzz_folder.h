@@ -15,10 +15,11 @@ inline const std::string& fuzz_folder() {
                        "/storedoc-fuzz-XXXXXX";
     char* made = ::mkdtemp(base.data());
     std::string path = made ? made : ".";
-    if (made) std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(fuzz_folder(), ec);
-    });
+    if (made)
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(fuzz_folder(), ec);
+      });
     return path;
   }();
   return folder;

@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 
-  static const KeyCode kKeys[] = {kKeyEnd,  kKeyHome, kKeyPgDn, kKeyPgDn, kKeyDown, kKeyDown, kKeyRight,
+  static const KeyCode kKeys[] = {kKeyEnd,   kKeyHome, kKeyPgDn, kKeyPgDn, kKeyDown, kKeyDown, kKeyRight,
                                   kKeyRight, kKeyEnd,  kKeyUp,   kKeyUp,   kKeyPgUp, kKeyLeft, kKeyPgDn,
-                                  kKeyDown, kKeyEnd,  kKeyDown, kKeyPgUp, kKeyUp,   kKeyHome, 'x'};
+                                  kKeyDown,  kKeyEnd,  kKeyDown, kKeyPgUp, kKeyUp,   kKeyHome, 'x'};
   // The window stays closed: every row is still read and laid out, but not
   // drawn glyph by glyph, so many more files are tried.
   Window* window = window_create(144, 50, 496, 370, 7, 9);

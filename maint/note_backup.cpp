@@ -44,12 +44,7 @@ int32_t date_part(const char* text, int from, int count) {
 }  // namespace
 
 NoteBackup::NoteBackup(TableId table_id_, int16_t date_field_)
-    : table_id(table_id_),
-      date_field(date_field_),
-      file{},
-      failed(0),
-      first_date(0),
-      last_date(0) {}
+    : table_id(table_id_), date_field(date_field_), file{}, failed(0), first_date(0), last_date(0) {}
 
 NoteBackup::~NoteBackup() { redraw_maint_work_area(); }
 
@@ -66,8 +61,8 @@ int16_t NoteBackup::take_dates(const char* first, const char* last) {
   for (int i = 0; i < 2; ++i) {
     int32_t year = date_part(texts[i], 0, 4);
     if (year < 100) year += 1900;
-    short code = date_encode(static_cast<short>(date_part(texts[i], 5, 2)), static_cast<short>(date_part(texts[i], 8, 2)),
-                             static_cast<short>(year), dates[i]);
+    short code = date_encode(static_cast<short>(date_part(texts[i], 5, 2)),
+                             static_cast<short>(date_part(texts[i], 8, 2)), static_cast<short>(year), dates[i]);
     if (!check(code)) return 0;
   }
   if (first_date > last_date) {
@@ -125,8 +120,10 @@ int16_t NoteBackup::dialog() {
           controls[current]->activate();
           continue;
         }
-        if (taken) copy_text(file, sizeof file, name.get_value());
-        else answer = kAbandoned;
+        if (taken)
+          copy_text(file, sizeof file, name.get_value());
+        else
+          answer = kAbandoned;
         controls[current]->activate();
       }
       break;

@@ -9,8 +9,7 @@
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 
-NoteRestore::NoteRestore(TableId table_id_)
-    : table_id(table_id_), file{}, failed(0) {}
+NoteRestore::NoteRestore(TableId table_id_) : table_id(table_id_), file{}, failed(0) {}
 
 bool NoteRestore::check(ErrorCode code) {
   if (code == 0) return true;
@@ -71,8 +70,10 @@ void NoteRestore::refuse_note(ErrorCode code, RecordHandle from, const char* fie
   char number[32] = {};
   (void)get_alpha(from, 1, sizeof number, number);
   char detail[96] = {};
-  if (field) std::snprintf(detail, sizeof detail, "%s %s", number, field);
-  else copy_text(detail, sizeof detail, number);
+  if (field)
+    std::snprintf(detail, sizeof detail, "%s %s", number, field);
+  else
+    copy_text(detail, sizeof detail, number);
   show_error_about(code, detail);
   failed = 1;
 }

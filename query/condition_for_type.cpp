@@ -6,8 +6,7 @@
 #include "query/number_condition.h"
 #include "query/text_condition.h"
 
-std::unique_ptr<QueryCondition> condition_for_type(const char* type, Window* window, int16_t index,
-                                                   const char* label) {
+std::unique_ptr<QueryCondition> condition_for_type(const char* type, Window* window, int16_t index, const char* label) {
   switch (type ? type[0] : 0) {
     case 'A': return std::unique_ptr<QueryCondition>(new (std::nothrow) TextCondition(window, index, label));
     case 'N':

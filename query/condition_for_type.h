@@ -7,5 +7,4 @@
 
 #include "query/query_condition.h"
 
-std::unique_ptr<QueryCondition> condition_for_type(const char* type, Window* window, int16_t index,
-                                                   const char* label);
+std::unique_ptr<QueryCondition> condition_for_type(const char* type, Window* window, int16_t index, const char* label);

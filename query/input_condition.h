@@ -2,8 +2,8 @@
 // the typed input, the field while the row is in entry state, and the parts
 // that parse reads, joined by "&" (and) and "|" (or).
 #pragma once
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "query/query_condition.h"

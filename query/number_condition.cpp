@@ -117,8 +117,8 @@ int16_t NumberCondition::parse() {
 
 int16_t NumberCondition::test_number(const double* value) {
   const double r = value ? *value : 0;
-  const bool holds =
-      parts_hold(parts_, [r](const NumberPart& p) { return number_relation_holds(p.relation, r, p.value); });
+  const bool holds = parts_hold(parts_,
+                                [r](const NumberPart& p) { return number_relation_holds(p.relation, r, p.value); });
   return holds ? 1 : 0;
 }
 

@@ -42,8 +42,7 @@ bool typed_unconfirmed(QueryCondition* c) {
       if (d->on_to_field()) return true;
       return d->from_field() && std::strncmp(d->from_field()->get_value(), d->from_text(), 10) != 0;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -156,7 +155,8 @@ void Query::draw_condition_page(bool whole_page) {
   std::memset(blanks, ' ', 56);
   blanks[56] = '\0';
   for (int16_t r = static_cast<int16_t>(condition_count - top); r < rows; ++r)
-    if (r >= 0) window_text_opaque(condition_window, 0, static_cast<int16_t>(18 * r + 14), blanks, kLightGrey, kLightGrey);
+    if (r >= 0)
+      window_text_opaque(condition_window, 0, static_cast<int16_t>(18 * r + 14), blanks, kLightGrey, kLightGrey);
 }
 
 bool Query::move_current(int steps) {

@@ -9,9 +9,9 @@
 #include "query/date_condition.h"
 #include "query/name_dialogue.h"
 #include "query/number_condition.h"
-#include "query/text_condition.h"
 #include "query/query.h"
 #include "query/saved_conditions.h"
+#include "query/text_condition.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"
 #include "screen/colours.h"
@@ -249,8 +249,10 @@ int16_t Query::run_into_result_table() {
   sign.drawn_at = clock_now_ms();
   if (first == 0) window_text_opaque(window.get(), 64, 36, kTurningSign[0], kLightRed, kLightGrey);
   // TMPTABLE is this run's own and made anew by every run: no syncs.
-  return show_error(table_select_into(table(), result_name, shown_count, shown, set.count, set.filters, 0, turn_sign,
-                                      &sign)) ? 1 : 0;
+  return show_error(
+             table_select_into(table(), result_name, shown_count, shown, set.count, set.filters, 0, turn_sign, &sign))
+             ? 1
+             : 0;
 }
 
 int16_t Query::select_records() {

@@ -100,8 +100,8 @@ void RecordBrowser::show_one_more_column() {
 void RecordBrowser::draw_lines(int32_t from, int32_t to) {
   if (failed()) return;
   if (header_dirty) {
-    fill_rect(static_cast<uint16_t>(grid_x + 4), static_cast<uint16_t>(grid_y + 4), static_cast<uint16_t>(grid_width + 4),
-              static_cast<uint16_t>(18 * lines + 28), kGridColour);
+    fill_rect(static_cast<uint16_t>(grid_x + 4), static_cast<uint16_t>(grid_y + 4),
+              static_cast<uint16_t>(grid_width + 4), static_cast<uint16_t>(18 * lines + 28), kGridColour);
     for (int k = 0; k < shown_columns; ++k) {
       const uint16_t x = static_cast<uint16_t>(grid_x + 8 + column_x[k]);
       const int16_t w = column_pixels(first_column + k);
@@ -161,8 +161,10 @@ void RecordBrowser::delete_record() {
   --count;
   // Keep the cursor on a record: the line above, or the page one record back.
   if (top + cursor >= count) {
-    if (cursor == 0 && top > 0) --top;
-    else if (cursor > 0) --cursor;
+    if (cursor == 0 && top > 0)
+      --top;
+    else if (cursor > 0)
+      --cursor;
   }
 }
 
@@ -265,8 +267,10 @@ int16_t RecordBrowser::browse_keys() {
           break;
         }
         toggle_bar();
-        if (count > 0) change_record();
-        else add_record();
+        if (count > 0)
+          change_record();
+        else
+          add_record();
         draw_lines(cursor, cursor + 1);
         toggle_bar();
         show_hint(kBrowseHint);
@@ -292,8 +296,7 @@ int16_t RecordBrowser::browse_keys() {
         draw_lines(cursor, lines);
         toggle_bar();
         break;
-      default:
-        break;
+      default: break;
     }
   }
   clear_hint();

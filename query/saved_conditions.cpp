@@ -17,7 +17,8 @@ void read_flags(RecordHandle record, FieldHandle field, int16_t field_count, cha
   char text[128] = {};
   (void)failure.ok(get_alpha(record, field, sizeof text, text));
   const size_t length = std::strlen(text);
-  for (int i = 0; i < kSchemaMaxFields; ++i) flags[i] = i < field_count && static_cast<size_t>(i) < length ? text[i] : '0';
+  for (int i = 0; i < kSchemaMaxFields; ++i)
+    flags[i] = i < field_count && static_cast<size_t>(i) < length ? text[i] : '0';
   flags[kSchemaMaxFields] = '\0';
 }
 
@@ -105,7 +106,8 @@ int16_t store_saved_flags(const Query& query, int16_t overwrite, TableId store_i
   (void)failure.ok(put_alpha(store.record(), kDisplayField, display));
   // A set deleted since the name was looked up is saved anew rather than lost.
   if (!failure.failed())
-    (void)failure.ok(replace ? record_update(store.table(), store.record()) : record_append(store.table(), store.record()));
+    (void)failure.ok(replace ? record_update(store.table(), store.record())
+                             : record_append(store.table(), store.record()));
   if (failure.failed()) return 1;
   return failure.ok(store.close()) ? 0 : 1;
 }
@@ -118,12 +120,10 @@ SavedSet::SavedSet(TableId set_table, const char* set_name, int16_t set_store)
 int16_t delete_saved_set(const SavedSet& set) {
   const TableId table = set.table;
   switch (set.store) {
-    case kSavedQuery:
-      return delete_from(kSavedQuery, table, set.name);
+    case kSavedQuery: return delete_from(kSavedQuery, table, set.name);
     case kSavedStatistics:
       if (delete_from(kSavedStatistics, table, set.name)) return 1;
       return delete_from(kSavedQueryConditions, table, set.name);
-    default:
-      return 1;
+    default: return 1;
   }
 }

@@ -40,8 +40,9 @@ SingleItemQuery::SingleItemQuery(TableId table_id_, const char* columns_)
   read_fields();
   read_labels();
   shown = field_count < rows ? field_count : rows;
-  if (!failed) draw_frame(kFrameSunken, static_cast<int16_t>(x + 4), static_cast<int16_t>(y + 4),
-                          static_cast<int16_t>(width - 8), static_cast<int16_t>(height - 8), kPanel);
+  if (!failed)
+    draw_frame(kFrameSunken, static_cast<int16_t>(x + 4), static_cast<int16_t>(y + 4), static_cast<int16_t>(width - 8),
+               static_cast<int16_t>(height - 8), kPanel);
 }
 
 SingleItemQuery::~SingleItemQuery() {
@@ -91,7 +92,8 @@ void SingleItemQuery::read_labels() {
     if (!check(engch_entry(aux, f.name, &entry))) break;
     take_engch_entry(entry, &f);
     std::memset(f.letters, 0, sizeof f.letters);
-    if (f.field_class == FieldClass::kAddableCode) f.letters[0] = 1;
+    if (f.field_class == FieldClass::kAddableCode)
+      f.letters[0] = 1;
     else if (f.field_class == FieldClass::kDerived || f.field_class == FieldClass::kCheckedCode)
       letters_to_positions(entry.code, f.letters);
   }

@@ -97,4 +97,3 @@ class Report {
   int16_t on_disk_ = 0;
   FirstFailure failure_;
 };
-

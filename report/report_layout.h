@@ -7,14 +7,14 @@
 
 #include "platform/engine/engine.h"
 
-constexpr int kReportMaxLine = 720;       // bytes of a report line, without the NUL
+constexpr int kReportMaxLine = 720;  // bytes of a report line, without the NUL
 constexpr int kReportLineBuffer = 722;
-constexpr int kReportPrintWidth = 132;    // the widest line a printer takes
+constexpr int kReportPrintWidth = 132;  // the widest line a printer takes
 constexpr int kReportPartBuffer = 148;
 constexpr int kReportMaxParts = 4;
 constexpr int kReportMaxCuts = 10;
-constexpr int kReportPrefixBytes = 6;     // the row-number column
-constexpr int kReportEdgeBytes = 2;       // a box character
+constexpr int kReportPrefixBytes = 6;  // the row-number column
+constexpr int kReportEdgeBytes = 2;    // a box character
 constexpr int32_t kReportMaxRow = 9999;
 
 enum class LineKind : uint8_t { top = 1, labels = 2, separator = 3, data = 4, bottom = 5 };

@@ -51,7 +51,8 @@ int16_t ReportReader::load_block() {
   }
   const int64_t from = static_cast<int64_t>(block_) * kReportBlockBytes;
   block_length_ = kReportBlockBytes;
-  if (file_size_ < from + kReportBlockBytes) block_length_ = static_cast<int32_t>(std::max<int64_t>(file_size_ - from, 0));
+  if (file_size_ < from + kReportBlockBytes)
+    block_length_ = static_cast<int32_t>(std::max<int64_t>(file_size_ - from, 0));
   if (!indexed_) {
     // Block starts are learnt in order while the file is indexed.
     int32_t start = 0;

@@ -8,7 +8,5 @@ void cursor_place(uint8_t row, uint8_t column, uint8_t start) {
   cursor_set_shape(start);
   cursor_move(row, column);
 }
-uint16_t cursor_get_position() {
-  return static_cast<uint16_t>(bios_cursor_row() * 256 + bios_cursor_column());
-}
+uint16_t cursor_get_position() { return static_cast<uint16_t>(bios_cursor_row() * 256 + bios_cursor_column()); }
 uint8_t cursor_get_shape() { return bios_cursor_shape(); }

@@ -18,8 +18,7 @@ void draw_desktop() {
 }
 
 void format_today(char* dest) {
-  static const char* const kWeekdays[7] = {"星期日", "星期一", "星期二", "星期三",
-                                           "星期四", "星期五", "星期六"};
+  static const char* const kWeekdays[7] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
   DosDate today = dos_today();
   char digits[8];
   std::snprintf(digits, sizeof digits, "%04d", today.year % 10000);

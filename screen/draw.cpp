@@ -7,22 +7,20 @@ namespace {
 
 constexpr uint16_t kRowBytes = 80;
 
-uint16_t byte_offset(uint16_t x, uint16_t y) {
-  return static_cast<uint16_t>(y * kRowBytes + x / 8);
-}
+uint16_t byte_offset(uint16_t x, uint16_t y) { return static_cast<uint16_t>(y * kRowBytes + x / 8); }
 
 // The common glyph loop; glyph rows are 1 or 2 bytes wide, written into 2
 // or 3 display bytes. An opaque glyph paints each row of its cell in the
 // background first.
-void draw_glyph(uint16_t x, uint16_t y, const uint8_t* glyph, int row_bytes, bool opaque, uint8_t fg,
-                uint8_t bg) {
+void draw_glyph(uint16_t x, uint16_t y, const uint8_t* glyph, int row_bytes, bool opaque, uint8_t fg, uint8_t bg) {
   const int shift = x % 8;
   const int span = row_bytes + 1;
   const int spare = 8 * span - 8 * row_bytes;  // bits to the right of the glyph row
   const uint32_t full = row_bytes == 1 ? 0xFFu : 0xFFFFu;
   uint32_t ink[16];
   for (int row = 0; row < 16; ++row) {
-    const uint32_t bits = row_bytes == 1 ? glyph[row] : static_cast<uint32_t>((glyph[2 * row] << 8) | glyph[2 * row + 1]);
+    const uint32_t bits = row_bytes == 1 ? glyph[row]
+                                         : static_cast<uint32_t>((glyph[2 * row] << 8) | glyph[2 * row + 1]);
     ink[row] = (bits << spare) >> shift;
   }
   gc_set(kGcMode, 2);
@@ -33,9 +31,7 @@ void draw_glyph(uint16_t x, uint16_t y, const uint8_t* glyph, int row_bytes, boo
 
 void draw_blank_cell(uint16_t x, uint16_t y, uint8_t fg, uint8_t bg) { draw_char_opaque(x, y, ' ', fg, bg); }
 
-uint8_t shade_colour(uint8_t shade) {
-  return static_cast<uint8_t>(((shade & 1) ? 8 : 0) + ((shade & 2) ? 7 : 0));
-}
+uint8_t shade_colour(uint8_t shade) { return static_cast<uint8_t>(((shade & 1) ? 8 : 0) + ((shade & 2) ? 7 : 0)); }
 
 // The span of a horizontal line: clipped at the right edge; false when nothing is drawn.
 bool clip_hline(uint16_t x, uint16_t y, uint16_t* length) {

@@ -28,6 +28,5 @@ inline bool is_double_byte(const char* text) {
 }
 // The 16-bit code of the double-byte character at text (low byte = first byte).
 inline uint16_t double_byte_code(const char* text) {
-  return static_cast<uint16_t>(static_cast<unsigned char>(text[0]) |
-                               (static_cast<unsigned char>(text[1]) << 8));
+  return static_cast<uint16_t>(static_cast<unsigned char>(text[0]) | (static_cast<unsigned char>(text[1]) << 8));
 }

@@ -16,9 +16,9 @@ namespace {
 // First line and line count of every topic. Topic 22 has the six lines before
 // topic 23 starts; nine would show the head of the record browser's help.
 constexpr HelpTopic kTopics[kHelpTopicCount] = {
-    {0, 4},    {5, 5},    {11, 2},   {14, 52},  {67, 4},   {72, 4},   {77, 3},   {81, 5},   {87, 1},
-    {89, 1},   {91, 7},   {99, 3},   {103, 4},  {108, 4},  {113, 4},  {118, 3},  {122, 6},  {129, 6},
-    {136, 4},  {141, 5},  {147, 9},  {157, 9},  {167, 6},  {173, 5},  {179, 5},  {185, 3},
+    {0, 4},   {5, 5},   {11, 2},  {14, 52}, {67, 4},  {72, 4},  {77, 3},  {81, 5},  {87, 1},
+    {89, 1},  {91, 7},  {99, 3},  {103, 4}, {108, 4}, {113, 4}, {118, 3}, {122, 6}, {129, 6},
+    {136, 4}, {141, 5}, {147, 9}, {157, 9}, {167, 6}, {173, 5}, {179, 5}, {185, 3},
 };
 
 constexpr int16_t kViewerX = 8, kViewerY = 180;
@@ -47,8 +47,8 @@ const HelpTopic* help_topic(int16_t index) {
   return &kTopics[index];
 }
 
-HelpViewer::HelpViewer(int16_t topic) : window(window_make(kViewerX, kViewerY, 40 * 8 + 32, 10 * 18 + 40,
-                                                           kViewerColour, kViewerStyle)) {
+HelpViewer::HelpViewer(int16_t topic)
+    : window(window_make(kViewerX, kViewerY, 40 * 8 + 32, 10 * 18 + 40, kViewerColour, kViewerStyle)) {
   saved_cursor_position = static_cast<int16_t>(cursor_get_position());
   saved_cursor_shape = static_cast<char>(cursor_get_shape());
   cursor_set_shape(0);
@@ -69,8 +69,8 @@ HelpViewer::HelpViewer(int16_t topic) : window(window_make(kViewerX, kViewerY, 4
     return;
   }
   for (uint16_t k = 0; k < 4; ++k)
-    draw_dither_hline(static_cast<uint16_t>(11 - k), static_cast<uint16_t>(210 - k),
-                      static_cast<uint16_t>(346 + 2 * k), kViewerColour, static_cast<uint8_t>(k));
+    draw_dither_hline(static_cast<uint16_t>(11 - k), static_cast<uint16_t>(210 - k), static_cast<uint16_t>(346 + 2 * k),
+                      kViewerColour, static_cast<uint8_t>(k));
   window_text(&window, 80, 0, "帮助信息窗口  【Esc 键退出】", kTitleColour);
   top = 0;
   draw_rows();
@@ -129,8 +129,7 @@ void HelpViewer::help_run() {
   for (;;) {
     KeyCode key = read_operator_key();
     switch (key) {
-      case kKeyEsc:
-        return;
+      case kKeyEsc: return;
       case kKeyUp:
         if (top > 0) {
           --top;
@@ -159,9 +158,7 @@ void HelpViewer::help_run() {
           beep();
         }
         break;
-      default:
-        beep();
-        break;
+      default: beep(); break;
     }
     draw_rows();
   }

@@ -12,7 +12,7 @@
 namespace {
 
 uint8_t g_script[kKeyScriptSize];
-uint32_t g_loaded = 0;  // bytes that came from the file
+uint32_t g_loaded = 0;       // bytes that came from the file
 bool g_script_read = false;  // keys read before the script is loaded come from the zeroed buffer
 uint16_t g_position = 0;
 uint32_t g_keys_read = 0;

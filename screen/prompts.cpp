@@ -40,7 +40,7 @@ YesNo ask_yes_no(const char* message, bool default_yes) {
 
 void beep() {
   static const uint16_t kTones[12][2] = {{1318, 30}, {659, 30}, {1318, 30}, {659, 30}, {1318, 30}, {659, 30},
-                                         {1318, 30}, {659, 30}, {0, 0},      {0, 0},    {0, 0},      {0, 0}};
+                                         {1318, 30}, {659, 30}, {0, 0},     {0, 0},    {0, 0},     {0, 0}};
   for (const auto& tone : kTones) {
     speaker_on(tone[0]);
     dos_delay_ms(tone[1]);

@@ -15,8 +15,7 @@ struct Area {
 Area save_area(const Window* w) {
   bool shadow = (w->style & kWindowShadow) != 0;
   return Area{static_cast<uint16_t>(w->x), static_cast<uint16_t>(w->y),
-              static_cast<uint16_t>(w->width + (shadow ? 8 : 0)),
-              static_cast<uint16_t>(w->height + (shadow ? 16 : 0))};
+              static_cast<uint16_t>(w->width + (shadow ? 8 : 0)), static_cast<uint16_t>(w->height + (shadow ? 16 : 0))};
 }
 
 // Copies a screen rectangle to or from a pool block in write mode 1, where a
@@ -51,8 +50,18 @@ void copy_area(const Area& a, uint16_t block, bool to_screen) {
 // Frame shades by kind for the passes k = 0..3: top, right, bottom, left.
 void frame_shades(uint8_t kind, int k, uint8_t s[4]) {
   switch (kind) {
-    case kFrameRaised: s[0] = 3; s[1] = 1; s[2] = 0; s[3] = 2; break;
-    case kFrameSunken: s[0] = 0; s[1] = 2; s[2] = 3; s[3] = 1; break;
+    case kFrameRaised:
+      s[0] = 3;
+      s[1] = 1;
+      s[2] = 0;
+      s[3] = 2;
+      break;
+    case kFrameSunken:
+      s[0] = 0;
+      s[1] = 2;
+      s[2] = 3;
+      s[3] = 1;
+      break;
     default:
       s[0] = static_cast<uint8_t>(k);
       s[1] = static_cast<uint8_t>(3 - k);

@@ -38,8 +38,7 @@ void window_close(Window* w);
 
 void window_text(const Window* w, int16_t x, int16_t y, const char* text, uint8_t colour);
 void window_text_opaque(const Window* w, int16_t x, int16_t y, const char* text, uint8_t fg, uint8_t bg);
-void window_text_field(const Window* w, int16_t x, int16_t y, const char* text, uint8_t fg, uint8_t bg,
-                       uint16_t cells);
+void window_text_field(const Window* w, int16_t x, int16_t y, const char* text, uint8_t fg, uint8_t bg, uint16_t cells);
 // Draws even into a closed window.
 void window_fill(const Window* w, int16_t x, int16_t y, int16_t width, int16_t height, uint8_t colour, uint8_t op);
 

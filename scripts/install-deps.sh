@@ -15,7 +15,7 @@ build=(
   libpq-dev libssl-dev
 )
 tests=(
-  sqlite3
+  sqlite3 clang-format
   xvfb x11-apps libxtst6
   poppler-utils
   afl++

@@ -8,11 +8,11 @@
 #include "maint/note_restore.h"
 #include "query/query.h"
 #include "query/single_item_query.h"
-#include "stock/reorganise.h"
 #include "shell/saved_condition_chooser.h"
 #include "stats/statistics.h"
 #include "stock/note_deletion.h"
 #include "stock/note_entry.h"
+#include "stock/reorganise.h"
 #include "stock/stock_settings.h"
 #include "tables/error_code.h"
 
@@ -110,6 +110,4 @@ int16_t InventoryTables::saved_statistics(TableId table) {
   return 0;
 }
 
-int16_t InventoryTables::universal_statistics(TableId table) {
-  return run_worker(&Statistics::run_universal, table);
-}
+int16_t InventoryTables::universal_statistics(TableId table) { return run_worker(&Statistics::run_universal, table); }

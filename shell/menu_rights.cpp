@@ -12,14 +12,14 @@ struct Needed {
 };
 
 const Needed kNeeded[] = {
-    {action_stock_in_entry, DeskRight::kStock},      {action_stock_out_entry, DeskRight::kStock},
-    {action_stock_in_delete, DeskRight::kStock},     {action_stock_out_delete, DeskRight::kStock},
-    {action_reorganise_monthly, DeskRight::kStock},  {action_reorganise_quarterly, DeskRight::kStock},
-    {action_reorganise_yearly, DeskRight::kStock},   {action_loss_entry, DeskRight::kBusiness},
-    {action_loss_modify, DeskRight::kBusiness},      {action_loss_delete, DeskRight::kBusiness},
-    {action_stock_settings, DeskRight::kBusiness},   {action_stock_in_backup, DeskRight::kAll},
-    {action_stock_out_backup, DeskRight::kAll},      {action_stock_in_restore, DeskRight::kAll},
-    {action_stock_out_restore, DeskRight::kAll},     {action_stock_in_clear, DeskRight::kAll},
+    {action_stock_in_entry, DeskRight::kStock},     {action_stock_out_entry, DeskRight::kStock},
+    {action_stock_in_delete, DeskRight::kStock},    {action_stock_out_delete, DeskRight::kStock},
+    {action_reorganise_monthly, DeskRight::kStock}, {action_reorganise_quarterly, DeskRight::kStock},
+    {action_reorganise_yearly, DeskRight::kStock},  {action_loss_entry, DeskRight::kBusiness},
+    {action_loss_modify, DeskRight::kBusiness},     {action_loss_delete, DeskRight::kBusiness},
+    {action_stock_settings, DeskRight::kBusiness},  {action_stock_in_backup, DeskRight::kAll},
+    {action_stock_out_backup, DeskRight::kAll},     {action_stock_in_restore, DeskRight::kAll},
+    {action_stock_out_restore, DeskRight::kAll},    {action_stock_in_clear, DeskRight::kAll},
     {action_stock_out_clear, DeskRight::kAll},
 };
 

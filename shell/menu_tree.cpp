@@ -102,7 +102,9 @@ const ItemDefinition kBarItems[] = {
 };
 
 template <int N>
-constexpr uint16_t count_of(const ItemDefinition (&)[N]) { return N; }
+constexpr uint16_t count_of(const ItemDefinition (&)[N]) {
+  return N;
+}
 
 // A pull-down is 18 pixels per item and 16 more high.
 constexpr int16_t pull_down_height(uint16_t items) { return static_cast<int16_t>(18 * items + 16); }
@@ -113,7 +115,8 @@ const MenuDefinition kMenus[kMenuCount] = {
     {224, 90, 128, pull_down_height(3), kWindowList, kMenuNested, kReorganiseItems, count_of(kReorganiseItems)},
     {176, 46, 128, pull_down_height(2), kWindowList, kMenuPullDown, kSettingsItems, count_of(kSettingsItems)},
     {264, 46, 128, pull_down_height(5), kWindowList, kMenuPullDown, kStoreQueryItems, count_of(kStoreQueryItems)},
-    {352, 46, 128, pull_down_height(4), kWindowList, kMenuPullDown, kStoreStatisticsItems, count_of(kStoreStatisticsItems)},
+    {352, 46, 128, pull_down_height(4), kWindowList, kMenuPullDown, kStoreStatisticsItems,
+     count_of(kStoreStatisticsItems)},
     {440, 46, 128, pull_down_height(8), kWindowList, kMenuPullDown, kLossItems, count_of(kLossItems)},
     // Kept at x = 488, not under its bar item, so that it stays on the screen.
     {488, 46, 128, pull_down_height(4), kWindowList, kMenuPullDown, kAccessoryItems, count_of(kAccessoryItems)},

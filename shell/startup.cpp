@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
-#include "platform/bgi/graphics.h"
 #include "accessories/accessory.h"
+#include "platform/bgi/graphics.h"
 #include "platform/engine/engine.h"
 #include "screen/cursor.h"
 #include "screen/desktop.h"

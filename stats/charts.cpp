@@ -105,8 +105,9 @@ void row_bar(const Frame& f, int x, int width, int height, uint8_t colour) {
     return;
   }
   int depth = std::min(-height, f.lowest() - base);
-  if (width > 0 && depth > 0) fill_rect(static_cast<uint16_t>(x), static_cast<uint16_t>(base + 1),
-                                        static_cast<uint16_t>(width), static_cast<uint16_t>(depth), colour);
+  if (width > 0 && depth > 0)
+    fill_rect(static_cast<uint16_t>(x), static_cast<uint16_t>(base + 1), static_cast<uint16_t>(width),
+              static_cast<uint16_t>(depth), colour);
 }
 
 void series_title(const Window* window, int s, const char* title) {
@@ -216,8 +217,8 @@ int16_t line_chart(const Window* window, RowLabels labels, const double* values,
   return 0;
 }
 
-int16_t line_chart_series(const Window* window, RowLabels labels, const double* const* series, int n,
-                          int series_count, const char* const* titles) {
+int16_t line_chart_series(const Window* window, RowLabels labels, const double* const* series, int n, int series_count,
+                          const char* const* titles) {
   SavedColour saved;
   Scale scale;
   if (!draw_axes(window, labels, series, series_count, n, AxisKind::kLines, &scale)) return 1;
@@ -242,8 +243,8 @@ int16_t bar_chart(const Window* window, RowLabels labels, const double* values, 
   return 0;
 }
 
-int16_t bar_chart_series(const Window* window, RowLabels labels, const double* const* series, int n,
-                         int series_count, const char* const* titles) {
+int16_t bar_chart_series(const Window* window, RowLabels labels, const double* const* series, int n, int series_count,
+                         const char* const* titles) {
   SavedColour saved;
   Scale scale;
   if (!draw_axes(window, labels, series, series_count, n, AxisKind::kBars, &scale)) return 1;
@@ -254,8 +255,7 @@ int16_t bar_chart_series(const Window* window, RowLabels labels, const double* c
     setcolor(colour);
     for (int i = 0; i < scale.rows; ++i)
       row_bar(f, f.x + 65 + o * i + o * s / count, 2 * o / (3 * count), scale.height(series[s][i]), colour);
-    for (int j = 0; j < 16; ++j)
-      line(f.x + f.w - 128, f.y + 18 * s + 8 + j, f.x + f.w - 112, f.y + 18 * s + 8 + j);
+    for (int j = 0; j < 16; ++j) line(f.x + f.w - 128, f.y + 18 * s + 8 + j, f.x + f.w - 112, f.y + 18 * s + 8 + j);
     series_title(window, s, titles[s]);
   }
   return 0;

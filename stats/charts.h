@@ -24,11 +24,11 @@ constexpr int16_t kChartX = 144, kChartY = 50, kChartWidth = 496, kChartHeight =
 void pie_chart(const Window* window, RowLabels labels, const double* values, const int16_t* exploded, int n);
 // The axis charts: 1 when there are no rows (only the axes are drawn), else 0.
 int16_t line_chart(const Window* window, RowLabels labels, const double* values, int n);
-int16_t line_chart_series(const Window* window, RowLabels labels, const double* const* series, int n,
-                          int series_count, const char* const* titles);
+int16_t line_chart_series(const Window* window, RowLabels labels, const double* const* series, int n, int series_count,
+                          const char* const* titles);
 int16_t bar_chart(const Window* window, RowLabels labels, const double* values, int n);
-int16_t bar_chart_series(const Window* window, RowLabels labels, const double* const* series, int n,
-                         int series_count, const char* const* titles);
+int16_t bar_chart_series(const Window* window, RowLabels labels, const double* const* series, int n, int series_count,
+                         const char* const* titles);
 // A bar with a shaded top face and side face; y is its top row.
 void draw_bar(int x, int y, int width, int height, uint8_t colour);
 

@@ -39,5 +39,4 @@ int16_t create_statistics_table(const StatisticsSetup& setup, const ResultTexts&
 // The three caption lines of a comparison report for these fields: they meet
 // the report's column edges, with "本" and "上" over the two periods and
 // "<label>变化" over each counted field's changes.
-void build_caption_block(const StatisticsSetup& setup, const ResultFields& fields,
-                         char (*caption)[kCaptionLineSize]);
+void build_caption_block(const StatisticsSetup& setup, const ResultFields& fields, char (*caption)[kCaptionLineSize]);

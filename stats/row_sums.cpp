@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
-#include "tables/open_table.h"
 #include "tables/error_code.h"
+#include "tables/open_table.h"
 
 namespace {
 
-constexpr int kTextSize = 256;         // an alpha field of any width and its NUL
-constexpr long kMarkEvery = 4096;      // records between two reports of progress
+constexpr int kTextSize = 256;     // an alpha field of any width and its NUL
+constexpr long kMarkEvery = 4096;  // records between two reports of progress
 
 struct Sums {
   double period[2] = {0, 0};
@@ -102,7 +102,8 @@ short read_selected(const StatisticsSetup& setup, bool grouping_is_date, RecordH
                                 : get_alpha(record, setup.grouping_field, kTextSize, text);
   out->text = text;
   if (!code && setup.time_field > 0) code = get_date(record, setup.time_field, &out->when);
-  for (int j = 0; !code && j < setup.counted(); ++j) code = get_double(record, setup.counted_fields[j], &out->counted[j]);
+  for (int j = 0; !code && j < setup.counted(); ++j)
+    code = get_double(record, setup.counted_fields[j], &out->counted[j]);
   return code;
 }
 
@@ -158,9 +159,9 @@ class ExactSums {
 // Whether any record of the table passes the filters; the engine's code.
 short any_selected(const StatisticsSetup& setup, bool* any) {
   const FieldHandle first = setup.grouping_field;
-  const short code = table_select_each(setup.selected_table, 1, &first, setup.selected_filter_count,
-                                       setup.selected_filters,
-                                       [](void*, const EngineValue*) -> short { return kStopAtFirst; }, nullptr);
+  const short code = table_select_each(
+      setup.selected_table, 1, &first, setup.selected_filter_count, setup.selected_filters,
+      [](void*, const EngineValue*) -> short { return kStopAtFirst; }, nullptr);
   *any = code == kStopAtFirst;
   return code == kStopAtFirst ? 0 : code;
 }
@@ -462,8 +463,7 @@ int16_t build_year_periods(int16_t year, int16_t period_count, StatisticsPeriod*
       code = next > 12 ? date_encode(1, 1, static_cast<short>(year + 1), &periods[i].end)
                        : date_encode(static_cast<short>(next), 1, year, &periods[i].end);
     if (code) return code;
-    if (labels)
-      std::snprintf(labels[i], kStatisticsLabelSize, period_count == 4 ? "第%d季度" : "第%d月份", i + 1);
+    if (labels) std::snprintf(labels[i], kStatisticsLabelSize, period_count == 4 ? "第%d季度" : "第%d月份", i + 1);
   }
   return 0;
 }

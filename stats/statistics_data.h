@@ -12,7 +12,7 @@ constexpr int kStatisticsMaxRows = 500;
 constexpr int kStatisticsMaxPeriods = 12;
 constexpr int kStatisticsLabelSize = 50;  // a row label: 49 bytes and the NUL
 constexpr int kCaptionLineSize = 721;
-constexpr int16_t kNoComparison = 7;      // the comparison basis of a statistics without comparison
+constexpr int16_t kNoComparison = 7;  // the comparison basis of a statistics without comparison
 
 // A record belongs to the period when start <= its date < end.
 struct StatisticsPeriod {
@@ -24,16 +24,16 @@ struct StatisticsSetup {
   const TableSchema* schema = nullptr;  // the counted table, its fields read with every ENGCH attribute
   int16_t grouping_field = -1;          // 1-based field numbers, as in the schema
   int16_t counted_fields[2] = {-1, -1};
-  int16_t extra_count = 0;              // 1 when two fields are summed
-  int16_t time_field = -1;              // the date field that places a record in time; -1: none
-  int16_t period_count = 0;             // 12 or 4 when the rows are the months or quarters of a year
+  int16_t extra_count = 0;   // 1 when two fields are summed
+  int16_t time_field = -1;   // the date field that places a record in time; -1: none
+  int16_t period_count = 0;  // 12 or 4 when the rows are the months or quarters of a year
   int16_t time_basis = kNoComparison;
   int16_t comparison_basis = kNoComparison;
   char time_basis_text[17] = {};  // the list text: "按每年度季度统计" has 16 bytes
   StatisticsPeriod periods[kStatisticsMaxPeriods] = {};
   StatisticsPeriod comparison_periods[kStatisticsMaxPeriods] = {};
   char period_labels[kStatisticsMaxPeriods][kStatisticsLabelSize] = {};
-  TableId source_table = kTmpTable;     // the selected records
+  TableId source_table = kTmpTable;  // the selected records
   // When set, the selected records are read where they are, and TMPTABLE is
   // not made: the records of this open table that pass these filters.
   TableHandle selected_table = 0;

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "forms/date_field.h"
-#include "forms/text_field.h"
 #include "forms/list_picker.h"
+#include "forms/text_field.h"
 #include "query/name_dialogue.h"
 #include "query/saved_conditions.h"
 #include "screen/colours.h"
@@ -54,8 +54,8 @@ constexpr int16_t kNoHelp = -1;
 // A list of items in its window under a prompt window; keys from the help
 // topic (or without help for kNoHelp). judge sees the chosen index.
 // 0 when an item was taken, 1 on Esc or a failing verdict.
-int16_t pick(Geometry list_at, PickerShape shape, Geometry prompt_at, const char* prompt,
-             const char* const* items, int count, int16_t topic, const std::function<Verdict(int)>& judge) {
+int16_t pick(Geometry list_at, PickerShape shape, Geometry prompt_at, const char* prompt, const char* const* items,
+             int count, int16_t topic, const std::function<Verdict(int)>& judge) {
   ScopedWindow list_window(list_at.x, list_at.y, list_at.w, list_at.h, kLightRed, kWindowBox);
   list_window.open();
   auto list = std::make_unique<ListPicker>(list_window.get(), shape.dx, shape.dy, shape.width, shape.rows, 0,
@@ -89,9 +89,7 @@ int16_t field_by_label(const TableSchema& t, const char* text) {
 
 void Statistics::show_marker(int16_t x, int16_t y) { window_text_opaque(dialogue_, x, y, kMarker, kWhite, kLightBlue); }
 
-void Statistics::blank_row(int16_t y) {
-  window_text_field(dialogue_, 16, y, "  ", kLightBlue, kLightBlue, 36);
-}
+void Statistics::blank_row(int16_t y) { window_text_field(dialogue_, 16, y, "  ", kLightBlue, kLightBlue, 36); }
 
 void Statistics::show_basis_text() {
   window_text_field(dialogue_, 112, 54, setup.time_basis_text, kLightRed, kLightBlue, 16);
@@ -198,8 +196,8 @@ int16_t Statistics::choose_grouping_field() {
   for (int i = 0; i < field_count; ++i)
     if ((fields[i].type[0] == 'A' || fields[i].type[0] == 'D') && fields[i].kind != 'E') items[n++] = fields[i].label;
   show_hint(kListHint);
-  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入按什么内容进行统计",
-                         items, n, kHelpGroupingField, [&](int chosen) {
+  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入按什么内容进行统计", items, n,
+                         kHelpGroupingField, [&](int chosen) {
                            const int16_t f = field_by_label(*this, items[chosen]);
                            if (f < 0) {
                              show_error(kErrChooser);
@@ -223,8 +221,8 @@ int16_t Statistics::choose_counted_fields() {
   for (int i = 0; i < field_count; ++i)
     if (fields[i].type[0] == '$' || fields[i].type[0] == 'N') items[n++] = fields[i].label;
   show_hint(kListHint);
-  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入您要进行统计的内容",
-                         items, n, kHelpCountedFields, [&](int chosen) {
+  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入您要进行统计的内容", items, n,
+                         kHelpCountedFields, [&](int chosen) {
                            const int16_t f = field_by_label(*this, items[chosen]);
                            if (f < 0) {
                              show_error(kErrChooser);
@@ -277,8 +275,8 @@ int16_t Statistics::choose_time_basis() {
     (void)choose_time_field();
   else
     setup.time_field = date_fields[0];
-  return pick({480, 72, 144, 180}, {8, 18, 12, 7}, {416, 252, 208, 36}, "请输入统计的时间范围", kTimeBases, 7, kHelpTimeRange,
-              [&](int chosen) {
+  return pick({480, 72, 144, 180}, {8, 18, 12, 7}, {416, 252, 208, 36}, "请输入统计的时间范围", kTimeBases, 7,
+              kHelpTimeRange, [&](int chosen) {
                 setup.time_basis = static_cast<int16_t>(chosen);
                 copy_text(setup.time_basis_text, sizeof setup.time_basis_text, kTimeBases[chosen]);
                 return Verdict::kTake;
@@ -286,8 +284,8 @@ int16_t Statistics::choose_time_basis() {
 }
 
 int16_t Statistics::choose_year_basis() {
-  return pick({400, 180, 176, 90}, {8, 18, 16, 2}, {384, 270, 208, 36}, "请输入统计的时间范围", kYearBases, 2, kHelpYearRange,
-              [&](int chosen) {
+  return pick({400, 180, 176, 90}, {8, 18, 16, 2}, {384, 270, 208, 36}, "请输入统计的时间范围", kYearBases, 2,
+              kHelpYearRange, [&](int chosen) {
                 setup.period_count = chosen == 0 ? 12 : 4;
                 setup.time_basis = chosen == 0 ? 3 : 4;
                 copy_text(setup.time_basis_text, sizeof setup.time_basis_text, kYearBases[chosen]);
@@ -301,8 +299,9 @@ int16_t Statistics::ask_date(bool comparison, DateValue* out) {
   const int16_t x = box.get() ? box.get()->x : 160;
   const int16_t y = box.get() ? box.get()->y : 246;
   // The field snaps to the text grid (rows 270 to 287); the prompt stands below it.
-  window_text_opaque(box.get(), 16, 36, comparison ? "请输入被分析比较数据的开始时间：" : "请输入被统计数据的起始时间：",
-                     kLightRed, kLightGrey);
+  window_text_opaque(box.get(), 16, 36,
+                     comparison ? "请输入被分析比较数据的开始时间：" : "请输入被统计数据的起始时间：", kLightRed,
+                     kLightGrey);
   DateField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), kYellow, 2);
   field.set_value(g_date_preset);
   field.activate();

@@ -24,8 +24,7 @@ StoredTexts encode_stored_statistics(const StoredParameters& p) {
 }
 
 bool decode_stored_statistics(const char* grouping, const char* counted, const char* time, StoredParameters* out) {
-  if (!grouping || !counted || !time || std::strlen(grouping) < 3 || std::strlen(counted) < 4 ||
-      std::strlen(time) < 3)
+  if (!grouping || !counted || !time || std::strlen(grouping) < 3 || std::strlen(counted) < 4 || std::strlen(time) < 3)
     return false;
   out->grouping_field = value(grouping[0]);
   out->time_basis = value(grouping[1]);

@@ -34,7 +34,7 @@ StoredStatistics read_stored_statistics(TableId table, const char* name, StoredP
   if (failure.failed() || !failure.ok(store.close())) return StoredStatistics::kError;
   // A record too short for its values is as good as none.
   return decode_stored_statistics(grouping, counted, time, out) ? StoredStatistics::kFound
-                                                                 : StoredStatistics::kNotFound;
+                                                                : StoredStatistics::kNotFound;
 }
 
 int16_t write_stored_statistics(TableId table, const char* name, const StoredParameters& p) {

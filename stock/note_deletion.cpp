@@ -2,9 +2,9 @@
 
 #include "forms/lookup_field.h"
 #include "screen/fixed_text.h"
-#include "tables/open_table.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
+#include "tables/open_table.h"
 #include "tables/unit_of_work.h"
 
 NoteDeletion::NoteDeletion(TableId table_id_, const char* control)
@@ -49,7 +49,8 @@ bool NoteDeletion::delete_note() {
   RecordHandle r = notes.record();
   return ok(recbuf_empty(r)) && ok(put_alpha(r, note_field::kNumber, key)) &&
          ok(search_field(t, r, note_field::kNumber, 0)) && ok(record_get(t, r)) &&
-         ok(get_alpha(r, note_field::kGoodsNumber, 15, note.goods)) && ok(get_double(r, note_field::kPrice, &note.price)) &&
+         ok(get_alpha(r, note_field::kGoodsNumber, 15, note.goods)) &&
+         ok(get_double(r, note_field::kPrice, &note.price)) &&
          ok(get_double(r, note_field::kQuantity, &note.quantity)) &&
          ok(get_double(r, note_field::kCovered, &note.covered)) && ok(get_date(r, note_field::kDate, &note.date)) &&
          ok(record_delete(t));

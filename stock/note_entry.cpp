@@ -96,8 +96,8 @@ bool NoteEntry::own_note_stored() {
   // A stock-out note keeps the request in field 7 and the delivery in field 6.
   if (stock_kind == StockKind::kOut && get_double(r, note_field::kCovered, &requested) != 0) return false;
   const double stored_request = stock_kind == StockKind::kOut ? requested : quantity;
-  return std::strcmp(goods, typed.goods) == 0 && price == typed.price &&
-         stored_request == typed.quantity && date == typed.date;
+  return std::strcmp(goods, typed.goods) == 0 && price == typed.price && stored_request == typed.quantity &&
+         date == typed.date;
 }
 
 NoteEntry::Stored NoteEntry::store_note() {
@@ -179,11 +179,8 @@ void NoteEntry::new_record() {
       stored = store_note();
     }
     switch (stored) {
-      case Stored::kDone:
-        return;
-      case Stored::kDuplicate:
-        show_duplicate_key(field(0).label);
-        continue;
+      case Stored::kDone: return;
+      case Stored::kDuplicate: show_duplicate_key(field(0).label); continue;
       case Stored::kFailed:
         // The error box has been shown and nothing of the note is stored: the
         // form comes back with what was typed, to be stored once the cause is gone.
@@ -214,8 +211,8 @@ void NoteEntry::change() {
       HeldFailureBox held(failure());
       UnitOfWork unit;
       if (ok(unit.begin({table_id, kChangeFlags})) && ok(recbuf_empty(record())) &&
-          ok(put_alpha(record(), 1, loaded_key)) && ok(search_field(table(), record(), 1, 0)) &&
-          form_store() == 0 && ok(record_update(table(), record()))) {
+          ok(put_alpha(record(), 1, loaded_key)) && ok(search_field(table(), record(), 1, 0)) && form_store() == 0 &&
+          ok(record_update(table(), record()))) {
         form_mark_changed(table_id);
         if (!failed() && ok(unit.commit())) return;
       }

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 enum StockMessage : int16_t {
-  kStockTooHigh = 0,     // above the highest limit
-  kStockTooLow = 1,      // below the lowest limit
-  kStockNotEnough = 2,   // a stock-out larger than the stock
-  kStockNewGoods = 3,    // a goods that STORE does not hold
-  kStockAskShortage = 4, // the same, asking whether to book it as a shortage
+  kStockTooHigh = 0,      // above the highest limit
+  kStockTooLow = 1,       // below the lowest limit
+  kStockNotEnough = 2,    // a stock-out larger than the stock
+  kStockNewGoods = 3,     // a goods that STORE does not hold
+  kStockAskShortage = 4,  // the same, asking whether to book it as a shortage
 };
 
 // Shows stock message 0..4. Messages 0 to 3 close on any key and give 0; the

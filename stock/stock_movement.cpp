@@ -35,9 +35,7 @@ MovementResult stock_movement(const StockFigures& f, const MovementRequest& q) {
   r.incoming_periods = m == Movement::kIn || m == Movement::kBackIn;
   if (!f.in_store) {
     switch (m) {
-      case Movement::kIn:
-        inform(&r, kStockNewGoods);
-        break;
+      case Movement::kIn: inform(&r, kStockNewGoods); break;
       case Movement::kOut:
         // Nothing is delivered from a stock that does not hold the goods: the
         // note keeps the request in field 7, so that deleting it later finds no
@@ -50,18 +48,14 @@ MovementResult stock_movement(const StockFigures& f, const MovementRequest& q) {
         r.asks_shortage = true;
         if (q.book_shortage) add_shortage(f, q.quantity, &r);
         break;
-      case Movement::kBackOut:
-        inform(&r, kStockNewGoods);
-        break;
+      case Movement::kBackOut: inform(&r, kStockNewGoods); break;
     }
   } else {
     r.store_changed = true;
     double stock = f.stock;
     double moved = q.quantity;
     switch (m) {
-      case Movement::kIn:
-        stock += moved;
-        break;
+      case Movement::kIn: stock += moved; break;
       case Movement::kOut: {
         r.covered = q.quantity;
         // Only what is there can go out: a stock below 0 (left by a take-back)
@@ -77,12 +71,8 @@ MovementResult stock_movement(const StockFigures& f, const MovementRequest& q) {
         stock -= moved;
         break;
       }
-      case Movement::kBackIn:
-        stock -= moved;
-        break;
-      case Movement::kBackOut:
-        stock += moved;
-        break;
+      case Movement::kBackIn: stock -= moved; break;
+      case Movement::kBackOut: stock += moved; break;
     }
     r.new_stock = stock;
     r.amount = q.price * stock;
@@ -102,7 +92,9 @@ MovementResult stock_movement(const StockFigures& f, const MovementRequest& q) {
     case Movement::kBackIn:
       // The shortage the note had covered comes back (besides what the question booked).
       if (q.covered != 0) {
-        const double booked = r.shortage == ShortageWrite::kNone ? 0 : r.shortage_quantity - (f.has_shortage ? f.shortage : 0);
+        const double booked = r.shortage == ShortageWrite::kNone
+                                  ? 0
+                                  : r.shortage_quantity - (f.has_shortage ? f.shortage : 0);
         add_shortage(f, booked + q.covered, &r);
       }
       break;

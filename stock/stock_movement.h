@@ -17,10 +17,10 @@ enum class Movement : uint8_t {
 
 // The goods as STORE and LACKGOOD hold it.
 struct StockFigures {
-  bool in_store = false;  // STORE holds the goods
-  double stock = 0;       // STORE field 21
-  double highest = 0;     // field 9
-  double lowest = 0;      // field 10
+  bool in_store = false;      // STORE holds the goods
+  double stock = 0;           // STORE field 21
+  double highest = 0;         // field 9
+  double lowest = 0;          // field 10
   bool has_shortage = false;  // LACKGOOD holds the goods
   double shortage = 0;        // LACKGOOD field 6
 };
@@ -40,14 +40,14 @@ struct MovementResult {
   // The shortage question is due: STORE lacks the goods of a stock-out or of a
   // taken-back stock-in. The rest of the result follows book_shortage.
   bool asks_shortage = false;
-  bool store_changed = false;  // the goods' STORE record is rewritten
-  double new_stock = 0;        // STORE field 21
-  double amount = 0;           // STORE field 22
+  bool store_changed = false;     // the goods' STORE record is rewritten
+  double new_stock = 0;           // STORE field 21
+  double amount = 0;              // STORE field 22
   bool incoming_periods = false;  // the deltas go to fields 15/17/19, else 16/18/20
   double period_delta = 0;        // added to each of the three period fields
-  double delivered = 0;  // the note's field 6 as stored
-  double covered = 0;    // the note's field 7 as stored
-  double shortfall = 0;  // a stock-out: what could not be delivered
+  double delivered = 0;           // the note's field 6 as stored
+  double covered = 0;             // the note's field 7 as stored
+  double shortfall = 0;           // a stock-out: what could not be delivered
   ShortageWrite shortage = ShortageWrite::kNone;
   double shortage_quantity = 0;  // LACKGOOD field 6 when updated or appended
   double shortage_amount = 0;    // field 7

@@ -6,12 +6,12 @@
 #include "forms/lookup_field.h"
 #include "forms/number_field.h"
 #include "forms/text_field.h"
+#include "forms/value_text.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 #include "screen/window.h"
-#include "forms/value_text.h"
 #include "stock/stock_fields.h"
 #include "stock/stock_messages.h"
 #include "tables/error_code.h"
@@ -23,7 +23,8 @@ namespace {
 
 constexpr int kLines = 6;
 constexpr uint16_t kLabelX = 160, kValueX = 256;
-const char* const kLabels[kLines] = {"实际库存：", "库存金额：", "最高限量：", "最低限量：", "月估销量：", "存放地点："};
+const char* const kLabels[kLines] = {"实际库存：", "库存金额：", "最高限量：",
+                                     "最低限量：", "月估销量：", "存放地点："};
 const char kGoodsColumns[] = {1, 2, 3, 5, 9, 10, 0};
 
 uint16_t line_y(int line) { return static_cast<uint16_t>(90 + 18 * line); }
@@ -36,8 +37,17 @@ StockSettings::StockSettings()
               {store_field::kHighest, 0, 0},
               {store_field::kLowest, 0, 0},
               {store_field::kMonthlySales, 0, 0}},
-      name{}, model{}, origin{}, unit{}, maker{}, price(0), place_edited{}, place_stored{}, goods{},
-      new_goods(0), record_number_(0) {}
+      name{},
+      model{},
+      origin{},
+      unit{},
+      maker{},
+      price(0),
+      place_edited{},
+      place_stored{},
+      goods{},
+      new_goods(0),
+      record_number_(0) {}
 
 bool StockSettings::choose_goods() {
   LookupField lookup(10, table_name(kGoods), kGoodsColumns, "商品编号");
@@ -57,9 +67,9 @@ bool StockSettings::read_goods() {
   RecordHandle r = source.record();
   return ok(put_alpha(r, kGoodsNumber, goods)) && ok(search_field(source.table(), r, kGoodsNumber, 0)) &&
          ok(record_get(source.table(), r)) && ok(get_alpha(r, kName, sizeof name, name)) &&
-         ok(get_alpha(r, kModel, sizeof model, model)) &&
-         ok(get_alpha(r, kOrigin, sizeof origin, origin)) && ok(get_alpha(r, kUnit, sizeof unit, unit)) &&
-         ok(get_alpha(r, kMaker, sizeof maker, maker)) && ok(get_double(r, kPrice, &price));
+         ok(get_alpha(r, kModel, sizeof model, model)) && ok(get_alpha(r, kOrigin, sizeof origin, origin)) &&
+         ok(get_alpha(r, kUnit, sizeof unit, unit)) && ok(get_alpha(r, kMaker, sizeof maker, maker)) &&
+         ok(get_double(r, kPrice, &price));
 }
 
 bool StockSettings::load() {
@@ -176,8 +186,8 @@ void StockSettings::write() {
   double stock_before = 0;
   if (!appending && !ok(get_double(r, kStock, &stock_before))) return;
   bool put = ok(put_alpha(r, kGoodsNumber, goods)) && ok(put_alpha(r, kName, name)) &&
-             ok(put_alpha(r, kModel, model)) && ok(put_alpha(r, kOrigin, origin)) &&
-             ok(put_alpha(r, kUnit, unit)) && ok(put_alpha(r, kMaker, maker)) && ok(put_double(r, kPrice, price));
+             ok(put_alpha(r, kModel, model)) && ok(put_alpha(r, kOrigin, origin)) && ok(put_alpha(r, kUnit, unit)) &&
+             ok(put_alpha(r, kMaker, maker)) && ok(put_double(r, kPrice, price));
   for (const NumberSetting& n : numbers) put = put && ok(put_double(r, n.field, n.edited));
   put = put && ok(put_alpha(r, kPlace, place_edited));
   if (!put) return;

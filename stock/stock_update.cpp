@@ -1,14 +1,13 @@
 #include "stock/stock_update.h"
 
-#include "tables/open_table.h"
 #include "stock/stock_fields.h"
+#include "tables/open_table.h"
 #include "tables/table_directory.h"
 
 namespace {
 
 // An alpha field copied from one buffer to another through a text of size bytes.
-ErrorCode copy_alpha(RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field,
-                     short size) {
+ErrorCode copy_alpha(RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field, short size) {
   char text[32] = {};
   ErrorCode code = get_alpha(from, from_field, size, text);
   return code ? code : put_alpha(to, to_field, text);
@@ -102,8 +101,7 @@ void StockUpdate::fill_shortage(RecordHandle shortage, const NoteValues& note, d
     if (found == Found::kYes) {
       RecordHandle r = source.record();
       double price = 0;
-      if (!ok(record_get(source.table(), r)) ||
-          !ok(copy_alpha(r, goods_field::kName, shortage, kName, 25)) ||
+      if (!ok(record_get(source.table(), r)) || !ok(copy_alpha(r, goods_field::kName, shortage, kName, 25)) ||
           !ok(copy_alpha(r, goods_field::kModel, shortage, kModel, 17)) ||
           !ok(copy_alpha(r, goods_field::kOrigin, shortage, kOrigin, 9)) ||
           !ok(get_double(r, goods_field::kPrice, &price)) || !ok(put_double(shortage, kPrice, price)))
@@ -122,10 +120,8 @@ bool StockUpdate::write_shortage(const NoteValues& note, const MovementResult& r
   const Found found = find_goods(t, r, note.goods);
   if (found == Found::kFailed) return false;
   switch (result.shortage) {
-    case ShortageWrite::kNone:
-      return true;
-    case ShortageWrite::kDelete:
-      return found == Found::kNo || ok(record_delete(t));
+    case ShortageWrite::kNone: return true;
+    case ShortageWrite::kDelete: return found == Found::kNo || ok(record_delete(t));
     case ShortageWrite::kUpdate:
     case ShortageWrite::kAppend:
       if (found == Found::kYes && !ok(record_get(t, r))) return false;

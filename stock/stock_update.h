@@ -13,11 +13,11 @@
 
 // The values of one note that the stock follows.
 struct NoteValues {
-  char goods[25] = {};   // G, the goods number (note field 2)
-  double price = 0;      // P (field 5)
-  double quantity = 0;   // Q (field 6)
-  double covered = 0;    // field 7: stock-in, the shortage it covered; stock-out, the quantity requested
-  DateValue date = 0;    // D (field 9)
+  char goods[25] = {};  // G, the goods number (note field 2)
+  double price = 0;     // P (field 5)
+  double quantity = 0;  // Q (field 6)
+  double covered = 0;   // field 7: stock-in, the shortage it covered; stock-out, the quantity requested
+  DateValue date = 0;   // D (field 9)
 };
 
 class StockUpdate {

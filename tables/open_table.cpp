@@ -1,7 +1,6 @@
 #include "tables/open_table.h"
 
-OpenTable::OpenTable(OpenTable&& other) noexcept
-    : table_(other.table_), record_(other.record_), open_(other.open_) {
+OpenTable::OpenTable(OpenTable&& other) noexcept : table_(other.table_), record_(other.record_), open_(other.open_) {
   other.open_ = false;
 }
 

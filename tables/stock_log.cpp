@@ -12,8 +12,7 @@ const char* const kTypes[kFields] = {"A10", "D", "A20", "N", "N", "N", "A32"};
 
 }  // namespace
 
-void stock_log_append(const char* kind, const char* goods, double before, double after, double notes,
-                      const char* run) {
+void stock_log_append(const char* kind, const char* goods, double before, double after, double notes, const char* run) {
   if (!stock_log_ready()) return;
   const std::string name = stock_log_name(kStore);
   OpenTable log;
@@ -55,9 +54,13 @@ std::string stock_log_name(TableId beside) {
   return (slash == std::string::npos ? std::string() : table.substr(0, slash + 1)) + "STOCKLOG";
 }
 
-void stock_log_stock_set(const char* goods, double before, double after) { stock_log_append("SETSTOCK", goods, before, after, 0); }
+void stock_log_stock_set(const char* goods, double before, double after) {
+  stock_log_append("SETSTOCK", goods, before, after, 0);
+}
 
 void stock_log_notes_cleared(TableId notes, long count) {
-  stock_log_append(notes == kStockIn ? "CLEARIN" : notes == kStockOut ? "CLEAROUT" : "CLEAR", "", 0, 0,
-         static_cast<double>(count));
+  stock_log_append(notes == kStockIn    ? "CLEARIN"
+                   : notes == kStockOut ? "CLEAROUT"
+                                        : "CLEAR",
+                   "", 0, 0, static_cast<double>(count));
 }

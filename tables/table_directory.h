@@ -11,13 +11,26 @@ constexpr int kTableEntrySize = 36;
 
 enum : TableId {
   // Business data.
-  kGoods = 0, kStore = 7, kStockIn = 8, kStockOut = 9, kShortage = 10, kLoss = 11,
-  kNameCard = 14, kManagerDiary = 15,
+  kGoods = 0,
+  kStore = 7,
+  kStockIn = 8,
+  kStockOut = 9,
+  kShortage = 10,
+  kLoss = 11,
+  kNameCard = 14,
+  kManagerDiary = 15,
   // System tables.
-  kCodeTran = 16, kEngch = 34, kSavedQuery = 35, kSavedQueryConditions = 36, kSavedStatistics = 37,
+  kCodeTran = 16,
+  kEngch = 34,
+  kSavedQuery = 35,
+  kSavedQueryConditions = 36,
+  kSavedStatistics = 37,
   kChangeFlags = 40,
   // In the installation directory itself.
-  kUsers = 38, kOrganize = 39, kTmpTable = 41, kResultTable = 42,
+  kUsers = 38,
+  kOrganize = 39,
+  kTmpTable = 41,
+  kResultTable = 42,
 };
 
 const char* table_name(TableId id);

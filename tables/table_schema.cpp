@@ -19,10 +19,8 @@ uint8_t display_width(const char* type) {
   switch (type[0]) {
     case 'N':
     case '$':
-    case 'D':
-      return 10;
-    case 'S':
-      return 6;
+    case 'D': return 10;
+    case 'S': return 6;
     default: {
       const int32_t w = type_width(type);
       return static_cast<uint8_t>(w < 1 ? 1 : (w > 255 ? 255 : w));

@@ -9,11 +9,10 @@
 #include <cstring>
 #include <filesystem>
 
-std::vector<std::string> desk_arguments(const DeskSetup& setup, const char* right_option,
-                                        const std::string& folder) {
-  std::vector<std::string> a = {setup.program, "--dir", setup.installation, "--keyboard", "--desk-fd", "3",
-                                "--desk-right", right_option, "--results", folder + "/results",
-                                "--printer", folder + "/printer.spool"};
+std::vector<std::string> desk_arguments(const DeskSetup& setup, const char* right_option, const std::string& folder) {
+  std::vector<std::string> a = {
+      setup.program,  "--dir",      setup.installation, "--keyboard",        "--desk-fd", "3",
+      "--desk-right", right_option, "--results",        folder + "/results", "--printer", folder + "/printer.spool"};
   if (!setup.server.empty()) {
     a.push_back("--server");
     a.push_back(setup.server);

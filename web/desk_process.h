@@ -9,22 +9,21 @@
 #include <vector>
 
 struct DeskSetup {
-  std::string program;        // the storedoc binary
-  std::string installation;   // --dir
-  std::string server;         // --server, may be empty
-  std::string work_root;      // desks' private folders are made in here
-  std::string date;           // --date, for reproducible runs; may be empty
+  std::string program;       // the storedoc binary
+  std::string installation;  // --dir
+  std::string server;        // --server, may be empty
+  std::string work_root;     // desks' private folders are made in here
+  std::string date;          // --date, for reproducible runs; may be empty
 };
 
 struct DeskProcess {
   pid_t pid = -1;
-  int fd = -1;                // the web server's end of the socket
-  std::string folder;         // private: results/, printouts
+  int fd = -1;         // the web server's end of the socket
+  std::string folder;  // private: results/, printouts
 };
 
 // The argument vector of a desk's program.
-std::vector<std::string> desk_arguments(const DeskSetup& setup, const char* right_option,
-                                        const std::string& folder);
+std::vector<std::string> desk_arguments(const DeskSetup& setup, const char* right_option, const std::string& folder);
 // Makes the folder, the socket pair and the process. False with the reason.
 bool start_desk_process(const DeskSetup& setup, const char* right_option, DeskProcess* out, std::string* error);
 // Removes a desk's folder and everything in it.

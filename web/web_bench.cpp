@@ -4,8 +4,8 @@
 // Desk 0 gets K keys (Right and Left in turn at the menu bar); every other desk
 // stays open at its menus. The password is read from a file, never the command line.
 #include <dirent.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 #include <algorithm>
 #include <boost/asio.hpp>
@@ -157,8 +157,9 @@ int main(int argc, char** argv) {
   std::string password;
   std::ifstream(password_file) >> password;
   if (g_port.empty() || user.empty() || password.empty()) {
-    std::fprintf(stderr, "usage: storedoc-web-bench --port P --user U --password-file F [--web-pid PID] "
-                         "[--desks N] [--keys K]\n");
+    std::fprintf(stderr,
+                 "usage: storedoc-web-bench --port P --user U --password-file F [--web-pid PID] "
+                 "[--desks N] [--keys K]\n");
     return 2;
   }
   asio::io_context io;

@@ -2,30 +2,30 @@
 
 #include <signal.h>
 
-#include <utility>
 #include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <functional>
-#include <cstring>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "platform/host/desk_protocol.h"
 #include "tools/print/printer_pdf.h"
@@ -44,7 +44,7 @@ namespace {
 
 constexpr auto kSessionLife = std::chrono::hours(12);
 constexpr auto kEndGrace = std::chrono::seconds(10);  // a desk told to end gets this long
-constexpr size_t kMaxPageQueue = 64u << 20;            // a page this far behind is dropped
+constexpr size_t kMaxPageQueue = 64u << 20;           // a page this far behind is dropped
 constexpr size_t kMaxRequestBody = 8192;
 constexpr size_t kMaxPageMessage = 4096;
 
@@ -322,8 +322,12 @@ class PageSocket : public PageLink, public std::enable_shared_from_this<PageSock
 };
 
 Desk::Desk(Server& server, DeskProcess process)
-    : server_(server), process_(std::move(process)), socket_(server.io()), grace_(server.io()),
-      idle_(server.io()), kill_(server.io()) {
+    : server_(server),
+      process_(std::move(process)),
+      socket_(server.io()),
+      grace_(server.io()),
+      idle_(server.io()),
+      kill_(server.io()) {
   socket_.assign(local(), process_.fd);
 }
 
@@ -623,7 +627,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
       std::stringstream s;
       s << in.rdbuf();
       const std::string ext = it->second.extension().string();
-      const std::string type = ext == ".pdf" ? "application/pdf" : ext == ".png" ? "image/png" : "text/csv; charset=utf-8";
+      const std::string type = ext == ".pdf"   ? "application/pdf"
+                               : ext == ".png" ? "image/png"
+                                               : "text/csv; charset=utf-8";
       reply(http::status::ok, type, s.str(),
             {{http::field::content_disposition, "attachment; filename=\"" + it->first + "\""}});
     } else {
@@ -649,8 +655,7 @@ void Server::login(const std::string& user, const std::string& password, const s
     std::map<std::string, DeskRight> users;
     std::string error;
     PasswordFile passwords;
-    bool ok = passwords.load(s.desk.installation + "/" + kPasswordFileName, &error) &&
-              passwords.verify(user, password);
+    bool ok = passwords.load(s.desk.installation + "/" + kPasswordFileName, &error) && passwords.verify(user, password);
     DeskRight right = DeskRight::kQuery;
     if (ok) {
       ok = read_user_rights(s.desk.installation, s.desk.server, &users, &error) && users.count(user) != 0;
@@ -794,8 +799,7 @@ int Server::run() {
     return 1;
   }
   std::fprintf(stderr, "storedoc-web: listening on %s://%s:%u/\n", tls_ ? "https" : "http",
-               settings_.listen_address.c_str(),
-               acceptor_.local_endpoint().port());
+               settings_.listen_address.c_str(), acceptor_.local_endpoint().port());
   accept();
   reap();
   signals_.async_wait([this](beast::error_code, int) {

@@ -135,8 +135,9 @@ double sqlite_create_as_select(const std::string& file) {
   sqlite3* db = nullptr;
   check(sqlite3_open(file.c_str(), &db) == SQLITE_OK, "sqlite open");
   sqlite3_exec(db, "DROP TABLE IF EXISTS result", nullptr, nullptr, nullptr);
-  const std::string sql =
-      std::string("CREATE TABLE result AS SELECT OUTNOTENO, GOODNAME, OUTNUM, OUTDATE, OUTSUM, CLIENT") + kFilter;
+  const std::string sql = std::string(
+                              "CREATE TABLE result AS SELECT OUTNOTENO, GOODNAME, OUTNUM, OUTDATE, OUTSUM, CLIENT") +
+                          kFilter;
   const double start = now();
   sqlite3_stmt* st = nullptr;
   check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK, "prepare");
@@ -157,7 +158,8 @@ std::vector<std::string> sqlite_numbers(const std::string& file) {
   check(sqlite3_prepare_v2(db, "SELECT OUTNOTENO FROM result", -1, &st, nullptr) == SQLITE_OK, "prepare");
   std::vector<std::string> out;
   while (sqlite3_step(st) == SQLITE_ROW)
-    out.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    out.emplace_back(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                     static_cast<size_t>(sqlite3_column_bytes(st, 0)));
   sqlite3_finalize(st);
   sqlite3_exec(db, "DROP TABLE result", nullptr, nullptr, nullptr);
   sqlite3_close(db);
@@ -216,8 +218,10 @@ int main(int argc, char** argv) {
   check(mkdtemp(tmpl) != nullptr, "mkdtemp");
   const std::string dir = tmpl;
   const std::string dot = built_dot();
-  if (dot.empty()) std::fprintf(stderr, "storedoc-query-bench: no glyph file DOT, the turning sign is blank\n");
-  else check(symlink(dot.c_str(), (dir + "/DOT").c_str()) == 0, "DOT link");
+  if (dot.empty())
+    std::fprintf(stderr, "storedoc-query-bench: no glyph file DOT, the turning sign is blank\n");
+  else
+    check(symlink(dot.c_str(), (dir + "/DOT").c_str()) == 0, "DOT link");
   check(chdir(dir.c_str()) == 0, "chdir");
   clock_use_virtual(true);
   bgi_register_linked_driver();
@@ -247,9 +251,10 @@ int main(int argc, char** argv) {
   }
   const double bare = bare_scan();
 
-  std::printf("storedoc-query-bench: universal query over %d stock-out notes: customer contains \"client1\",\n"
-              "quantity >10, date 2026.03.01 to 2026.10.31; 6 fields shown, %zu records into TMPTABLE\n\n",
-              notes, got.size());
+  std::printf(
+      "storedoc-query-bench: universal query over %d stock-out notes: customer contains \"client1\",\n"
+      "quantity >10, date 2026.03.01 to 2026.10.31; 6 fields shown, %zu records into TMPTABLE\n\n",
+      notes, got.size());
   std::printf("%-48s %8s %8s (%d runs)\n", "", "min", "median", runs);
   std::printf("%-48s %8.3f %8.3f s\n", "create_result_table + run_into_result_table", least(ours), median(ours));
   std::printf("%-48s %8.3f s\n", "  the engine's bare scan of the notes", bare);

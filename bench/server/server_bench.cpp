@@ -53,7 +53,6 @@ std::string code_of(int n) {
 }
 std::string name_of(int n) { return "Goods number " + std::to_string(n); }
 
-
 // A libpq connection with prepared statements, as a program written straight
 // on libpq would keep it.
 struct Raw {
@@ -164,16 +163,20 @@ struct Pinning {
                                nullptr, 0);
     size_t seen = 0;
     for (int row = 0; PQresultStatus(r) == PGRES_TUPLES_OK && row < PQntuples(r); ++row) {
-      if (sched_setaffinity(static_cast<pid_t>(std::atoi(PQgetvalue(r, row, 0))), sizeof set, &set) != 0) refused = true;
+      if (sched_setaffinity(static_cast<pid_t>(std::atoi(PQgetvalue(r, row, 0))), sizeof set, &set) != 0)
+        refused = true;
       ++seen;
     }
     backends = std::max(backends, seen);
     PQclear(r);
   }
   void describe() const {
-    if (!wanted) std::printf("processes not pinned (--no-pin)\n\n");
-    else if (refused) std::printf("processes not pinned (the system refused)\n\n");
-    else std::printf("the benchmark and the %zu server processes of its database on CPU %d\n\n", backends, cpu);
+    if (!wanted)
+      std::printf("processes not pinned (--no-pin)\n\n");
+    else if (refused)
+      std::printf("processes not pinned (the system refused)\n\n");
+    else
+      std::printf("the benchmark and the %zu server processes of its database on CPU %d\n\n", backends, cpu);
   }
 };
 
@@ -189,8 +192,8 @@ struct Bench {
   std::string goods, notes;  // the engine's table names
   TableHandle gt = 0, nt = 0;
   RecordHandle gr = 0, nr = 0;
-  std::vector<int> order;    // the appended numbers in the order they went in
-  int next_number = 0;       // the next number to append
+  std::vector<int> order;  // the appended numbers in the order they went in
+  int next_number = 0;     // the next number to append
   int next_note = 0;
   Pinning pinning;
   PGconn* pin_conn = nullptr;  // the connection that finds the server processes
@@ -212,8 +215,10 @@ struct Bench {
         for (int side = 0; side < 2; ++side) {
           bool engine_side = (side == 0) == ((run + c) % 2 == 0);
           double t0 = now();
-          if (engine_side) engine(begin, end, &es);
-          else raw(begin, end, &rs);
+          if (engine_side)
+            engine(begin, end, &es);
+          else
+            raw(begin, end, &rs);
           (engine_side ? et : rt) += now() - t0;
         }
       }
@@ -233,11 +238,13 @@ struct Bench {
     check(table_create_keyed(goods.c_str(), 5, kNames, kTypes, 1) == 0, "create goods");
     check(table_create(notes.c_str(), 4, kNoteNames, kNoteTypes) == 0, "create notes");
     raw.exec("CREATE SCHEMA raw");
-    raw.exec("CREATE TABLE raw.goods (\"__seq__\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-             "f1 bytea CHECK (octet_length(f1) <= 10), f2 bytea CHECK (octet_length(f2) <= 20), "
-             "f3 double precision, f4 smallint, f5 integer, UNIQUE NULLS NOT DISTINCT (f1))");
-    raw.exec("CREATE TABLE raw.notes (\"__seq__\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-             "f1 bytea, f2 bytea, f3 smallint, f4 integer)");
+    raw.exec(
+        "CREATE TABLE raw.goods (\"__seq__\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "f1 bytea CHECK (octet_length(f1) <= 10), f2 bytea CHECK (octet_length(f2) <= 20), "
+        "f3 double precision, f4 smallint, f5 integer, UNIQUE NULLS NOT DISTINCT (f1))");
+    raw.exec(
+        "CREATE TABLE raw.notes (\"__seq__\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+        "f1 bytea, f2 bytea, f3 smallint, f4 integer)");
     raw.prepare("append", "INSERT INTO raw.goods (f1, f2, f3, f4, f5) VALUES ($1, $2, $3, $4, $5)");
     raw.prepare("scan", "SELECT f1, f2, f3, f4, f5 FROM raw.goods ORDER BY f1 NULLS FIRST");
     raw.prepare("by_key", "SELECT f1, f2, f3, f4, f5 FROM raw.goods WHERE f1 = $1");
@@ -254,8 +261,11 @@ struct Bench {
     std::shuffle(order.begin(), order.end(), random);
 
     auto raw_append = [&](int n) {
-      raw.run_and_clear("append", {{code_of(n), true}, {name_of(n), true}, {std::to_string(n * 0.25), false},
-                                   {std::to_string(n % 1000), false}, {std::to_string(730000 + n % 3650), false}});
+      raw.run_and_clear("append", {{code_of(n), true},
+                                   {name_of(n), true},
+                                   {std::to_string(n * 0.25), false},
+                                   {std::to_string(n % 1000), false},
+                                   {std::to_string(730000 + n % 3650), false}});
     };
     // The first half of the records goes in untimed, the rest in the appends.
     for (int i = 0; i < records; ++i) {
@@ -267,35 +277,37 @@ struct Bench {
     const int appends = std::max(1, records / runs);
     {
       int engine_next = next_number, raw_next = next_number;
-      measure("append, one commit each", appends, kChunks,
-              [&](int begin, int end, Sum*) {
-                for (int i = begin; i < end; ++i) {
-                  engine_fill(gr, order[static_cast<size_t>(engine_next++)]);
-                  check(record_append(gt, gr) == 0, "engine append");
-                }
-              },
-              [&](int begin, int end, Sum*) {
-                for (int i = begin; i < end; ++i) raw_append(order[static_cast<size_t>(raw_next++)]);
-              });
+      measure(
+          "append, one commit each", appends, kChunks,
+          [&](int begin, int end, Sum*) {
+            for (int i = begin; i < end; ++i) {
+              engine_fill(gr, order[static_cast<size_t>(engine_next++)]);
+              check(record_append(gt, gr) == 0, "engine append");
+            }
+          },
+          [&](int begin, int end, Sum*) {
+            for (int i = begin; i < end; ++i) raw_append(order[static_cast<size_t>(raw_next++)]);
+          });
       next_number = engine_next;
     }
     RecordNumber total = 0;
     check(table_record_count(gt, &total) == 0, "count");
     const int n = static_cast<int>(total);
-    measure("full scan: first/next + get, per record", n, 1,
-            [&](int, int, Sum* s) {
-              short rc = record_first(gt);
-              for (; rc == 0; rc = record_next(gt)) {
-                check(record_get(gt, gr) == 0, "engine get");
-                engine_add(gr, s);
-              }
-              check(rc == 101, "engine scan end");
-            },
-            [&](int, int, Sum* s) {
-              PGresult* r = raw.run("scan", {});
-              for (int row = 0; row < PQntuples(r); ++row) raw_add(r, row, s);
-              PQclear(r);
-            });
+    measure(
+        "full scan: first/next + get, per record", n, 1,
+        [&](int, int, Sum* s) {
+          short rc = record_first(gt);
+          for (; rc == 0; rc = record_next(gt)) {
+            check(record_get(gt, gr) == 0, "engine get");
+            engine_add(gr, s);
+          }
+          check(rc == 101, "engine scan end");
+        },
+        [&](int, int, Sum* s) {
+          PGresult* r = raw.run("scan", {});
+          for (int row = 0; row < PQntuples(r); ++row) raw_add(r, row, s);
+          PQclear(r);
+        });
     // Keys and positions to look up, the same for both sides.
     std::vector<int> present(order.begin(), order.begin() + n);
     std::vector<int> keys, positions;
@@ -304,45 +316,47 @@ struct Bench {
       keys.push_back(present[random() % present.size()]);
       positions.push_back(static_cast<int>(random() % static_cast<unsigned>(n)) + 1);
     }
-    measure("key search + get", lookups, kChunks,
-            [&](int begin, int end, Sum* s) {
-              for (int i = begin; i < end; ++i) {
-                const int k = keys[static_cast<size_t>(i)];
-                check(recbuf_empty(gr) == 0 && put_alpha(gr, 1, code_of(k).c_str()) == 0, "engine key");
-                check(search_field(gt, gr, 1, 0) == 0 && record_get(gt, gr) == 0, "engine search");
-                engine_add(gr, s);
-              }
-            },
-            [&](int begin, int end, Sum* s) {
-              for (int i = begin; i < end; ++i) {
-                PGresult* r = raw.run("by_key", {{code_of(keys[static_cast<size_t>(i)]), true}});
-                check(PQntuples(r) == 1, "raw search");
-                raw_add(r, 0, s);
-                PQclear(r);
-              }
-            });
+    measure(
+        "key search + get", lookups, kChunks,
+        [&](int begin, int end, Sum* s) {
+          for (int i = begin; i < end; ++i) {
+            const int k = keys[static_cast<size_t>(i)];
+            check(recbuf_empty(gr) == 0 && put_alpha(gr, 1, code_of(k).c_str()) == 0, "engine key");
+            check(search_field(gt, gr, 1, 0) == 0 && record_get(gt, gr) == 0, "engine search");
+            engine_add(gr, s);
+          }
+        },
+        [&](int begin, int end, Sum* s) {
+          for (int i = begin; i < end; ++i) {
+            PGresult* r = raw.run("by_key", {{code_of(keys[static_cast<size_t>(i)]), true}});
+            check(PQntuples(r) == 1, "raw search");
+            raw_add(r, 0, s);
+            PQclear(r);
+          }
+        });
     std::vector<std::string> seqs;
     {
       PGresult* r = raw.run("seqs", {});
       for (int row = 0; row < PQntuples(r); ++row) seqs.push_back(PQgetvalue(r, row, 0));
       PQclear(r);
     }
-    measure("goto + get (raw: by its sequence number)", lookups, kChunks,
-            [&](int begin, int end, Sum* s) {
-              for (int i = begin; i < end; ++i) {
-                check(record_goto(gt, positions[static_cast<size_t>(i)]) == 0 && record_get(gt, gr) == 0, "engine goto");
-                engine_add(gr, s);
-              }
-            },
-            [&](int begin, int end, Sum* s) {
-              for (int i = begin; i < end; ++i) {
-                const int p = positions[static_cast<size_t>(i)];
-                PGresult* r = raw.run("by_seq", {{seqs[static_cast<size_t>(p - 1)], false}});
-                check(PQntuples(r) == 1, "raw fetch");
-                raw_add(r, 0, s);
-                PQclear(r);
-              }
-            });
+    measure(
+        "goto + get (raw: by its sequence number)", lookups, kChunks,
+        [&](int begin, int end, Sum* s) {
+          for (int i = begin; i < end; ++i) {
+            check(record_goto(gt, positions[static_cast<size_t>(i)]) == 0 && record_get(gt, gr) == 0, "engine goto");
+            engine_add(gr, s);
+          }
+        },
+        [&](int begin, int end, Sum* s) {
+          for (int i = begin; i < end; ++i) {
+            const int p = positions[static_cast<size_t>(i)];
+            PGresult* r = raw.run("by_seq", {{seqs[static_cast<size_t>(p - 1)], false}});
+            check(PQntuples(r) == 1, "raw fetch");
+            raw_add(r, 0, s);
+            PQclear(r);
+          }
+        });
     const int notes_each = std::max(1, std::min(1000, n / 4));
     std::vector<int> goods_of_note;
     for (int i = 0; i < notes_each; ++i) goods_of_note.push_back(present[random() % 50]);
@@ -352,41 +366,44 @@ struct Bench {
       const char* names[2] = {goods.c_str(), notes.c_str()};
       check(engine_begin_unit(names, 2) == 0 && engine_abandon_unit() == 0, "engine unit");
     }
-    measure("stock note: unit, get under lock, update, append", notes_each, kChunks,
-            [&](int begin, int end, Sum* s) {
-              const char* names[2] = {goods.c_str(), notes.c_str()};
-              for (int i = begin; i < end; ++i) {
-                const int g = goods_of_note[static_cast<size_t>(i)];
-                check(engine_begin_unit(names, 2) == 0, "engine begin unit");
-                check(recbuf_empty(gr) == 0 && put_alpha(gr, 1, code_of(g).c_str()) == 0, "engine key");
-                check(search_field(gt, gr, 1, 0) == 0 && record_get(gt, gr) == 0, "engine locked read");
-                short count = 0;
-                check(get_short(gr, 4, &count) == 0 && put_short(gr, 4, static_cast<short>(count + 1)) == 0, "engine count");
-                check(record_update(gt, gr) == 0, "engine update");
-                std::string no = "N" + std::to_string(engine_note++);
-                check(recbuf_empty(nr) == 0 && put_alpha(nr, 1, no.c_str()) == 0 && put_alpha(nr, 2, code_of(g).c_str()) == 0 &&
-                          put_short(nr, 3, 1) == 0 && put_date(nr, 4, 740000) == 0,
-                      "engine note");
-                check(record_append(nt, nr) == 0, "engine note append");
-                check(engine_commit_unit() == 0, "engine commit");
-                s->value += count;
-              }
-            },
-            [&](int begin, int end, Sum* s) {
-              for (int i = begin; i < end; ++i) {
-                const int g = goods_of_note[static_cast<size_t>(i)];
-                raw.exec("BEGIN");
-                PGresult* r = raw.run("lock", {{code_of(g), true}});
-                check(PQntuples(r) == 1, "raw locked read");
-                int count = std::atoi(PQgetvalue(r, 0, 0));
-                PQclear(r);
-                raw.run_and_clear("update", {{code_of(g), true}, {std::to_string(count + 1), false}});
-                std::string no = "N" + std::to_string(raw_note++);
-                raw.run_and_clear("note", {{no, true}, {code_of(g), true}, {"1", false}, {"740000", false}});
-                raw.exec("COMMIT");
-                s->value += count;
-              }
-            });
+    measure(
+        "stock note: unit, get under lock, update, append", notes_each, kChunks,
+        [&](int begin, int end, Sum* s) {
+          const char* names[2] = {goods.c_str(), notes.c_str()};
+          for (int i = begin; i < end; ++i) {
+            const int g = goods_of_note[static_cast<size_t>(i)];
+            check(engine_begin_unit(names, 2) == 0, "engine begin unit");
+            check(recbuf_empty(gr) == 0 && put_alpha(gr, 1, code_of(g).c_str()) == 0, "engine key");
+            check(search_field(gt, gr, 1, 0) == 0 && record_get(gt, gr) == 0, "engine locked read");
+            short count = 0;
+            check(get_short(gr, 4, &count) == 0 && put_short(gr, 4, static_cast<short>(count + 1)) == 0,
+                  "engine count");
+            check(record_update(gt, gr) == 0, "engine update");
+            std::string no = "N" + std::to_string(engine_note++);
+            check(recbuf_empty(nr) == 0 && put_alpha(nr, 1, no.c_str()) == 0 &&
+                      put_alpha(nr, 2, code_of(g).c_str()) == 0 && put_short(nr, 3, 1) == 0 &&
+                      put_date(nr, 4, 740000) == 0,
+                  "engine note");
+            check(record_append(nt, nr) == 0, "engine note append");
+            check(engine_commit_unit() == 0, "engine commit");
+            s->value += count;
+          }
+        },
+        [&](int begin, int end, Sum* s) {
+          for (int i = begin; i < end; ++i) {
+            const int g = goods_of_note[static_cast<size_t>(i)];
+            raw.exec("BEGIN");
+            PGresult* r = raw.run("lock", {{code_of(g), true}});
+            check(PQntuples(r) == 1, "raw locked read");
+            int count = std::atoi(PQgetvalue(r, 0, 0));
+            PQclear(r);
+            raw.run_and_clear("update", {{code_of(g), true}, {std::to_string(count + 1), false}});
+            std::string no = "N" + std::to_string(raw_note++);
+            raw.run_and_clear("note", {{no, true}, {code_of(g), true}, {"1", false}, {"740000", false}});
+            raw.exec("COMMIT");
+            s->value += count;
+          }
+        });
     recbuf_close(gr);
     recbuf_close(nr);
     table_close(gt);
@@ -407,10 +424,14 @@ int main(int argc, char** argv) {
   Bench b;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--server" && i + 1 < argc) server = argv[++i];
-    else if (a == "--records" && i + 1 < argc) b.records = std::atoi(argv[++i]);
-    else if (a == "--runs" && i + 1 < argc) b.runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--no-pin") b.pinning.wanted = false;
+    if (a == "--server" && i + 1 < argc)
+      server = argv[++i];
+    else if (a == "--records" && i + 1 < argc)
+      b.records = std::atoi(argv[++i]);
+    else if (a == "--runs" && i + 1 < argc)
+      b.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--no-pin")
+      b.pinning.wanted = false;
     else {
       std::fprintf(stderr, "usage: storedoc-server-bench [--server URL] [--records N] [--runs R] [--no-pin]\n");
       return 2;
@@ -435,9 +456,10 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(b.dir + "/DATA");
   engine_set_server(b.url.c_str(), b.dir.c_str());
   check(engine_init() == 0, "engine_init");
-  std::printf("storedoc-server-bench: keyed table of %d records (A10 key appended in random order, A20, N, S, D),\n"
-              "%d runs each; microseconds per operation (medians), ratio of the medians\n\n",
-              b.records + b.records / b.runs * b.runs, b.runs);
+  std::printf(
+      "storedoc-server-bench: keyed table of %d records (A10 key appended in random order, A20, N, S, D),\n"
+      "%d runs each; microseconds per operation (medians), ratio of the medians\n\n",
+      b.records + b.records / b.runs * b.runs, b.runs);
   {
     Raw raw(b.url);
     b.dbname = dbname;

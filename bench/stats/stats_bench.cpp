@@ -37,7 +37,6 @@ constexpr const char* kProgram = "storedoc-stats-bench";
 
 void check(bool ok, const char* what) { check_or_exit(ok, kProgram, what); }
 
-
 std::string goods_no(int i) {
   char text[16];
   std::snprintf(text, sizeof text, "SP%04d", i);
@@ -135,7 +134,8 @@ Sums sqlite_group_by(const std::string& file, const StatisticsSetup& s, double* 
   sqlite3_bind_int64(st, 3, s.comparison_periods[0].start);
   sqlite3_bind_int64(st, 4, s.comparison_periods[0].end);
   while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string goods(static_cast<const char*>(sqlite3_column_blob(st, 0)), static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    std::string goods(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                      static_cast<size_t>(sqlite3_column_bytes(st, 0)));
     double a = sqlite3_column_double(st, 1), b = sqlite3_column_double(st, 2), c = sqlite3_column_double(st, 3),
            d = sqlite3_column_double(st, 4);
     if (a != 0 || b != 0 || c != 0 || d != 0) out[goods] = four(a, b, c, d);  // a goods sold in either month
@@ -189,11 +189,11 @@ int main(int argc, char** argv) {
   check(schema.schema_open_full() == 0, "schema");
   StatisticsSetup s;
   s.schema = &schema;
-  s.grouping_field = 2;       // GOODSNO
-  s.counted_fields[0] = 6;    // OUTNUM
-  s.counted_fields[1] = 10;   // OUTSUM
+  s.grouping_field = 2;      // GOODSNO
+  s.counted_fields[0] = 6;   // OUTNUM
+  s.counted_fields[1] = 10;  // OUTSUM
   s.extra_count = 1;
-  s.time_field = 9;           // OUTDATE
+  s.time_field = 9;  // OUTDATE
   s.time_basis = 3;
   s.comparison_basis = 3;
   std::snprintf(s.time_basis_text, sizeof s.time_basis_text, "%s", "按每月  统计");
@@ -218,9 +218,10 @@ int main(int argc, char** argv) {
                                      result.comparison_sums[1][i]);
   check(got == expected, "the sums agreeing with SQLite's");
 
-  std::printf("storedoc-stats-bench: statistics by goods, %d stock-out notes, %d goods, quantity and amount,\n"
-              "one month beside the month before (%d rows, RLTTABLE written)\n\n",
-              kNotes, kGoodsCount, result.row_count);
+  std::printf(
+      "storedoc-stats-bench: statistics by goods, %d stock-out notes, %d goods, quantity and amount,\n"
+      "one month beside the month before (%d rows, RLTTABLE written)\n\n",
+      kNotes, kGoodsCount, result.row_count);
   std::printf("%-52s %8.3f s\n", "compute_statistics (one pass, RLTTABLE written)", ours);
   std::printf("%-52s %8.3f s\n", "  of which the pass over the notes (group_rows_sum)", pass);
   std::printf("%-52s %8.3f s\n", "  the engine's bare scan of the notes, for comparison", bare);

@@ -31,7 +31,7 @@ bool bgi_in_graphics_mode();
 // Coordinates are screen pixels; angles are degrees counter-clockwise from 3 o'clock.
 // The mode set restores the defaults: colour 15, solid fill in colour 15.
 enum FillPattern : int {
-  kEmptyFill = 0,       // the background colour
+  kEmptyFill = 0,  // the background colour
   kSolidFill = 1,
   kLineFill = 2,        // ---
   kLtSlashFill = 3,     // ///

@@ -1,8 +1,8 @@
 #include "platform/dos/dos_file.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "platform/dos/dos.h"
 
@@ -23,9 +23,7 @@ OpenFile* lookup(int handle) {
   return &g_files[handle];
 }
 
-bool host_path(const char* name, char* out, uint32_t size) {
-  return name && dos_translate_path(name, out, size);
-}
+bool host_path(const char* name, char* out, uint32_t size) { return name && dos_translate_path(name, out, size); }
 
 }  // namespace
 

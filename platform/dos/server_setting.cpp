@@ -34,9 +34,10 @@ bool choose_server(const std::string& option, std::string* url, std::string* why
   url->clear();
   if (!option.empty()) {
     if (server_url_has_password(option)) {
-      *why = "the server URL given on the command line carries a password, which other users of this machine "
-             "can see; keep the password in ~/.pgpass (or the file PGPASSFILE names) or in the server= line of "
-             "the settings file (mode 0600)";
+      *why =
+          "the server URL given on the command line carries a password, which other users of this machine "
+          "can see; keep the password in ~/.pgpass (or the file PGPASSFILE names) or in the server= line of "
+          "the settings file (mode 0600)";
       return false;
     }
     *url = option;

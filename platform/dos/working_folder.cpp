@@ -22,11 +22,11 @@ constexpr const char* kMaking = ".new-";
 constexpr int kAttempts = 16;
 
 struct Folder {
-  int fd = -1;            // the open folder, holding its lock
-  pid_t owner = 0;        // the process that made it (a forked child does not remove it)
+  int fd = -1;      // the open folder, holding its lock
+  pid_t owner = 0;  // the process that made it (a forked child does not remove it)
   uint32_t token = 0;
-  std::string path;       // absolute
-  std::string relative;   // "WORK/<token>/"
+  std::string path;      // absolute
+  std::string relative;  // "WORK/<token>/"
 };
 
 Folder& folder() {
@@ -81,7 +81,8 @@ void remove_tree(const std::string& path) {
 uint32_t fresh_token() {
   uint32_t token = 0;
   while (token == 0)
-    if (::getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) token = static_cast<uint32_t>(::getpid()) ^ static_cast<uint32_t>(::time(nullptr));
+    if (::getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token))
+      token = static_cast<uint32_t>(::getpid()) ^ static_cast<uint32_t>(::time(nullptr));
   return token;
 }
 

@@ -43,10 +43,19 @@ KeyValue key_of(const FieldDef& f, const FieldValue& v) {
   KeyValue k;
   if (v.blank) return k;
   switch (f.kind) {
-    case 'A': k.kind = KeyValue::kBytes; k.bytes = v.bytes; break;
+    case 'A':
+      k.kind = KeyValue::kBytes;
+      k.bytes = v.bytes;
+      break;
     case 'N':
-    case '$': k.kind = KeyValue::kReal; k.real = v.real; break;
-    default: k.kind = KeyValue::kInteger; k.integer = v.integer; break;
+    case '$':
+      k.kind = KeyValue::kReal;
+      k.real = v.real;
+      break;
+    default:
+      k.kind = KeyValue::kInteger;
+      k.integer = v.integer;
+      break;
   }
   return k;
 }

@@ -170,7 +170,8 @@ short table_create_keyed(const char* name, short field_count, const char* const*
   if (field_count >= 1 && field_count <= 255 && key_fields != 0 && key_fields != 1) return kEngineInvalidArgument;
   std::vector<FieldDef> fields;
   if (short code = new_fields(field_count, names, types, &fields)) return code;
-  return by_name(name, [&](const EngineBackend& b, const TableName& n) { return b.table_create(n, fields, key_fields != 0); });
+  return by_name(
+      name, [&](const EngineBackend& b, const TableName& n) { return b.table_create(n, fields, key_fields != 0); });
 }
 
 short table_create(const char* name, short field_count, const char* const* names, const char* const* types) {
@@ -315,9 +316,9 @@ short engine_end_bulk(TableHandle table) {
 }
 
 // The moves and the records, handed to the table's backend.
-#define STOREDOC_BY_HANDLE(call, ...)                         \
-  const EngineBackend* b = nullptr;                           \
-  if (short code = open_table(table, &b)) return code;        \
+#define STOREDOC_BY_HANDLE(call, ...)                  \
+  const EngineBackend* b = nullptr;                    \
+  if (short code = open_table(table, &b)) return code; \
   return b->call(table __VA_OPT__(, ) __VA_ARGS__)
 
 short record_first(TableHandle table) { STOREDOC_BY_HANDLE(record_first); }

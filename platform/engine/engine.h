@@ -168,9 +168,9 @@
 
 using TableHandle = short;
 using RecordHandle = short;
-using FieldHandle = short;   // 1-based field number
+using FieldHandle = short;  // 1-based field number
 using RecordNumber = int32_t;
-using DateValue = int32_t;   // day number
+using DateValue = int32_t;  // day number
 
 // Blank values of the types, as get_* returns them for a blank field.
 constexpr short kEngineBlankShort = std::numeric_limits<short>::min();
@@ -178,7 +178,7 @@ constexpr double kEngineBlankDouble = std::numeric_limits<double>::quiet_NaN();
 constexpr DateValue kEngineBlankDate = std::numeric_limits<DateValue>::min();
 constexpr short kEngineLastYear = 9999;
 constexpr DateValue kEngineLastDay = 3652059;  // 9999-12-31
-constexpr unsigned kEngineFieldNameMax = 24;  // bytes, without the NUL
+constexpr unsigned kEngineFieldNameMax = 24;   // bytes, without the NUL
 constexpr unsigned kEnginePasswordMax = 255;
 
 short engine_init();
@@ -212,18 +212,17 @@ constexpr const char* kLayoutsFile = "STOREDOC.LAY";
 short table_same(const char* a, const char* b, short* same);
 // types: "A1".."A255", "N", "$", "S", "D". Creates an unkeyed table; an existing
 // table of that name is replaced. Field names: 1..24 bytes, distinct ignoring case.
-short table_create(const char* name, short field_count, const char* const* names,
-                   const char* const* types);
+short table_create(const char* name, short field_count, const char* const* names, const char* const* types);
 // A working table of text fields (every type "A<n>") made with its records, as
 // table_create and a record_append of each record would make it:
 // texts[r * field_count + i] is field i of record r, as put_alpha takes it.
 // A working table belongs to one run and is made anew by the next: it is not
 // synced (a crash may lose it, never a table that was stored).
-short table_create_working(const char* name, short field_count, const char* const* names,
-                           const char* const* types, int32_t record_count, const char* const* texts);
+short table_create_working(const char* name, short field_count, const char* const* names, const char* const* types,
+                           int32_t record_count, const char* const* texts);
 // As table_create; key_fields 1 makes the first field the primary key (0 = unkeyed).
-short table_create_keyed(const char* name, short field_count, const char* const* names,
-                         const char* const* types, short key_fields);
+short table_create_keyed(const char* name, short field_count, const char* const* names, const char* const* types,
+                         short key_fields);
 short table_delete(const char* name);
 short table_empty(const char* name);
 // A consistent copy through SQLite's backup; the target may lie in another directory
@@ -352,8 +351,8 @@ bool engine_text_contains(const char* value, size_t value_length, const char* pa
 struct EngineValue {
   short blank = 1;
   const char* text = "";
-  size_t length = 0;  // of text
-  double number = 0;  // "N", "$"
+  size_t length = 0;    // of text
+  double number = 0;    // "N", "$"
   int32_t integer = 0;  // "S", "D"
 };
 using EngineVisit = short (*)(void* context, const EngineValue* values);
@@ -362,5 +361,5 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
 // As table_select_each, the records in an order of the engine's choosing (a
 // table file's own order, with no sort): for a reader whose result does not
 // depend on the order of the records.
-short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
-                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context);
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                                  const EngineFilter* filters, EngineVisit visit, void* context);

@@ -18,7 +18,7 @@ struct FieldDef {
   std::string name;
   std::string type;  // "A20", "N", "$", "S", "D"
   char kind = 'A';
-  int width = 0;     // alpha width in bytes
+  int width = 0;  // alpha width in bytes
 };
 
 struct FieldValue {
@@ -32,7 +32,7 @@ struct FieldValue {
 struct Schema {
   std::vector<FieldDef> fields;
   bool keyed = false;
-  std::string salt;   // both empty: not protected
+  std::string salt;  // both empty: not protected
   std::string hash;
 };
 
@@ -43,16 +43,16 @@ struct AheadRow {
   KeyEntry entry;
   std::vector<FieldValue> values;
   uint64_t missing = 0;  // fields not read (bit i: field i + 1), see Table::asks
-  bool taken = false;  // the values went to a record buffer
+  bool taken = false;    // the values went to a record buffer
 };
 
 struct ReadAhead {
   std::vector<AheadRow> rows;
   std::vector<AheadRow> spare;  // rows dropped, kept for their storage
-  size_t hint = 0;       // index of the last row found
-  bool got = false;      // record_get read the current record since the cursor last moved
-  bool walking = false;  // the cursor came by record_next from a record that was read
-  size_t batch = 128;    // rows the walk reads next
+  size_t hint = 0;              // index of the last row found
+  bool got = false;             // record_get read the current record since the cursor last moved
+  bool walking = false;         // the cursor came by record_next from a record that was read
+  size_t batch = 128;           // rows the walk reads next
   void clear() {
     for (AheadRow& row : rows) spare.push_back(std::move(row));
     rows.clear();
@@ -80,7 +80,7 @@ struct EngineBackend;
 struct Table {
   virtual ~Table() = default;
   const EngineBackend* backend = nullptr;  // where the table lives (backend.h)
-  std::string identity;  // tells whether a table is open: its canonical path, or "pg:SCHEMA.TABLE"
+  std::string identity;                    // tells whether a table is open: its canonical path, or "pg:SCHEMA.TABLE"
   Schema schema;
   ReadAhead ahead;
   // The position index. It is built when a position is first needed
@@ -93,9 +93,9 @@ struct Table {
   // The current record: valid when the table is not empty (as of the last look).
   KeyEntry cur;
   bool has_cur = false;
-  size_t pos = 0;        // current record number, kept while indexed
-  bool before = false;   // after a delete: record_next lands on the current record
-  int64_t count = -1;    // number of records when known without the index, else -1
+  size_t pos = 0;       // current record number, kept while indexed
+  bool before = false;  // after a delete: record_next lands on the current record
+  int64_t count = -1;   // number of records when known without the index, else -1
   bool bulk = false;
   short bulk_error = 0;  // the failure that rolled the bulk work back
   int unit_member = -1;  // the unit's member it works through, -1 outside a unit

@@ -26,7 +26,8 @@ namespace {
 
 // Whether the bytes at i of value (length n) are one double-byte character.
 bool double_byte_at(const char* value, size_t n, size_t i) {
-  return i + 1 < n && (static_cast<unsigned char>(value[i]) & 0x80) && (static_cast<unsigned char>(value[i + 1]) & 0x80);
+  return i + 1 < n && (static_cast<unsigned char>(value[i]) & 0x80) &&
+         (static_cast<unsigned char>(value[i + 1]) & 0x80);
 }
 
 }  // namespace
@@ -64,17 +65,20 @@ bool parts_hold(const EngineFilter& f, Holds holds) {
   bool result = true;
   for (short i = 0; i < f.part_count; ++i) {
     const bool r = holds(f.parts[i]);
-    if (i == 0) result = r;
-    else if (f.parts[i - 1].connector == '&') result = result && r;
-    else result = result || r;
+    if (i == 0)
+      result = r;
+    else if (f.parts[i - 1].connector == '&')
+      result = result && r;
+    else
+      result = result || r;
   }
   return result;
 }
 
 }  // namespace
 
-short record_passes_filters(RecordHandle buffer, const Schema& schema, short filter_count,
-                            const EngineFilter* filters, bool* passes) {
+short record_passes_filters(RecordHandle buffer, const Schema& schema, short filter_count, const EngineFilter* filters,
+                            bool* passes) {
   *passes = true;
   for (short n = 0; n < filter_count && *passes; ++n) {
     const EngineFilter& f = filters[n];

@@ -50,7 +50,8 @@ void Keyset::rebuild_tree() {
 }
 
 void Keyset::add_size(size_t c, int64_t delta) {
-  for (size_t i = c + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] = static_cast<size_t>(static_cast<int64_t>(tree_[i]) + delta);
+  for (size_t i = c + 1; i < tree_.size(); i += i & (~i + 1))
+    tree_[i] = static_cast<size_t>(static_cast<int64_t>(tree_[i]) + delta);
 }
 
 size_t Keyset::before_chunk(size_t c) const {
@@ -77,8 +78,10 @@ size_t Keyset::chunk_for(const KeyEntry& e) const {
   size_t lo = 0, hi = chunks_.size();
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    if (entry_less(chunks_[mid].back(), e)) lo = mid + 1;
-    else hi = mid;
+    if (entry_less(chunks_[mid].back(), e))
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   return lo;
 }
@@ -93,7 +96,8 @@ size_t Keyset::lower_bound(const KeyEntry& e) const {
   size_t c = chunk_for(e);
   if (c == chunks_.size()) return size_;
   const auto& chunk = chunks_[c];
-  return before_chunk(c) + static_cast<size_t>(std::lower_bound(chunk.begin(), chunk.end(), e, entry_less) - chunk.begin());
+  return before_chunk(c) +
+         static_cast<size_t>(std::lower_bound(chunk.begin(), chunk.end(), e, entry_less) - chunk.begin());
 }
 
 size_t Keyset::lower_bound_key(const KeyValue& key) const {

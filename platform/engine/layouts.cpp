@@ -70,7 +70,8 @@ short check_expected_layout(TableHandle table, const char* name) {
   std::string layout;
   for (short f = 1; f <= count; ++f) {
     char field[kEngineFieldNameMax + 2] = {}, type[8] = {};
-    if ((code = field_name(table, f, sizeof field, field)) || (code = field_type(table, f, sizeof type, type))) return code;
+    if ((code = field_name(table, f, sizeof field, field)) || (code = field_type(table, f, sizeof type, type)))
+      return code;
     if (f > 1) layout += ',';
     layout += std::string(field) + ":" + type;
   }

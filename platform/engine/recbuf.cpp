@@ -55,8 +55,8 @@ bool kind_fits(char kind, Kinds kinds) {
 
 // Finds a field of one of the given kinds (a number or money) and its
 // value, to read it or (write) to put a new one.
-short typed_value(RecordHandle record, FieldHandle field, Kinds kinds, FieldValue** v,
-                  const FieldDef** def = nullptr, bool write = false) {
+short typed_value(RecordHandle record, FieldHandle field, Kinds kinds, FieldValue** v, const FieldDef** def = nullptr,
+                  bool write = false) {
   Recbuf* r;
   const FieldDef* f;
   Table* t;

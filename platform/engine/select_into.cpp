@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/engine/engine_codes.h"
 #include "platform/engine/backend.h"
+#include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/select_into.h"
 
@@ -18,8 +18,8 @@ struct Progress {
   void* context = nullptr;
 };
 
-short check_filters(const std::vector<FieldDef>& fields, short field_count, const FieldHandle* list,
-                    short filter_count, const EngineFilter* filters) {
+short check_filters(const std::vector<FieldDef>& fields, short field_count, const FieldHandle* list, short filter_count,
+                    const EngineFilter* filters) {
   if (field_count < 1 || !list || (filter_count > 0 && !filters) || filter_count < 0) return kEngineInvalidArgument;
   for (short i = 0; i < field_count; ++i)
     if (list[i] < 1 || static_cast<size_t>(list[i]) > fields.size()) return kEngineBadFieldHandle;
@@ -97,8 +97,8 @@ class OpenedTable {
 
 // Record by record through the engine's calls: the target takes the records
 // as bulk work, so they go in together.
-short select_by_records(TableHandle source, const std::vector<FieldDef>& fields, const char* target,
-                        short field_count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
+short select_by_records(TableHandle source, const std::vector<FieldDef>& fields, const char* target, short field_count,
+                        const FieldHandle* list, short filter_count, const EngineFilter* filters,
                         const Progress& progress) {
   OpenedTable out;
   if (short code = table_open(target, out.out(), 0, 0)) return code;
@@ -132,7 +132,8 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
     if (!passes) continue;
     if ((code = recbuf_empty(to))) break;
     for (short i = 0; i < field_count && !code; ++i)
-      code = copy_field(fields[static_cast<size_t>(list[i]) - 1].kind, from, list[i], to, static_cast<FieldHandle>(i + 1));
+      code = copy_field(fields[static_cast<size_t>(list[i]) - 1].kind, from, list[i], to,
+                        static_cast<FieldHandle>(i + 1));
     if (code || (code = record_append(out.get(), to))) break;
   }
   if (!code && step != kEngineEndOfTable && step != kEngineEmptyTable) code = step;
@@ -158,14 +159,16 @@ short table_select_into(TableHandle source, const char* target, short field_coun
   short code = kEngineOk;
   if (backend == table_of(source)->backend && backend->select_into) {
     bool done = false;
-    code = backend->select_into(source, n, field_count, fields, filter_count, filters, durable, progress, context, &done);
+    code = backend->select_into(source, n, field_count, fields, filter_count, filters, durable, progress, context,
+                                &done);
     if (code) return code;
     if (done) {
       const short first = record_first(source);
       return first == kEngineEmptyTable ? kEngineOk : first;
     }
   }
-  code = select_by_records(source, defs, target, field_count, fields, filter_count, filters, Progress{progress, context});
+  code = select_by_records(source, defs, target, field_count, fields, filter_count, filters,
+                           Progress{progress, context});
   if (code) return code;
   const short first = record_first(source);
   return first == kEngineEmptyTable ? kEngineOk : first;
@@ -249,7 +252,7 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
   return select_each(source, field_count, fields, filter_count, filters, true, visit, context);
 }
 
-short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields,
-                                  short filter_count, const EngineFilter* filters, EngineVisit visit, void* context) {
+short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
+                                  const EngineFilter* filters, EngineVisit visit, void* context) {
   return select_each(source, field_count, fields, filter_count, filters, false, visit, context);
 }

@@ -9,8 +9,8 @@
 
 // Whether the current record in buffer passes every filter, read through the
 // engine's own calls; the engine code of a failed read.
-short record_passes_filters(RecordHandle buffer, const Schema& schema, short filter_count,
-                            const EngineFilter* filters, bool* passes);
+short record_passes_filters(RecordHandle buffer, const Schema& schema, short filter_count, const EngineFilter* filters,
+                            bool* passes);
 
 // As record_passes_filters, on values taken elsewhere: values[n] is the value
 // of filters[n].field, read as the record test reads it.

@@ -96,8 +96,10 @@ short server_table_of(const char* name, bool* on_server, ServerTable* out) {
     // Only the installation's own folders: FLOPPY/ and the like are the
     // mapped drives of backups, which stay files to be carried away. A
     // program's working folder has a schema of that program's own.
-    if (is_working_folder(folder)) folder = desk_schema_of(folder.substr(folder.size() - 8));
-    else if (folder != "SYSTEM" && folder != "CODE" && folder != "DATA") return kEngineOk;
+    if (is_working_folder(folder))
+      folder = desk_schema_of(folder.substr(folder.size() - 8));
+    else if (folder != "SYSTEM" && folder != "CODE" && folder != "DATA")
+      return kEngineOk;
   } else {
     return kEngineOk;
   }

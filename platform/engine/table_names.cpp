@@ -41,8 +41,10 @@ short table_path(const char* name, std::string* path, std::string* identity) {
   if (identity) {
     char real[PATH_MAX];
     std::string d = dir.empty() ? std::string(".") : dir;
-    if (::realpath(d.c_str(), real)) *identity = std::string(real) + "/" + base + ".DB";
-    else *identity = *path;
+    if (::realpath(d.c_str(), real))
+      *identity = std::string(real) + "/" + base + ".DB";
+    else
+      *identity = *path;
   }
   return kEngineOk;
 }

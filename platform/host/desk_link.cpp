@@ -1,8 +1,8 @@
 #include "platform/host/desk_link.h"
 
 #include <poll.h>
-#include <time.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -155,11 +155,8 @@ void DeskLink::take(uint8_t type, const uint8_t* payload, size_t size, std::dequ
       for (size_t i = 0; i < n; ++i) keys->push_back(codes[i]);
       break;
     }
-    case kDeskWholeScreen:
-      whole_ = true;
-      break;
-    default:
-      break;  // unknown messages are ignored, so a newer page still works
+    case kDeskWholeScreen: whole_ = true; break;
+    default: break;  // unknown messages are ignored, so a newer page still works
   }
 }
 

@@ -48,12 +48,12 @@ class DeskLink {
   void refuse(const std::string& character);
 
   int fd_;
-  bool whole_ = true;  // the page has no screen yet
-  bool beeping_ = false;  // the refusal's beep, ended by the pump after its time
+  bool whole_ = true;           // the page has no screen yet
+  bool beeping_ = false;        // the refusal's beep, ended by the pump after its time
   uint64_t beep_until_ms_ = 0;  // on the monotonic clock
   CursorOverlay cursor_;
-  std::vector<uint8_t> shown_;    // what the page shows
-  std::vector<uint8_t> in_;       // bytes read and not yet a whole message
+  std::vector<uint8_t> shown_;  // what the page shows
+  std::vector<uint8_t> in_;     // bytes read and not yet a whole message
   std::vector<uint8_t> packed_;
   std::vector<uint8_t> rect_;
 };

@@ -15,8 +15,8 @@ enum DeskMessage : uint8_t {
   kDeskPrintout = 'P',  // the printer bytes of one printout
   kDeskHint = 'H',      // UTF-8 text for the page's status line (a refused character)
   // Page to program.
-  kDeskKey = 'K',       // one key code (16 bits)
-  kDeskText = 'T',      // UTF-8 text typed through an input method
+  kDeskKey = 'K',          // one key code (16 bits)
+  kDeskText = 'T',         // UTF-8 text typed through an input method
   kDeskWholeScreen = 'S',  // the page lost its screen: send all of it again
 };
 

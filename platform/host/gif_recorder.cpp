@@ -131,8 +131,7 @@ void GifRecorder::write_pending(uint64_t centiseconds) {
 
 void GifRecorder::write_frame(uint16_t delay) {
   if (failed_) return;
-  const Rect r = shown_anything_ ? changed_rect(shown_.data(), pending_.data())
-                                 : Rect{0, 0, kVgaWidth, kVgaHeight};
+  const Rect r = shown_anything_ ? changed_rect(shown_.data(), pending_.data()) : Rect{0, 0, kVgaWidth, kVgaHeight};
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.UserInputFlag = false;

@@ -57,7 +57,7 @@ struct Host {
   bool have_image = false;
   uint64_t image_changes = 0;  // vga_change_count() when image was read
   std::unique_ptr<GifRecorder> gif;
-  uint64_t gif_changes = 0;     // image_changes the recorder last saw
+  uint64_t gif_changes = 0;  // image_changes the recorder last saw
   bool gif_seen = false;
   bool recordings_ok = true;
   // Window side; the members below video are empty in headless runs.
@@ -66,7 +66,7 @@ struct Host {
   std::unique_ptr<ToneOutput> tone;
   std::deque<uint16_t> keys;
   bool quit = false;
-  bool redraw = true;  // exposed, resized or never drawn
+  bool redraw = true;           // exposed, resized or never drawn
   uint64_t window_changes = 0;  // image_changes the window shows
   CursorOverlay shown_cursor;
   // A refused character's hint in the title until the next key; its beep until then.
@@ -155,16 +155,13 @@ void request_quit(Host& h) {
 
 void handle_event(Host& h, const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      request_quit(h);
-      break;
+    case SDL_QUIT: request_quit(h); break;
     case SDL_WINDOWEVENT:
       if (!h.window->is_window(e.window.windowID)) break;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         request_quit(h);
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
         h.redraw = true;
       }
       break;
@@ -188,14 +185,12 @@ void handle_event(Host& h, const SDL_Event& e) {
       for (size_t i = 0; i < n; ++i) queue_key(h, codes[i]);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
 void present_window(Host& h) {
-  const CursorOverlay cursor =
-      host_cursor_overlay(bios_cursor_row(), bios_cursor_column(), bios_cursor_shape());
+  const CursorOverlay cursor = host_cursor_overlay(bios_cursor_row(), bios_cursor_column(), bios_cursor_shape());
   if (!h.redraw && h.window_changes == h.image_changes && cursor == h.shown_cursor) return;
   h.window->present(h.image.data(), cursor);
   h.window_changes = h.image_changes;
@@ -267,8 +262,7 @@ bool host_start(const HostConfig& config) {
   h->config = config;
   h->image.assign(kPixels, 0);
   if (!config.screenshots_dir.empty() && !make_directory(config.screenshots_dir)) {
-    std::fprintf(stderr, "storedoc: cannot create the screenshots directory %s\n",
-                 config.screenshots_dir.c_str());
+    std::fprintf(stderr, "storedoc: cannot create the screenshots directory %s\n", config.screenshots_dir.c_str());
     return false;
   }
   if (!config.record_gif.empty()) {

@@ -13,13 +13,13 @@
 
 struct HostConfig {
   bool headless = true;
-  int scale = 0;                 // window scale factor, 0 = pick one that fits the desktop
-  std::string record_gif;        // animated GIF of the whole run; empty = none
-  std::string final_png;         // PNG of the last screen; empty = none
-  std::string screenshots_dir;   // one PNG per key read; empty = none
-  std::string screenshot_folder; // where F12 writes; empty = the current directory
-  std::string window_title;      // UTF-8
-  int desk_fd = -1;              // a desk in the browser: the web server's socket (headless)
+  int scale = 0;                  // window scale factor, 0 = pick one that fits the desktop
+  std::string record_gif;         // animated GIF of the whole run; empty = none
+  std::string final_png;          // PNG of the last screen; empty = none
+  std::string screenshots_dir;    // one PNG per key read; empty = none
+  std::string screenshot_folder;  // where F12 writes; empty = the current directory
+  std::string window_title;       // UTF-8
+  int desk_fd = -1;               // a desk in the browser: the web server's socket (headless)
 };
 
 // Opens the window (unless headless) and starts the recorders. Returns false, with

@@ -18,29 +18,40 @@ struct KeyCode {
 
 // Keys that never produce text input.
 constexpr KeyCode kKeys[] = {
-    {SDLK_BACKSPACE, 8},       {SDLK_TAB, 9},
-    {SDLK_RETURN, 13},         {SDLK_KP_ENTER, 13},
-    {SDLK_ESCAPE, 27},         {SDLK_F1, extended(0x3B)},
-    {SDLK_F2, extended(0x3C)}, {SDLK_F3, extended(0x3D)},
-    {SDLK_F4, extended(0x3E)}, {SDLK_F5, extended(0x3F)},
-    {SDLK_F6, extended(0x40)}, {SDLK_F7, extended(0x41)},
-    {SDLK_F8, extended(0x42)}, {SDLK_F9, extended(0x43)},
-    {SDLK_F10, extended(0x44)}, {SDLK_HOME, extended(0x47)},
-    {SDLK_UP, extended(0x48)}, {SDLK_PAGEUP, extended(0x49)},
-    {SDLK_LEFT, extended(0x4B)}, {SDLK_RIGHT, extended(0x4D)},
-    {SDLK_END, extended(0x4F)}, {SDLK_DOWN, extended(0x50)},
-    {SDLK_PAGEDOWN, extended(0x51)}, {SDLK_INSERT, extended(0x52)},
+    {SDLK_BACKSPACE, 8},
+    {SDLK_TAB, 9},
+    {SDLK_RETURN, 13},
+    {SDLK_KP_ENTER, 13},
+    {SDLK_ESCAPE, 27},
+    {SDLK_F1, extended(0x3B)},
+    {SDLK_F2, extended(0x3C)},
+    {SDLK_F3, extended(0x3D)},
+    {SDLK_F4, extended(0x3E)},
+    {SDLK_F5, extended(0x3F)},
+    {SDLK_F6, extended(0x40)},
+    {SDLK_F7, extended(0x41)},
+    {SDLK_F8, extended(0x42)},
+    {SDLK_F9, extended(0x43)},
+    {SDLK_F10, extended(0x44)},
+    {SDLK_HOME, extended(0x47)},
+    {SDLK_UP, extended(0x48)},
+    {SDLK_PAGEUP, extended(0x49)},
+    {SDLK_LEFT, extended(0x4B)},
+    {SDLK_RIGHT, extended(0x4D)},
+    {SDLK_END, extended(0x4F)},
+    {SDLK_DOWN, extended(0x50)},
+    {SDLK_PAGEDOWN, extended(0x51)},
+    {SDLK_INSERT, extended(0x52)},
     {SDLK_DELETE, extended(0x53)},
 };
 
 // The keypad without Num Lock moves the cursor like the grey keys; with Num Lock
 // it types digits, which come as text input.
 constexpr KeyCode kKeypad[] = {
-    {SDLK_KP_7, extended(0x47)}, {SDLK_KP_8, extended(0x48)},
-    {SDLK_KP_9, extended(0x49)}, {SDLK_KP_4, extended(0x4B)},
-    {SDLK_KP_6, extended(0x4D)}, {SDLK_KP_1, extended(0x4F)},
-    {SDLK_KP_2, extended(0x50)}, {SDLK_KP_3, extended(0x51)},
-    {SDLK_KP_0, extended(0x52)}, {SDLK_KP_PERIOD, extended(0x53)},
+    {SDLK_KP_7, extended(0x47)},      {SDLK_KP_8, extended(0x48)}, {SDLK_KP_9, extended(0x49)},
+    {SDLK_KP_4, extended(0x4B)},      {SDLK_KP_6, extended(0x4D)}, {SDLK_KP_1, extended(0x4F)},
+    {SDLK_KP_2, extended(0x50)},      {SDLK_KP_3, extended(0x51)}, {SDLK_KP_0, extended(0x52)},
+    {SDLK_KP_PERIOD, extended(0x53)},
 };
 
 // Length of the UTF-8 sequence starting with lead, 0 for a stray byte.

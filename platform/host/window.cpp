@@ -81,8 +81,8 @@ std::unique_ptr<HostWindow> HostWindow::open(const std::string& title_utf8, int 
     std::fprintf(stderr, "storedoc: cannot draw into the window: %s\n", SDL_GetError());
     return nullptr;
   }
-  w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  kVgaWidth, kVgaHeight);
+  w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kVgaWidth,
+                                  kVgaHeight);
   if (!w->texture_) {
     std::fprintf(stderr, "storedoc: cannot create the window's image: %s\n", SDL_GetError());
     return nullptr;

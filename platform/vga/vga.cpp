@@ -46,9 +46,7 @@ void store(uint16_t offset, const uint8_t out[4]) {
   store(offset, out);
 }
 
-void write_mode1(uint16_t offset) {
-  store(offset, g_vga.latch);
-}
+void write_mode1(uint16_t offset) { store(offset, g_vga.latch); }
 
 // The plane bytes of a colour in write mode 2: 0xFF where the colour has the plane.
 struct ColourPlanes {
@@ -139,13 +137,9 @@ void vga_write(uint16_t offset, uint8_t value) {
   }
 }
 
-uint8_t vga_gc_register(int index) {
-  return (index >= 0 && index < 9) ? g_vga.gc[index] : 0;
-}
+uint8_t vga_gc_register(int index) { return (index >= 0 && index < 9) ? g_vga.gc[index] : 0; }
 
-uint8_t vga_plane_byte(int plane, uint16_t offset) {
-  return g_vga.planes[plane & 3][offset];
-}
+uint8_t vga_plane_byte(int plane, uint16_t offset) { return g_vga.planes[plane & 3][offset]; }
 
 uint8_t vga_pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= kVgaWidth || y >= kVgaHeight) return 0;
@@ -165,8 +159,8 @@ void vga_visible_indexes(uint8_t* out) {
       uint8_t* row = out + y * kVgaWidth + xb * 8;
       for (int i = 0; i < 8; ++i) {
         int bit = 7 - i;
-        row[i] = static_cast<uint8_t>(((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) |
-                                      (((b2 >> bit) & 1) << 2) | (((b3 >> bit) & 1) << 3));
+        row[i] = static_cast<uint8_t>(((b0 >> bit) & 1) | (((b1 >> bit) & 1) << 1) | (((b2 >> bit) & 1) << 2) |
+                                      (((b3 >> bit) & 1) << 3));
       }
     }
   }
@@ -175,8 +169,7 @@ void vga_visible_indexes(uint8_t* out) {
 uint64_t vga_change_count() { return g_vga.changes; }
 
 uint32_t vga_palette_rgb(int index) {
-  static const uint32_t kPalette[16] = {
-      0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-      0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  static const uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   return kPalette[index & 15];
 }

@@ -41,5 +41,5 @@ uint32_t vga_palette_rgb(int index);
 // bytes of a row from the top byte of span * 8 bits down (cell and ink[row]).
 // The adapter is left exactly as those steps one by one leave it (planes,
 // latches, registers, the change count), whatever the mode and function.
-void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, const uint32_t* ink,
-                   bool opaque, uint8_t fg, uint8_t bg);
+void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, const uint32_t* ink, bool opaque,
+                   uint8_t fg, uint8_t bg);

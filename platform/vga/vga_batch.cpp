@@ -32,14 +32,12 @@ void step_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, co
 
 // A row mask as a word of plane bytes in memory order: byte i of the row in
 // the word's byte i.
-uint32_t memory_mask(uint32_t row_mask, int span) {
-  return __builtin_bswap32(row_mask << (32 - 8 * span));
-}
+uint32_t memory_mask(uint32_t row_mask, int span) { return __builtin_bswap32(row_mask << (32 - 8 * span)); }
 
 }  // namespace
 
-void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, const uint32_t* ink,
-                   bool opaque, uint8_t fg, uint8_t bg) {
+void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, const uint32_t* ink, bool opaque,
+                   uint8_t fg, uint8_t bg) {
   if (rows <= 0 || span <= 0) return;
   const uint32_t last = static_cast<uint32_t>(offset) + static_cast<uint32_t>((rows - 1) * pitch);
   // Write mode 2 with the replace function, rows that do not wrap: the word

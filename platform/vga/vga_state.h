@@ -18,5 +18,14 @@ extern VgaAdapter g_vga;
 
 constexpr uint32_t kVisibleBytes = 38400;
 
-enum GcReg { kSetReset = 0, kEnableSetReset = 1, kColorCompare = 2, kRotate = 3, kReadMap = 4,
-             kMode = 5, kMisc = 6, kColorDontCare = 7, kBitMask = 8 };
+enum GcReg {
+  kSetReset = 0,
+  kEnableSetReset = 1,
+  kColorCompare = 2,
+  kRotate = 3,
+  kReadMap = 4,
+  kMode = 5,
+  kMisc = 6,
+  kColorDontCare = 7,
+  kBitMask = 8
+};

@@ -10,7 +10,7 @@ struct CalcCase {
   const char* name;
   const char* keys;  // \b Backspace, \r Enter, \x7f Del
   const char* display;
-  int refused;       // keys that did nothing (they beep)
+  int refused;  // keys that did nothing (they beep)
   bool memory;
   bool error;
 };
@@ -35,8 +35,7 @@ TEST_P(CalculatorKeys, ShowsWhatADeskCalculatorShows) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CalculatorKeys,
     ::testing::Values(
-        CalcCase{"Add", "12+7=", "19", 0, false, false},
-        CalcCase{"EnterIsEquals", "12+7\r", "19", 0, false, false},
+        CalcCase{"Add", "12+7=", "19", 0, false, false}, CalcCase{"EnterIsEquals", "12+7\r", "19", 0, false, false},
         CalcCase{"ImmediateExecution", "2+3*4=", "20", 0, false, false},
         CalcCase{"RunningResultShown", "12-5+", "7", 0, false, false},
         CalcCase{"SecondOperationReplacesTheFirst", "7+-2=", "5", 0, false, false},
@@ -62,19 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
         CalcCase{"DivisionByZeroIsAnError", "1/0=", "0", 0, false, true},
         CalcCase{"ErrorTakesOnlyClear", "1/0=5+", "0", 2, false, true},
         CalcCase{"ClearEndsTheError", "1/0=C4", "4", 0, false, false},
-        CalcCase{"DelClears", "12+3\x7f", "0", 0, false, false},
-        CalcCase{"SignOfEntry", "5S", "-5", 0, false, false},
+        CalcCase{"DelClears", "12+3\x7f", "0", 0, false, false}, CalcCase{"SignOfEntry", "5S", "-5", 0, false, false},
         CalcCase{"SignedSecondOperand", "5+3S=", "2", 0, false, false},
-        CalcCase{"SignOfResult", "3+4=S", "-7", 0, false, false},
-        CalcCase{"SignTwice", "5SS", "5", 0, false, false},
+        CalcCase{"SignOfResult", "3+4=S", "-7", 0, false, false}, CalcCase{"SignTwice", "5SS", "5", 0, false, false},
         CalcCase{"DigitAfterSignOfResultStartsANumber", "3+4=S5", "5", 0, false, false},
         CalcCase{"DigitAfterRecallStartsANumber", "9PR3", "3", 0, true, false},
         CalcCase{"Backspace", "123\b", "12", 0, false, false},
         CalcCase{"BackspaceToZero", "7\b\b", "0", 0, false, false},
         CalcCase{"BackspaceOnResultRefused", "2+2=\b", "4", 1, false, false},
         CalcCase{"ClearEntryKeepsTheOperation", "12+9E3=", "15", 0, false, false},
-        CalcCase{"MemoryPlus", "5P3PR", "8", 0, true, false},
-        CalcCase{"MemoryMinus", "5P2QR", "3", 0, true, false},
+        CalcCase{"MemoryPlus", "5P3PR", "8", 0, true, false}, CalcCase{"MemoryMinus", "5P2QR", "3", 0, true, false},
         CalcCase{"MemoryPlusFinishesTheOperation", "2+3PR", "5", 0, true, false},
         CalcCase{"MemoryRecallIsAnOperand", "4PC10-R=", "6", 0, true, false},
         CalcCase{"MemoryClear", "5PL", "5", 0, false, false},
@@ -86,8 +82,14 @@ TEST(CalculatorFormat, TenSignificantDigitsWithoutExponent) {
   struct {
     double value;
     const char* text;
-  } cases[] = {{0, "0"},           {-0.0, "0"},          {1e9, "1000000000"},       {9999999999.4, "9999999999"},
-               {-2.5, "-2.5"},     {123.456789012, "123.456789"}, {1.5e-11, "0"}, {0.00012345678912, "0.0001234568"}};
+  } cases[] = {{0, "0"},
+               {-0.0, "0"},
+               {1e9, "1000000000"},
+               {9999999999.4, "9999999999"},
+               {-2.5, "-2.5"},
+               {123.456789012, "123.456789"},
+               {1.5e-11, "0"},
+               {0.00012345678912, "0.0001234568"}};
   for (const auto& c : cases) {
     char out[24];
     ASSERT_TRUE(calculator_format(c.value, out, sizeof out)) << c.value;

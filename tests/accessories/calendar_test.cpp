@@ -57,15 +57,15 @@ TEST_F(CalendarTest, DrawsTheMonthWithLunarDatesTermsAndToday) {
   EXPECT_EQ("  日", screen_text(cell_x(0), kCalendarY + 28, 4, 14));
   EXPECT_EQ("  一", screen_text(cell_x(1), kCalendarY + 28, 4, 15));
   // 1 February 2026 is a Sunday: day d sits in slot d - 1.
-  EXPECT_EQ(" 1", screen_text(cell_x(0), cell_y(0), 2, 4));        // Sundays in red
-  EXPECT_EQ("十四", screen_text(cell_x(0) + 16, cell_y(0), 4, 1));  // 腊月十四
-  EXPECT_EQ("立春", screen_text(cell_x(3) + 16, cell_y(0), 4, 12)); // 4 February, a solar term
+  EXPECT_EQ(" 1", screen_text(cell_x(0), cell_y(0), 2, 4));          // Sundays in red
+  EXPECT_EQ("十四", screen_text(cell_x(0) + 16, cell_y(0), 4, 1));   // 腊月十四
+  EXPECT_EQ("立春", screen_text(cell_x(3) + 16, cell_y(0), 4, 12));  // 4 February, a solar term
   EXPECT_EQ(" 5", screen_text(cell_x(4), cell_y(0), 2, 0));
-  EXPECT_EQ("17正月", screen_text(cell_x(2), cell_y(2), 6, 14));    // today, Spring Festival, marked
+  EXPECT_EQ("17正月", screen_text(cell_x(2), cell_y(2), 6, 14));  // today, Spring Festival, marked
   EXPECT_EQ(2, vga_pixel(cell_x(2) + 1, cell_y(2) + 1));
   EXPECT_EQ("廿九", screen_text(cell_x(1) + 16, cell_y(2), 4, 1));  // New Year's Eve
   EXPECT_EQ("28", screen_text(cell_x(6), cell_y(3), 2, 4));
-  EXPECT_EQ("      ", screen_text(cell_x(0), cell_y(4), 6, 0));      // February ends in the fourth row
+  EXPECT_EQ("      ", screen_text(cell_x(0), cell_y(4), 6, 0));  // February ends in the fourth row
   std::string footer = screen_text(kCalendarX + 16, kCalendarY + 162, 36, 12);
   EXPECT_EQ("立春 4日 腊月十七  雨水18日 正月初二", footer);
   EXPECT_NE(std::string::npos, screen_text(kCalendarX + 112, kCalendarY + 8, 17, 14).find("丙午年【马】"));

@@ -15,15 +15,14 @@ struct LunarCase {
 // Well-known dates: Spring Festivals, leap months, and the ends of the table.
 TEST(Lunar, KnownDates) {
   const LunarCase cases[] = {
-      {1900, 1, 31, 1900, 1, 1, false},   // the first day of the table
-      {2000, 2, 5, 2000, 1, 1, false},    // Spring Festival 2000
-      {2026, 2, 17, 2026, 1, 1, false},   // Spring Festival 2026
-      {2026, 2, 16, 2025, 12, 29, false}, // its eve, the 29th of a short twelfth month
-      {1997, 2, 7, 1997, 1, 1, false},
-      {2023, 3, 22, 2023, 2, 1, true},    // leap second month of 2023
-      {2020, 5, 23, 2020, 4, 1, true},    // leap fourth month of 2020
-      {2033, 12, 22, 2033, 11, 1, true},  // the leap eleventh month of 2033
-      {2024, 9, 17, 2024, 8, 15, false},  // Mid-Autumn 2024
+      {1900, 1, 31, 1900, 1, 1, false},    // the first day of the table
+      {2000, 2, 5, 2000, 1, 1, false},     // Spring Festival 2000
+      {2026, 2, 17, 2026, 1, 1, false},    // Spring Festival 2026
+      {2026, 2, 16, 2025, 12, 29, false},  // its eve, the 29th of a short twelfth month
+      {1997, 2, 7, 1997, 1, 1, false},    {2023, 3, 22, 2023, 2, 1, true},  // leap second month of 2023
+      {2020, 5, 23, 2020, 4, 1, true},                                      // leap fourth month of 2020
+      {2033, 12, 22, 2033, 11, 1, true},                                    // the leap eleventh month of 2033
+      {2024, 9, 17, 2024, 8, 15, false},                                    // Mid-Autumn 2024
       {2100, 2, 9, 2100, 1, 1, false},
   };
   for (const LunarCase& c : cases) {
@@ -58,7 +57,7 @@ TEST(Lunar, SolarTerms) {
   struct {
     int year, month, day;
     const char* name;
-  } cases[] = {{1900, 1, 6, "小寒"}, {2000, 3, 20, "春分"}, {2026, 2, 4, "立春"}, {2026, 4, 5, "清明"},
+  } cases[] = {{1900, 1, 6, "小寒"},   {2000, 3, 20, "春分"},  {2026, 2, 4, "立春"}, {2026, 4, 5, "清明"},
                {2026, 12, 22, "冬至"}, {2024, 12, 21, "冬至"}, {2025, 6, 21, "夏至"}};
   for (const auto& c : cases) {
     int term = solar_term_on(c.year, c.month, c.day);

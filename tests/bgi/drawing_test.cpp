@@ -50,16 +50,16 @@ TEST_F(BgiDrawing, LinesIncludeBothEndsInTheCurrentColourAndLeaveTheControllerAt
   struct Case {
     int x1, y1, x2, y2, pixels;
   };
-  const Case cases[] = {{100, 50, 140, 50, 41}, {60, 10, 60, 30, 21}, {200, 200, 210, 190, 11},
-                        {300, 300, 310, 305, 11}};
+  const Case cases[] = {
+      {100, 50, 140, 50, 41}, {60, 10, 60, 30, 21}, {200, 200, 210, 190, 11}, {300, 300, 310, 305, 11}};
   int colour = 1;
   for (const Case& c : cases) {
     setcolor(colour);
     line(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(colour, vga_pixel(c.x1, c.y1));
     EXPECT_EQ(colour, vga_pixel(c.x2, c.y2));
-    EXPECT_EQ(c.pixels, count(std::min(c.x1, c.x2), std::min(c.y1, c.y2), std::max(c.x1, c.x2),
-                              std::max(c.y1, c.y2), colour));
+    EXPECT_EQ(c.pixels,
+              count(std::min(c.x1, c.x2), std::min(c.y1, c.y2), std::max(c.x1, c.x2), std::max(c.y1, c.y2), colour));
     ++colour;
   }
   EXPECT_EQ(0xFF, vga_gc_register(8));
@@ -133,15 +133,15 @@ TEST_F(BgiDrawing, APieSliceCoversItsSectorAndIsOutlinedInTheCurrentColour) {
   setcolor(15);
   setfillstyle(kSolidFill, 12);
   pieslice(320, 240, 0, 90, 100);
-  EXPECT_EQ(12, vga_pixel(370, 190));       // 45 degrees, halfway out
+  EXPECT_EQ(12, vga_pixel(370, 190));            // 45 degrees, halfway out
   EXPECT_EQ(12, vga_pixel(320 + 60, 240 - 78));  // near the arc, inside
-  EXPECT_EQ(0, vga_pixel(270, 190));        // 135 degrees: outside the sweep
-  EXPECT_EQ(0, vga_pixel(370, 290));        // 315 degrees
-  EXPECT_EQ(0, vga_pixel(320 + 72, 240 - 72));  // beyond the radius
-  EXPECT_EQ(15, vga_pixel(420, 240));       // the arc at 0 degrees and the end of the first radius
-  EXPECT_EQ(15, vga_pixel(320, 140));       // the arc at 90 degrees
-  EXPECT_EQ(15, vga_pixel(360, 240));       // along the first radius
-  EXPECT_EQ(15, vga_pixel(320, 180));       // along the second radius
+  EXPECT_EQ(0, vga_pixel(270, 190));             // 135 degrees: outside the sweep
+  EXPECT_EQ(0, vga_pixel(370, 290));             // 315 degrees
+  EXPECT_EQ(0, vga_pixel(320 + 72, 240 - 72));   // beyond the radius
+  EXPECT_EQ(15, vga_pixel(420, 240));            // the arc at 0 degrees and the end of the first radius
+  EXPECT_EQ(15, vga_pixel(320, 140));            // the arc at 90 degrees
+  EXPECT_EQ(15, vga_pixel(360, 240));            // along the first radius
+  EXPECT_EQ(15, vga_pixel(320, 180));            // along the second radius
   EXPECT_LE(1, count(320 + 69, 240 - 72, 320 + 72, 240 - 69, 15));  // the arc at 45 degrees
   // The covered area is about a quarter of the disc.
   int covered = count(320, 140, 420, 240, 12) + count(320, 140, 420, 240, 15);

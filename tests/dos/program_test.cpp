@@ -62,8 +62,14 @@ TEST_F(ProgramTest, OtherProgramsAreFoundInTheCurrentDirectoryThenAlongPath) {
 
 TEST_F(ProgramTest, NamesCannotRunCommandsOrReachOtherDirectories) {
   program(dir_.file("bin/sum.com"), 0);
-  const char* names[] = {"sum.com; touch pwned", "$(touch pwned)", "`touch pwned`", "bin/sum.com",
-                         "../sum.com", "C:\\bin\\sum.com", "", ".."};
+  const char* names[] = {"sum.com; touch pwned",
+                         "$(touch pwned)",
+                         "`touch pwned`",
+                         "bin/sum.com",
+                         "../sum.com",
+                         "C:\\bin\\sum.com",
+                         "",
+                         ".."};
   for (const char* name : names) EXPECT_EQ(-1, dos_run_program(name)) << name;
   EXPECT_FALSE(ran());
   EXPECT_NE(0, access(dir_.file("pwned").c_str(), F_OK));

@@ -102,8 +102,8 @@ class DesksAtOnce : public ::testing::Test {
   std::string script(int desk) const { return dir_.file("desk" + std::to_string(desk) + ".TUR"); }
   // The command of one desk's run; its results, spool and PDF go to out/.
   std::string desk_command(const std::string& install, int desk, const std::string& out) const {
-    return bin_path("storedoc") + " --dir " + dir_.file(install) + kRun + " --script " + script(desk) +
-           " --results " + out + "/results --printer " + out + "/PRINTER.PRN >/dev/null 2>" + out + ".said";
+    return bin_path("storedoc") + " --dir " + dir_.file(install) + kRun + " --script " + script(desk) + " --results " +
+           out + "/results --printer " + out + "/PRINTER.PRN >/dev/null 2>" + out + ".said";
   }
   std::string out_dir(const std::string& run, int desk) const {
     return dir_.file(run + "-desk" + std::to_string(desk));
@@ -190,10 +190,11 @@ TEST_F(DesksAtOnce, FourDesksOnTheServerGetTheirOwnResults) {
   ASSERT_FALSE(live_folder.empty());
   // The live desk's place on the server, as its first result table makes it,
   // once the desk holds its lock.
-  const std::string held = "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 1397048139 AND objsubid = 2 AND "
-                           "objid::bigint = x'" + live_folder + "'::bigint";
-  for (int i = 0; i < 200 && shared_db.query(held) != "1"; ++i)
-    ::usleep(50000);
+  const std::string held =
+      "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 1397048139 AND objsubid = 2 AND "
+      "objid::bigint = x'" +
+      live_folder + "'::bigint";
+  for (int i = 0; i < 200 && shared_db.query(held) != "1"; ++i) ::usleep(50000);
   ASSERT_EQ("1", shared_db.query(held));
   ASSERT_EQ("", shared_db.query("CREATE SCHEMA \"DESK_" + live_folder + "\""));
   const std::string desks = "SELECT string_agg(nspname, ',') FROM pg_namespace WHERE nspname LIKE 'DESK%'";

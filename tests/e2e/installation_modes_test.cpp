@@ -17,7 +17,8 @@ class InstallationModes : public StockRun {};
 TEST_F(InstallationModes, DirectoriesAndTablesAreForTheOwnerOnly) {
   for (const char* dir : {"", "/SYSTEM", "/CODE", "/DATA", "/FLOPPY"})
     EXPECT_EQ(0700u, mode_of(install_ + dir)) << install_ + dir;
-  for (const char* file : {"/STOREDOC.INI", "/STOREDOC.LAY", "/CONFIG.DB", "/SYSTEM/CHANFLAG.DB", "/DATA/STORE.DB", "/DATA/INCOSTOR.DB"})
+  for (const char* file :
+       {"/STOREDOC.INI", "/STOREDOC.LAY", "/CONFIG.DB", "/SYSTEM/CHANFLAG.DB", "/DATA/STORE.DB", "/DATA/INCOSTOR.DB"})
     EXPECT_EQ(0600u, mode_of(install_ + file)) << install_ + file;
 }
 

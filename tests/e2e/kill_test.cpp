@@ -222,8 +222,7 @@ TEST(KillTest, MaintenanceTourLeavesNoHalfBackupAndTheNotesAsTheyWere) {
 }
 
 TEST(KillTest, StatisticsTourNeverLeavesHalfASavedStatistics) {
-  for (const std::string& f : kill_tour({"statistics", "2026-12-24", 4, 25}, statistics_fault))
-    ADD_FAILURE() << f;
+  for (const std::string& f : kill_tour({"statistics", "2026-12-24", 4, 25}, statistics_fault)) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -58,11 +58,12 @@ TEST_F(LedgerCheck, NewPeriodNotReorganisedYetIsNamedNotCounted) {
 TEST_F(LedgerCheck, StockSetByHandAndClearedNotesAreNamedNotCounted) {
   std::string listing;
   const Row before = find("STORE", "WJ0001");
-  ASSERT_EQ(0, run_keys("keys '3' '1'\ntype WJ0001\nkeys Enter Del Del Del Del Del Del Del Del Del Del '9' '9' Enter Esc 'y' '7' '4'\n"));
+  ASSERT_EQ(0, run_keys("keys '3' '1'\ntype WJ0001\nkeys Enter Del Del Del Del Del Del Del Del Del Del '9' '9' Enter "
+                        "Esc 'y' '7' '4'\n"));
   ASSERT_EQ(99, number(find("STORE", "WJ0001"), "STOCKNUM"));
   EXPECT_EQ(0, check(&listing)) << listing;
-  EXPECT_NE(std::string::npos, listing.find("WJ0001: stock set by hand on 2026-12-22 (" + before.at("STOCKNUM") +
-                                            " to 99)"))
+  EXPECT_NE(std::string::npos,
+            listing.find("WJ0001: stock set by hand on 2026-12-22 (" + before.at("STOCKNUM") + " to 99)"))
       << listing;
   // A backup of every stock-out note, then the clearing.
   const std::string backup = install_ + "/FLOPPY/OUT2026";
@@ -72,9 +73,11 @@ TEST_F(LedgerCheck, StockSetByHandAndClearedNotesAreNamedNotCounted) {
   ASSERT_EQ(0, run_keys("keys '2' '0' 'y' Enter '7' '4'\n"));
   ASSERT_TRUE(rows("OUPTSTOR").empty());
   EXPECT_EQ(0, check(&listing)) << listing;
-  EXPECT_NE(std::string::npos, listing.find(std::to_string(notes) + " stock-out notes are held in the backup FLOPPY/OUT2026"))
+  EXPECT_NE(std::string::npos,
+            listing.find(std::to_string(notes) + " stock-out notes are held in the backup FLOPPY/OUT2026"))
       << listing;
-  EXPECT_NE(std::string::npos, listing.find("stock-out notes cleared on 2026-12-22 (" + std::to_string(notes) + " notes)"))
+  EXPECT_NE(std::string::npos,
+            listing.find("stock-out notes cleared on 2026-12-22 (" + std::to_string(notes) + " notes)"))
       << listing;
   // The backup gone too: the totals the notes made are explained by the clearing.
   ASSERT_EQ(0, run_command("rm " + backup + ".DB"));
@@ -86,10 +89,12 @@ TEST_F(LedgerCheck, StockSetByHandAndClearedNotesAreNamedNotCounted) {
 // reorganisation's record tells the note before it from the one after it.
 TEST_F(LedgerCheck, NotesOnTheDayOfAReorganisationFallOnTheirSide) {
   std::string listing;
-  const std::string note_in = "keys '1' '1'\ntype RK269901\nkeys Down\ntype WJ0003\nkeys Down\ntype 3\nkeys Down\n"
-                              "type 10\nkeys Esc 'y'\n";
-  const std::string note_out = "keys '2' '1'\ntype CK269901\nkeys Down\ntype WJ0003\nkeys Down\ntype 3\nkeys Down\n"
-                               "type 1\nkeys Esc 'y'\n";
+  const std::string note_in =
+      "keys '1' '1'\ntype RK269901\nkeys Down\ntype WJ0003\nkeys Down\ntype 3\nkeys Down\n"
+      "type 10\nkeys Esc 'y'\n";
+  const std::string note_out =
+      "keys '2' '1'\ntype CK269901\nkeys Down\ntype WJ0003\nkeys Down\ntype 3\nkeys Down\n"
+      "type 1\nkeys Esc 'y'\n";
   ASSERT_EQ(0, run_keys(note_in + "keys '3' '3' '1' 'N' 'N' 'N' 'N' 'N'\n" + note_out + "keys '7' '4'\n"));
   ASSERT_FALSE(find("OUPTSTOR", "CK269901").empty());
   const Row store = find("STORE", "WJ0003");
@@ -98,8 +103,9 @@ TEST_F(LedgerCheck, NotesOnTheDayOfAReorganisationFallOnTheirSide) {
   EXPECT_EQ(0, check(&listing)) << listing;
   // A month on, the reorganisation is named as the last one.
   EXPECT_EQ(0, check(&listing, "2027-01-05")) << listing;
-  EXPECT_NE(std::string::npos, listing.find("the last monthly reorganisation ran on 2026-12-22, for 2026-12: 2027-01 is not "
-                                            "reorganised yet"))
+  EXPECT_NE(std::string::npos,
+            listing.find("the last monthly reorganisation ran on 2026-12-22, for 2026-12: 2027-01 is not "
+                         "reorganised yet"))
       << listing;
 }
 

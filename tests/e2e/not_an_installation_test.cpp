@@ -22,8 +22,9 @@ TEST(NotAnInstallation, MissingFileIsNamedAndTheExitIsTwo) {
     const std::string folder = dir.file(c.folder);
     if (*c.removed) ASSERT_EQ(0, run_command("rm " + folder + "/" + c.removed));
     const std::string png = dir.file("last.png");
-    const int code = run_command(bin_path("storedoc") + " --dir " + folder + " --headless --virtual-clock --screenshot " +
-                                 png + " >/dev/null 2>" + dir.file("err.txt"));
+    const int code = run_command(bin_path("storedoc") + " --dir " + folder +
+                                 " --headless --virtual-clock --screenshot " + png + " >/dev/null 2>" +
+                                 dir.file("err.txt"));
     EXPECT_EQ(2, code) << c.named;
     const std::vector<uint8_t> err = read_file_bytes(dir.file("err.txt"));
     const std::string said(err.begin(), err.end());

@@ -57,9 +57,10 @@ bool someone_waits(const std::string& url) {
   PgLink watch;
   PgResult r;
   return watch.open(url, 1000) == 0 &&
-         watch.exec("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
-                    "current_database()",
-                    {}, &r, kEngineFileBusy) == 0 &&
+         watch.exec(
+             "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = "
+             "current_database()",
+             {}, &r, kEngineFileBusy) == 0 &&
          r.rows() == 1 && r.text(0, 0) != "0";
 }
 
@@ -68,7 +69,8 @@ TEST_F(ServerCrash, NoteCutByTheServerStoppingComesBackAndIsStoredOnce) {
   ASSERT_TRUE(cluster.ok()) << cluster.why();
   ScopedEnv passfile("PGPASSFILE", cluster.passfile());
   install_ = dir_.file("inst");
-  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --server " + cluster.url() + " >/dev/null"));
+  ASSERT_EQ(0,
+            run_command(bin_path("storedoc-install") + " " + install_ + " --server " + cluster.url() + " >/dev/null"));
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
   // The first note meets the stopped server: its error box takes Enter and the
   // form comes back. The cursor keys in its first field give the server time
@@ -132,8 +134,8 @@ TEST_F(ServerCrash, NoteCutByTheServerStoppingComesBackAndIsStoredOnce) {
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
   EXPECT_FALSE(find("INCOSTOR", "A02").empty());
   EXPECT_EQ(before + 2, number(find("STORE", "WJ0003"), "STOCKNUM"));
-  EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
-                           " 2>&1"))
+  EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" +
+                           dir_.file("check.txt") + " 2>&1"))
       << read_text(dir_.file("check.txt"));
 }
 

@@ -40,7 +40,8 @@ std::string notes_of(char prefix, int count) {
   for (int n = 1; n <= count; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "%c%02d", prefix, n);
-    keys += std::string("keys '1' '1'\ntype ") + number + "\nkeys Down\ntype WJ0009\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
+    keys += std::string("keys '1' '1'\ntype ") + number +
+            "\nkeys Down\ntype WJ0009\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
             "keys Esc 'y'\n";
   }
   return keys + "keys '7' '4'\n";
@@ -62,8 +63,8 @@ class ServerDesks : public StockRun {
   bool compile(const std::string& source, const std::string& desk) {
     std::string file = desk + ".keys";
     std::ofstream(file, std::ios::binary) << source;
-    return run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + desk + "/STOREDOC.TUR >/dev/null 2>&1") ==
-           0;
+    return run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + desk +
+                       "/STOREDOC.TUR >/dev/null 2>&1") == 0;
   }
   int check_ledger() {
     return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +

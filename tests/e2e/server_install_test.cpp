@@ -56,8 +56,8 @@ TEST_F(ServerInstall, UnreachableServerIsNamedOnceAndNothingIsMade) {
   // A file installation started against the server: one message, no screen, exit 1.
   ASSERT_EQ(0, run("storedoc-install", inst));
   const std::string png = dir_.file("last.png");
-  EXPECT_EQ(1, run("storedoc", "--dir " + inst + " --headless --virtual-clock --server " + kUnreachable +
-                                   " --screenshot " + png));
+  EXPECT_EQ(1, run("storedoc",
+                   "--dir " + inst + " --headless --virtual-clock --server " + kUnreachable + " --screenshot " + png));
   EXPECT_NE(std::string::npos, said_.find(std::string("cannot reach the table server ") + kUnreachable)) << said_;
   EXPECT_EQ(1, std::count(said_.begin(), said_.end(), '\n')) << said_;
   EXPECT_FALSE(fs::exists(png));
@@ -69,8 +69,8 @@ TEST_F(ServerInstall, PasswordOnTheCommandLineIsRefusedAndNeverShown) {
   const std::string inst = dir_.file("inst");
   ASSERT_EQ(0, run("storedoc-install", inst));
   // A URL and the key=value form of a connection string alike.
-  for (const std::string with_password : {std::string(kWithPassword),
-                                          std::string("'host=127.0.0.1 port=1 user=desk password=s3cret dbname=stock'")}) {
+  for (const std::string with_password :
+       {std::string(kWithPassword), std::string("'host=127.0.0.1 port=1 user=desk password=s3cret dbname=stock'")}) {
     const std::string other = dir_.file("other");
     EXPECT_EQ(2, run("storedoc-install", other + " --server " + with_password));
     EXPECT_FALSE(fs::exists(other));
@@ -149,8 +149,9 @@ TEST_F(ServerInstall, TablesMoveOntoTheServerAndNoFileOfThemStays) {
   EXPECT_NE(kept, server_count("DATA/STORE"));
   std::string listed = dir_.file("list.txt");
   ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " list " + files + "/DATA >" + listed));
-  EXPECT_NE(std::string::npos, read_text(listed).find("STORE        " + std::string(6 - server_count("DATA/STORE").size(), ' ') +
-                                                       server_count("DATA/STORE")));
+  EXPECT_NE(std::string::npos,
+            read_text(listed).find("STORE        " + std::string(6 - server_count("DATA/STORE").size(), ' ') +
+                                   server_count("DATA/STORE")));
   // --replace where nothing is installed yet makes a file installation.
   EXPECT_EQ(0, run("storedoc-install", dir_.file("third") + " --replace")) << said_;
 }
@@ -171,8 +172,9 @@ TEST_F(ServerInstall, ReportViewsShowTheTablesToPsql) {
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
   };
-  const std::string row = "SELECT \"GOODNAME\", \"GOODSPEC\", \"CHECKDATE\", \"STOCKNUM\", \"REMARK\" IS NULL "
-                          "FROM report.\"STORE\" WHERE \"GOODSNO\" = 'WJ0001'";
+  const std::string row =
+      "SELECT \"GOODNAME\", \"GOODSPEC\", \"CHECKDATE\", \"STOCKNUM\", \"REMARK\" IS NULL "
+      "FROM report.\"STORE\" WHERE \"GOODSNO\" = 'WJ0001'";
   EXPECT_EQ(u8"英雄钢笔|616型 铱金|2026-11-30|53|t", psql(row));
   EXPECT_EQ("date", psql("SELECT pg_typeof(\"OUTDATE\") FROM report.\"OUPTSTOR\" LIMIT 1"));
   // Made again with --replace: the views are there again.
@@ -224,19 +226,25 @@ TEST_F(ServerInstall, TableToolAnswersTheSameOnBothBackends) {
   ASSERT_EQ(0, run("storedoc-install", files));
   ASSERT_EQ(0, run("storedoc-install", inst + " --server " + db.url())) << said_;
   const std::string csv = dir_.file("rows.csv");
-  std::ofstream(csv) << "GOODSNO,GOODNAME,GOODSPEC,GOODAREA,GOODUNIT,MAKER,PRICE,STOREPLC,MAXNUM,MINNUM,MONSALE,"
-                        "YEARBEG,QUARBEG,MONTHBEG,YEARIN,YEAROUT,QUARIN,QUAROUT,MONTHIN,MONTHOUT,STOCKNUM,STOCKSUM,"
-                        "CHECKDATE,KEEPER,REMARK\n"
-                     << u8"ZZ0001,裁纸刀,大号,上海,把,上海文具厂,5,一号库B架,50,5,1,0,0,0,0,0,0,0,0,0,0,0,2026-11-30,刘志强,\n";
+  std::ofstream(csv)
+      << "GOODSNO,GOODNAME,GOODSPEC,GOODAREA,GOODUNIT,MAKER,PRICE,STOREPLC,MAXNUM,MINNUM,MONSALE,"
+         "YEARBEG,QUARBEG,MONTHBEG,YEARIN,YEAROUT,QUARIN,QUAROUT,MONTHIN,MONTHOUT,STOCKNUM,STOCKSUM,"
+         "CHECKDATE,KEEPER,REMARK\n"
+      << u8"ZZ0001,裁纸刀,大号,上海,把,上海文具厂,5,一号库B架,50,5,1,0,0,0,0,0,0,0,0,0,0,0,2026-11-30,刘志强,\n";
   // The second import meets its key again: refused, nothing imported.
   const struct {
     const char* command;
     int code;
-  } cases[] = {{"fields %s/DATA/STORE", 0},      {"list %s/DATA", 0},
-               {"list %s/SYSTEM", 0},            {"report %s/DATA/GOODS", 0},
-               {"report %s/DATA/GOODS --print", 0}, {"check %s 2026-12-22", 0},
-               {"import %s/DATA/STORE ROWS", 0}, {"export %s/DATA/STORE", 0},
-               {"import %s/DATA/STORE ROWS", 1}, {"list %s/DATA", 0}};
+  } cases[] = {{"fields %s/DATA/STORE", 0},
+               {"list %s/DATA", 0},
+               {"list %s/SYSTEM", 0},
+               {"report %s/DATA/GOODS", 0},
+               {"report %s/DATA/GOODS --print", 0},
+               {"check %s 2026-12-22", 0},
+               {"import %s/DATA/STORE ROWS", 0},
+               {"export %s/DATA/STORE", 0},
+               {"import %s/DATA/STORE ROWS", 1},
+               {"list %s/DATA", 0}};
   for (const auto& [command, code] : cases) {
     std::string answers[2];
     int codes[2];

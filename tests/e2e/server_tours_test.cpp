@@ -4,8 +4,8 @@
 // results and the printouts.
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/support/fixture.h"
@@ -64,7 +64,8 @@ class ServerTours : public ::testing::TestWithParam<TourCase> {
   std::string exported(const std::string& table) {
     std::string file = dir_.file("export.csv");
     std::remove(file.c_str());
-    if (run_command(bin_path("storedoc-table") + " export " + table + " " + file + " 2>" + dir_.file("export.said")) != 0)
+    if (run_command(bin_path("storedoc-table") + " export " + table + " " + file + " 2>" + dir_.file("export.said")) !=
+        0)
       return "export failed: " + read_text(dir_.file("export.said"));
     return read_text(file);
   }

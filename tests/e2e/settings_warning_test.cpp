@@ -15,8 +15,8 @@ TEST(SettingsWarning, UnknownKeysAreNamedInOneLine) {
   const std::string inst = dir.file("inst");
   ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + inst + " >/dev/null"));
   auto run = [&] {
-    run_command(bin_path("storedoc") + " --dir " + inst + " --headless --virtual-clock --stop-after-script >/dev/null 2>" +
-                dir.file("err.txt"));
+    run_command(bin_path("storedoc") + " --dir " + inst +
+                " --headless --virtual-clock --stop-after-script >/dev/null 2>" + dir.file("err.txt"));
     std::vector<uint8_t> err = read_file_bytes(dir.file("err.txt"));
     return std::string(err.begin(), err.end());
   };

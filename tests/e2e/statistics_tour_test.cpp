@@ -167,9 +167,9 @@ TEST_F(StatisticsTour, EverySumAgreesWithSqliteAndTheStatisticsIsSaved) {
   for (const Row& r : rows("SSEACOND", "SYSTEM"))
     if (r.at("CONDNAME") == u8"出库月度对比") conditions = r;
   EXPECT_EQ("9", stored["TABLEID"]);
-  EXPECT_EQ("CDD", stored["GROUPPARA"]);  // GOODSNO, by month, compared by month
+  EXPECT_EQ("CDD", stored["GROUPPARA"]);   // GOODSNO, by month, compared by month
   EXPECT_EQ("BGHL", stored["COUNTPARA"]);  // two fields: OUTNUM and ASKNUM, eleven columns
-  EXPECT_EQ("JCA", stored["TIMEPARA"]);   // OUTDATE, two date fields, no year periods
+  EXPECT_EQ("JCA", stored["TIMEPARA"]);    // OUTDATE, two date fields, no year periods
   EXPECT_EQ("9", conditions["TABLEID"]);
   EXPECT_EQ("00000000000000000", conditions["CONDFLAG"]);
   EXPECT_EQ("11111111111111111", conditions["SHOWFLAG"]);

@@ -22,15 +22,15 @@ std::string cutter_in_store(double stock) {
          std::to_string(static_cast<int>(stock)) + ",14,,,\n";
 }
 std::string cutter_shortage(double quantity) {
-  return std::string(kShortageHeader) + u8"WJ0016,美工刀,18mm 大号,宁波,2.8," + std::to_string(static_cast<int>(quantity)) +
-         u8",11.2,2026-12-01,把,\n";
+  return std::string(kShortageHeader) + u8"WJ0016,美工刀,18mm 大号,宁波,2.8," +
+         std::to_string(static_cast<int>(quantity)) + u8",11.2,2026-12-01,把,\n";
 }
 
 // Keys of a new note from the menus: number, goods, price, quantity, save.
 std::string note_keys(char menu, const std::string& number, const std::string& goods, const std::string& price,
                       const std::string& quantity) {
-  return std::string("keys '") + menu + "' '1'\ntype " + number + "\nkeys Down\ntype " + goods +
-         "\nkeys Down\ntype " + price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
+  return std::string("keys '") + menu + "' '1'\ntype " + number + "\nkeys Down\ntype " + goods + "\nkeys Down\ntype " +
+         price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
 }
 const char kLeave[] = "keys '7' '4'\n";
 
@@ -44,8 +44,8 @@ TEST_F(StockNotes, StockInCoversTheWholeShortage) {
   import_rows("LACKGOOD", cutter_shortage(4));
   ASSERT_EQ(0, run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + kLeave));
   Row store = find("STORE", "WJ0016");
-  expect_numbers(store, {{"STOCKNUM", 15}, {"STOCKSUM", 45}, {"YEARIN", 50}, {"QUARIN", 40}, {"MONTHIN", 30},
-                  {"YEAROUT", 41}});
+  expect_numbers(
+      store, {{"STOCKNUM", 15}, {"STOCKSUM", 45}, {"YEARIN", 50}, {"QUARIN", 40}, {"MONTHIN", 30}, {"YEAROUT", 41}});
   EXPECT_EQ(u8"美工刀", store["GOODNAME"]);  // refreshed from GOODS
   EXPECT_EQ(2.8, number(store, "PRICE"));
   EXPECT_TRUE(find("LACKGOOD", "WJ0016").empty());
@@ -73,8 +73,8 @@ TEST_F(StockNotes, StockOutLargerThanTheStockBooksTheShortfall) {
   // "not enough", then "below the lowest limit": one key each.
   ASSERT_EQ(0, run_keys(note_keys('2', "CK269901", "WJ0016", "3", "12") + "keys Enter Enter\n" + kLeave));
   Row store = find("STORE", "WJ0016");
-  expect_numbers(store, {{"STOCKNUM", 0}, {"STOCKSUM", 0}, {"YEAROUT", 46}, {"QUAROUT", 36}, {"MONTHOUT", 26},
-                  {"YEARIN", 40}});
+  expect_numbers(
+      store, {{"STOCKNUM", 0}, {"STOCKSUM", 0}, {"YEAROUT", 46}, {"QUAROUT", 36}, {"MONTHOUT", 26}, {"YEARIN", 40}});
   Row shortage = find("LACKGOOD", "WJ0016");
   EXPECT_EQ(11, number(shortage, "LACKNUM"));
   EXPECT_EQ(33, number(shortage, "LACKSUM"));
@@ -202,10 +202,10 @@ TEST_P(StockOutTakeBack, DeletingAStockOutNoteTakesItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StockOutTakeBack,
-                         ::testing::Values(StockOutBack{5, 12, 10, 3},    // the shortfall of 7 goes
-                                           StockOutBack{5, 12, 7, -1},    // exactly the shortfall: deleted
-                                           StockOutBack{5, 12, 6, -1},    // less than the shortfall: deleted
-                                           StockOutBack{5, 5, 4, 4}));    // delivered all: shortages alone
+                         ::testing::Values(StockOutBack{5, 12, 10, 3},  // the shortfall of 7 goes
+                                           StockOutBack{5, 12, 7, -1},  // exactly the shortfall: deleted
+                                           StockOutBack{5, 12, 6, -1},  // less than the shortfall: deleted
+                                           StockOutBack{5, 5, 4, 4}));  // delivered all: shortages alone
 
 TEST_F(StockNotes, DeletingALossAsksInThePickList) {
   std::vector<Row> store = rows("STORE");
@@ -262,8 +262,8 @@ TEST_F(StockNotes, EngineFailureKeepsTheNoteInTheFormAndStoresNothing) {
   // LACKGOOD cannot be opened: the error box, then the form again with the
   // note; storing it again meets the same error, and "n" leaves without it.
   ASSERT_EQ(0, run_command("rm -f " + table_path("LACKGOOD") + "*"));
-  ASSERT_EQ(0, run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + "keys Enter Esc 'y' Enter Esc 'n'\n" +
-                        kLeave));
+  ASSERT_EQ(0,
+            run_keys(note_keys('1', "RK269901", "WJ0016", "3", "10") + "keys Enter Esc 'y' Enter Esc 'n'\n" + kLeave));
   EXPECT_EQ(5, number(find("STORE", "WJ0016"), "STOCKNUM"));
   EXPECT_TRUE(find("INCOSTOR", "RK269901").empty());
   EXPECT_EQ('0', find("CHANFLAG", u8"库存管理", "SYSTEM")["CHANGEFLAG"].at(8));

@@ -9,9 +9,8 @@ const char kStoreHeader[] =
     "MONTHBEG,YEARIN,YEAROUT,QUARIN,QUAROUT,MONTHIN,MONTHOUT,STOCKNUM,STOCKSUM,CHECKDATE,KEEPER,REMARK\n";
 const char kCutter[] = u8"WJ0016,旧名,,,,,1,一号库A架,100,8,3,1,2,3,40,41,30,31,20,21,5,14,2026-11-30,,\n";
 const char kLeave[] = "keys '7' '4'\n";
-const char* const kPeriodFields[3][3] = {{"YEARBEG", "YEARIN", "YEAROUT"},
-                                         {"QUARBEG", "QUARIN", "QUAROUT"},
-                                         {"MONTHBEG", "MONTHIN", "MONTHOUT"}};
+const char* const kPeriodFields[3][3] = {
+    {"YEARBEG", "YEARIN", "YEAROUT"}, {"QUARBEG", "QUARIN", "QUAROUT"}, {"MONTHBEG", "MONTHIN", "MONTHOUT"}};
 
 class Reorganise : public StockRun, public ::testing::WithParamInterface<int> {};
 
@@ -72,8 +71,9 @@ std::string settings_keys(const std::string& goods, const std::string& lines) {
 TEST_F(StockRun, SettingUpANewGoods) {
   ASSERT_TRUE(find("STORE", "WJ0016").empty());
   // Stock 20; the amount line starts at 2.8 x 20; limits 50 and 5; no sales; the place typed.
-  ASSERT_EQ(0, run_keys(settings_keys("WJ0016", "keys Del '2' '0' Enter Enter Del '5' '0' Enter Del '5' Enter Enter\n"
-                                                u8"type 一号库\nkeys Enter 'y'\n") +
+  ASSERT_EQ(0, run_keys(settings_keys("WJ0016",
+                                      "keys Del '2' '0' Enter Enter Del '5' '0' Enter Del '5' Enter Enter\n"
+                                      u8"type 一号库\nkeys Enter 'y'\n") +
                         kLeave));
   Row row = find("STORE", "WJ0016");
   ASSERT_FALSE(row.empty());
@@ -83,7 +83,8 @@ TEST_F(StockRun, SettingUpANewGoods) {
   EXPECT_EQ(u8"18mm 大号", row["GOODSPEC"]);
   EXPECT_EQ(2.8, number(row, "PRICE"));
   for (const char* f : {"YEARBEG", "QUARBEG", "MONTHBEG"}) EXPECT_EQ(20, number(row, f)) << f;
-  for (const char* f : {"YEARIN", "YEAROUT", "QUARIN", "QUAROUT", "MONTHIN", "MONTHOUT"}) EXPECT_EQ(0, number(row, f)) << f;
+  for (const char* f : {"YEARIN", "YEAROUT", "QUARIN", "QUAROUT", "MONTHIN", "MONTHOUT"})
+    EXPECT_EQ(0, number(row, f)) << f;
 }
 
 TEST_F(StockRun, ExistingGoodsThroughAllLinesIsRewrittenWithTheGoodsData) {

@@ -71,14 +71,15 @@ void StockRun::SetUp() {
 void StockRun::import_rows(const std::string& table, const std::string& csv) {
   std::string file = dir_.file("import.csv");
   std::ofstream(file, std::ios::binary) << csv;
-  ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " import " + table_path(table) + " " + file))
-      << table << ":\n" << csv;
+  ASSERT_EQ(0, run_command(bin_path("storedoc-table") + " import " + table_path(table) + " " + file)) << table << ":\n"
+                                                                                                      << csv;
 }
 
 int StockRun::run_keys(const std::string& source, const std::string& options) {
   std::string file = dir_.file("keys.txt");
   std::ofstream(file, std::ios::binary) << source;
-  if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ + "/STOREDOC.TUR >/dev/null") != 0)
+  if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ + "/STOREDOC.TUR >/dev/null") !=
+      0)
     return -2;
   return run_command(bin_path("storedoc") + " --dir " + install_ +
                      " --headless --virtual-clock --date 2026-12-22 --stop-after-script " + options + " 2>/dev/null");

@@ -20,7 +20,8 @@ class TourTest : public ::testing::Test {
   }
   int run_program(const std::string& options) {
     int code = run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 " + options + " 2>" + dir_.file("stderr.txt"));
+                           " --headless --virtual-clock --date 2026-12-22 " + options + " 2>" +
+                           dir_.file("stderr.txt"));
     std::vector<uint8_t> err = read_file_bytes(dir_.file("stderr.txt"));
     last_stderr_.assign(err.begin(), err.end());
     return code;
@@ -84,8 +85,10 @@ TEST_F(TourTest, HeadlessRunWithTheVirtualClockIsFast) {
   getrusage(RUSAGE_CHILDREN, &before);
   EXPECT_EQ(0, run_program("--stop-after-script"));
   getrusage(RUSAGE_CHILDREN, &after);
-  double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
-               (after.ru_stime.tv_sec - before.ru_stime.tv_sec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+  double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) +
+               (after.ru_utime.tv_usec - before.ru_utime.tv_usec) / 1e6 +
+               (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+               (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
   EXPECT_LT(cpu, kTourCpuSeconds);
 }
 
@@ -110,8 +113,8 @@ TEST_F(TourTest, BadInputNeverCrashesOrHangs) {
   // No glyph file: the Chinese texts are blank, the program still runs.
   std::string shot = dir_.file("nodot.png");
   std::remove((install_ + "/DOT").c_str());
-  ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + source_path("data/tours/menus.txt") +
-                               " " + install_ + "/STOREDOC.TUR 2>/dev/null"));
+  ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + source_path("data/tours/menus.txt") + " " +
+                           install_ + "/STOREDOC.TUR 2>/dev/null"));
   EXPECT_EQ(0, run_program("--stop-after-script --screenshot " + shot)) << last_stderr_;
   EXPECT_NE(std::string::npos, last_stderr_.find("/DOT is missing")) << last_stderr_;
 }
@@ -129,8 +132,8 @@ TEST_F(TourTest, KeyScriptCompilerWritesTheReplayFormatAndRefusesBadSources) {
   // A line feed in the high byte is doubled; a caption of 14 letters and a character that would
   // straddle the 30-byte line gets a blank first; text keys are GB2312 pairs.
   // The source is UTF-8, as the tool reads it.
-  const char* source =
-      reinterpret_cast<const char*>(u8"# c\nkeys 0x0A41 Enter\ncaption ABCDEFGHIJKLMNOPQRSTUVWXYZABC入\ntype A入\n");
+  const char* source = reinterpret_cast<const char*>(
+      u8"# c\nkeys 0x0A41 Enter\ncaption ABCDEFGHIJKLMNOPQRSTUVWXYZABC入\ntype A入\n");
   ASSERT_EQ(0, compile(source, &bytes));
   std::vector<uint8_t> want = {0x41, 0x0A, 0x0A, 0x0D, 0x00, 0x9E, 32};
   for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZABC ")) want.push_back(static_cast<uint8_t>(c));

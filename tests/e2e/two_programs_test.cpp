@@ -47,8 +47,10 @@ class TwoPrograms : public StockRun {
     fs::create_directories(second_);
     for (const auto& entry : fs::directory_iterator(install_)) {
       fs::path target = fs::path(second_) / entry.path().filename();
-      if (entry.is_directory()) fs::create_directory_symlink(entry.path(), target);
-      else fs::copy_file(entry.path(), target);
+      if (entry.is_directory())
+        fs::create_directory_symlink(entry.path(), target);
+      else
+        fs::copy_file(entry.path(), target);
     }
   }
   bool compile(const std::string& source, const std::string& installation) {
@@ -91,7 +93,8 @@ std::string notes_of(char prefix, int count) {
   for (int n = 1; n <= count; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "%c%02d", prefix, n);
-    keys += std::string("keys '1' '1'\ntype ") + number + "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
+    keys += std::string("keys '1' '1'\ntype ") + number +
+            "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
             "keys Esc 'y'\n";
   }
   return keys + "keys '7' '4'\n";

@@ -194,7 +194,8 @@ TEST_F(YearEndTour, TheQuarterlyRunKeepsTheYearAndItsZeroStockGoods) {
   EXPECT_EQ(2, number(microwave, "YEARIN"));
   EXPECT_EQ(2, number(microwave, "YEAROUT"));
   for (const char* field : {"QUARBEG", "MONTHBEG"}) EXPECT_EQ(8, number(microwave, field)) << field;
-  for (const char* field : {"QUARIN", "QUAROUT", "MONTHIN", "MONTHOUT"}) EXPECT_EQ(0, number(microwave, field)) << field;
+  for (const char* field : {"QUARIN", "QUAROUT", "MONTHIN", "MONTHOUT"})
+    EXPECT_EQ(0, number(microwave, field)) << field;
   // The ham: the year untouched (27 + 106 - 25), the quarter opens with the 108 in stock.
   Row ham = find("STORE", "SP0002");
   EXPECT_EQ(27, number(ham, "YEARBEG"));

@@ -64,8 +64,9 @@ TEST_P(EngineTest, EndsOfTheTableAndGoto) {
     RecordNumber number;
     short code;
     const char* current;
-  } cases[] = {{2, 0, "2"}, {4, kEngineOutOfRange, "2"}, {0, kEngineOutOfRange, "2"},
-               {-1, kEngineOutOfRange, "2"}, {3, 0, "3"}, {1, 0, "1"}};
+  } cases[] = {
+      {2, 0, "2"}, {4, kEngineOutOfRange, "2"}, {0, kEngineOutOfRange, "2"}, {-1, kEngineOutOfRange, "2"}, {3, 0, "3"},
+      {1, 0, "1"}};
   for (const auto& c : cases) {
     EXPECT_EQ(record_goto(t, c.number), c.code) << c.number;
     EXPECT_EQ(current_code(t, r), c.current) << c.number;
@@ -101,7 +102,8 @@ TEST_P(EngineTest, DeleteThenNextVisitsEveryRecordOnce) {
     TableHandle t;
     RecordHandle r;
     open(table, &t, &r);
-    for (const char* c : {"A", "B", "C", "D", "E", "F"}) ASSERT_EQ(append_code(t, r, c, c[0] == 'B' || c[0] == 'C' || c[0] == 'F'), 0);
+    for (const char* c : {"A", "B", "C", "D", "E", "F"})
+      ASSERT_EQ(append_code(t, r, c, c[0] == 'B' || c[0] == 'C' || c[0] == 'F'), 0);
     Codes seen;
     short rc = record_first(t);
     while (rc == 0) {
@@ -140,7 +142,7 @@ TEST_P(EngineTest, CurrentRecordAfterDelete) {
   // record_prev after a delete goes to the record before the deleted one.
   ASSERT_EQ(append_code(t, r, "D"), 0);  // A C D
   ASSERT_EQ(record_goto(t, 2), 0);
-  ASSERT_EQ(record_delete(t), 0);        // A D, standing before D
+  ASSERT_EQ(record_delete(t), 0);  // A D, standing before D
   EXPECT_EQ(record_prev(t), 0);
   EXPECT_EQ(current_code(t, r), "A");
 

@@ -116,5 +116,5 @@ class FileEngineTest : public EngineBase {
   void SetUp() override { start(Backend::kFile); }
 };
 
-#define STOREDOC_BACKENDS ::testing::Values(Backend::kFile, Backend::kServer), \
-                          [](const auto& info) { return backend_name(info.param); }
+#define STOREDOC_BACKENDS \
+  ::testing::Values(Backend::kFile, Backend::kServer), [](const auto& info) { return backend_name(info.param); }

@@ -161,8 +161,8 @@ TEST_P(WalkTest, GotoAcrossChunkBoundariesAndNumbersAfterMoves) {
 TEST_P(WalkTest, DeletesAndUpdatesDuringAWalk) {
   struct Case {
     const char* what;
-    int every;     // delete every n-th record (0: none)
-    bool update;   // update the others (their count + 1000)
+    int every;    // delete every n-th record (0: none)
+    bool update;  // update the others (their count + 1000)
   } cases[] = {{"delete every record", 1, false},
                {"delete every third, update the rest", 3, true},
                {"update every record", 0, true}};
@@ -294,7 +294,8 @@ TEST_P(WalkTest, AnotherProgramsCommitsDuringAWalk) {
 INSTANTIATE_TEST_SUITE_P(Index, WalkTest,
                          ::testing::Combine(::testing::Values(Backend::kFile, Backend::kServer), ::testing::Bool()),
                          [](const auto& info) {
-                           return backend_name(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Built" : "NotBuilt");
+                           return backend_name(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "Built" : "NotBuilt");
                          });
 
 // A number key: blank first, then by value; walks and searches agree with it
@@ -333,7 +334,7 @@ TEST_P(WalkTest, NumberKeyOrderAndSearches) {
     int start;  // record walked to, 1 the first
     short result;
     double current;
-  } cases[] = {{0.0, 0, 5, 0, 0.0}, {2.0, 2, 1, kEngineNotFound, 3.0}, {-2.5, 1, 2, kEngineNotFound, -2.5},
+  } cases[] = {{0.0, 0, 5, 0, 0.0},   {2.0, 2, 1, kEngineNotFound, 3.0},   {-2.5, 1, 2, kEngineNotFound, -2.5},
                {1e10, 3, 2, 0, 1e10}, {1e11, 2, 1, kEngineNotFound, 1e10}, {-1.0, 2, 4, kEngineNotFound, 0.0}};
   for (const auto& k : cases) {
     ASSERT_EQ(record_first(t), 0);

@@ -77,8 +77,7 @@ class LazyReadTest : public FileEngineTest {
       if (table_open(table.c_str(), &t, 0, 0) != 0 || recbuf_open(t, &r) != 0) return false;
       if (put_alpha(r, 1, code_of(n).c_str()) != 0 || search_field(t, r, 1, 0) != 0) return false;
       if (remove) return record_delete(t) == 0;
-      return record_get(t, r) == 0 && put_double(r, 2, -1) == 0 && put_short(r, 3, -1) == 0 &&
-             record_update(t, r) == 0;
+      return record_get(t, r) == 0 && put_double(r, 2, -1) == 0 && put_short(r, 3, -1) == 0 && record_update(t, r) == 0;
     });
   }
 

@@ -31,8 +31,8 @@ TEST_F(Leftovers, KilledBuildsAndJournalsGoTheRestStays) {
   ASSERT_EQ(0, ::flock(held, LOCK_EX));
 
   EXPECT_EQ(0, engine_remove_leftovers(dir_.c_str()));
-  for (const char* f : {"GOODS.DB.new", "GOODS.DB.new-wal", "GOODS.DB.new-shm", "GOODS.DB.new-journal",
-                        "STORE.DB-unit.tmp"})
+  for (const char* f :
+       {"GOODS.DB.new", "GOODS.DB.new-wal", "GOODS.DB.new-shm", "GOODS.DB.new-journal", "STORE.DB-unit.tmp"})
     EXPECT_FALSE(there(f)) << f;
   for (const char* f : {"GOODS.DB", "STORE.DB-unit", "NOTES.DB-wal", "README.new", "BUSY.DB.new", "BUSY.DB.new-wal"})
     EXPECT_TRUE(there(f)) << f;

@@ -17,7 +17,8 @@ class OtherProgram {
 
   // Starts it; true once hold() has succeeded there. let_go runs in the child
   // when it is released, before it ends.
-  bool start(const std::function<bool()>& hold, const std::function<void()>& let_go = [] {}) {
+  bool start(
+      const std::function<bool()>& hold, const std::function<void()>& let_go = [] {}) {
     if (pipe(ready_) != 0 || pipe(done_) != 0) return false;
     child_ = fork();
     if (child_ < 0) return false;

@@ -10,7 +10,7 @@ struct SearchCase {
   const char* what;
   RecordNumber start;  // current record before the search
   FieldHandle field;
-  const char* code;    // searched value of field 1 (field 3 searches count)
+  const char* code;  // searched value of field 1 (field 3 searches count)
   short count;
   short mode;
   short result;
@@ -26,8 +26,10 @@ void search_each(TableHandle t, RecordHandle r, const SearchCase (&cases)[N]) {
   for (const auto& c : cases) {
     ASSERT_EQ(record_goto(t, c.start), 0) << c.what;
     ASSERT_EQ(recbuf_empty(r), 0);
-    if (c.code) ASSERT_EQ(put_alpha(r, 1, c.code), 0);
-    else ASSERT_EQ(put_short(r, 3, c.count), 0);
+    if (c.code)
+      ASSERT_EQ(put_alpha(r, 1, c.code), 0);
+    else
+      ASSERT_EQ(put_short(r, 3, c.count), 0);
     EXPECT_EQ(search_field(t, r, c.field, c.mode), c.result) << c.what;
     RecordNumber n = 0;
     ASSERT_EQ(record_number(t, &n), 0);

@@ -74,7 +74,8 @@ std::vector<Case> cases() {
       {"a part without relation always holds", {{kPrice, {number(0, 7)}}}, {"R01", "R02", "R03", "R04", "R05", "R06"}},
       {"a blank short is below every number", {{kCount, {number('<', 0)}}}, {"R03", "R04"}},
       {"or", {{kCount, {number('>', 5, '|'), number('=', -5)}}}, {"R01", "R04", "R05"}},
-      {"left to right", {{kPrice, {number('=', 2, '|'), number('>', 3, '&'), number('<', 3.305)}}},
+      {"left to right",
+       {{kPrice, {number('=', 2, '|'), number('>', 3, '&'), number('<', 3.305)}}},
        {"R01", "R02", "R04", "R05"}},
       {"the value cut to the size it is read with", {{kNote, {text('c', "END")}}}, {"R04", "R05"}},
       {"two fields", {{kName, {text('c', "a")}}, {kCount, {number('>', 0)}}}, {"R02"}},
@@ -136,8 +137,8 @@ class SelectInto : public EngineTest {
       filters.push_back(f);
     }
     const FieldHandle shown[] = {kCode, kPrice};
-    return table_select_into(source, name("OUT").c_str(), 2, shown, static_cast<short>(filters.size()),
-                             filters.data(), 0, nullptr, nullptr);
+    return table_select_into(source, name("OUT").c_str(), 2, shown, static_cast<short>(filters.size()), filters.data(),
+                             0, nullptr, nullptr);
   }
 };
 
@@ -223,8 +224,7 @@ TEST_P(SelectInto, AnOpenTargetOrOneOfOtherTypesIsRefused) {
     RecordHandle o;
     open("OUT", &out, &o);
     const FieldHandle shown[] = {kCode, kPrice};
-    EXPECT_EQ(table_select_into(src, name("OUT").c_str(), 2, shown, 0, nullptr, 0, nullptr, nullptr),
-              kEngineTableOpen);
+    EXPECT_EQ(table_select_into(src, name("OUT").c_str(), 2, shown, 0, nullptr, 0, nullptr, nullptr), kEngineTableOpen);
   }
   EXPECT_EQ(table_select_into(src, name("NONE").c_str(), 2, wrong, 0, nullptr, 0, nullptr, nullptr),
             kEngineTableNotFound);

@@ -122,8 +122,8 @@ TEST_F(ServerEngineTest, AnotherDesksUnitIsSeenOnceItCommits) {
   ASSERT_TRUE(other.start([&] {
     TableHandle o;
     RecordHandle orec;
-    return table_open(shared.c_str(), &o, 0, 0) == 0 && recbuf_open(o, &orec) == 0 &&
-           append_code(o, orec, "D") == 0 && table_close(o) == 0;
+    return table_open(shared.c_str(), &o, 0, 0) == 0 && recbuf_open(o, &orec) == 0 && append_code(o, orec, "D") == 0 &&
+           table_close(o) == 0;
   }));
   ASSERT_TRUE(other.release());
   ASSERT_EQ(engine_commit_unit(), 0);
@@ -181,7 +181,8 @@ TEST_F(ServerEngineTest, ATableClosedHereMayBeDeletedElsewhere) {
   ASSERT_EQ(table_close(t), 0);
   const std::string gone = name("GONE"), still = name("KEPT");
   OtherProgram other;
-  ASSERT_TRUE(other.start([&] { return table_delete(still.c_str()) == kEngineFileBusy && table_delete(gone.c_str()) == 0; }));
+  ASSERT_TRUE(
+      other.start([&] { return table_delete(still.c_str()) == kEngineFileBusy && table_delete(gone.c_str()) == 0; }));
   ASSERT_TRUE(other.release());
   short exists = 1;
   ASSERT_EQ(table_exists(gone.c_str(), &exists), 0);

@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dos/dos.h"
-#include "platform/engine/engine_codes.h"
-#include "platform/engine/server/pg_link.h"
-#include "platform/engine/server/pg_schema.h"
-#include "platform/engine/server/pg_values.h"
-#include "platform/engine/server/pg_migrate.h"
-#include "platform/engine/engine.h"
 #include <cmath>
 #include <limits>
+#include "platform/dos/dos.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/engine_codes.h"
+#include "platform/engine/server/pg_link.h"
+#include "platform/engine/server/pg_migrate.h"
+#include "platform/engine/server/pg_schema.h"
+#include "platform/engine/server/pg_values.h"
 #include "platform/engine/server_route.h"
 
 namespace {
@@ -30,9 +30,9 @@ const char* test_server() {
 }
 
 struct RouteCase {
-  const char* name;   // relative to the case's base folder
+  const char* name;  // relative to the case's base folder
   bool server_set;
-  bool inside;        // the name is taken inside the installation (else in a folder beside it)
+  bool inside;  // the name is taken inside the installation (else in a folder beside it)
   short code;
   bool on_server;
   const char* schema;
@@ -92,9 +92,9 @@ TEST(ServerLinkTest, ServerStatesMapOntoEngineCodes) {
     const char* state;
     short code;
   } cases[] = {
-      {"55P03", kEngineTableBusy}, {"40P01", kEngineTableBusy},   {"23505", kEngineKeyViolation},
-      {"42P01", kEngineTableNotFound}, {"53100", kEngineDiskFull}, {"08006", kEngineHardwareError},
-      {"57P01", kEngineHardwareError}, {"28P01", kEngineNoAccess}, {"42501", kEngineNoAccess},
+      {"55P03", kEngineTableBusy},     {"40P01", kEngineTableBusy}, {"23505", kEngineKeyViolation},
+      {"42P01", kEngineTableNotFound}, {"53100", kEngineDiskFull},  {"08006", kEngineHardwareError},
+      {"57P01", kEngineHardwareError}, {"28P01", kEngineNoAccess},  {"42501", kEngineNoAccess},
       {nullptr, kEngineHardwareError},
   };
   for (const auto& c : cases) {
@@ -180,8 +180,8 @@ TEST_F(ServerTest, TableLayoutAndMetadataReadBack) {
                        {PgParam::text(schema_)}, &cols, kEngineFileBusy),
             0);
   ASSERT_EQ(cols.rows(), 5);
-  const char* expected[][2] = {{"__seq__", "bigint"}, {"f1", "bytea"}, {"f2", "double precision"},
-                               {"f3", "smallint"},    {"f4", "integer"}};
+  const char* expected[][2] = {
+      {"__seq__", "bigint"}, {"f1", "bytea"}, {"f2", "double precision"}, {"f3", "smallint"}, {"f4", "integer"}};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(cols.text(i, 0), expected[i][0]);
     EXPECT_EQ(cols.text(i, 1), expected[i][1]);
@@ -207,9 +207,9 @@ TEST_F(ServerTest, KeyOrderIsByBytesWithOneBlankKeyFirst) {
   EXPECT_EQ(link_.exec(insert, {PgParam::blank()}, nullptr, kEngineTableBusy), kEngineKeyViolation);
   EXPECT_EQ(link_.exec(insert, {PgParam::bytes("A")}, nullptr, kEngineTableBusy), kEngineKeyViolation);
   PgResult r;
-  ASSERT_EQ(link_.exec("SELECT \"f1\" FROM " + pg_table_name(t) + " ORDER BY \"f1\" NULLS FIRST", {}, &r,
-                       kEngineTableBusy),
-            0);
+  ASSERT_EQ(
+      link_.exec("SELECT \"f1\" FROM " + pg_table_name(t) + " ORDER BY \"f1\" NULLS FIRST", {}, &r, kEngineTableBusy),
+      0);
   ASSERT_EQ(r.rows(), 6);
   EXPECT_TRUE(r.is_null(0, 0));
   const char* order[] = {"", "A", "B", "b", "\xb0\xa1"};  // an empty value is not blank
@@ -328,10 +328,11 @@ TEST_F(ServerTest, ProtectedTableKeepsOnlySaltAndHash) {
   EXPECT_EQ(schema.hash, password_hash(schema.salt, "s3cretpw"));
   // Nothing on the server holds the password itself.
   PgResult r;
-  ASSERT_EQ(link_.exec("SELECT count(*) FROM " + quote_identifier(schema_) +
-                           ".\"__meta__\" WHERE position('s3cretpw'::bytea in coalesce(salt, '') || coalesce(hash, '')) > 0",
-                       {}, &r, kEngineFileBusy),
-            0);
+  ASSERT_EQ(
+      link_.exec("SELECT count(*) FROM " + quote_identifier(schema_) +
+                     ".\"__meta__\" WHERE position('s3cretpw'::bytea in coalesce(salt, '') || coalesce(hash, '')) > 0",
+                 {}, &r, kEngineFileBusy),
+      0);
   EXPECT_EQ(r.text(0, 0), "0");
   ASSERT_EQ(engine_init(), 0);
   EXPECT_EQ(check_password(schema), kEngineNoAccess);
@@ -478,9 +479,9 @@ TEST_F(ServerTest, LostConnectionStoresNothingAndTheDeskGoesOn) {
   auto drop = [&] {
     PgResult pid;
     ASSERT_EQ(desk.exec("SELECT pg_backend_pid()", {}, &pid, kEngineTableBusy), 0);
-    ASSERT_EQ(link_.exec("SELECT pg_terminate_backend($1::int)", {PgParam::text(pid.text(0, 0))}, nullptr,
-                         kEngineTableBusy),
-              0);
+    ASSERT_EQ(
+        link_.exec("SELECT pg_terminate_backend($1::int)", {PgParam::text(pid.text(0, 0))}, nullptr, kEngineTableBusy),
+        0);
   };
   const std::string insert = "INSERT INTO " + pg_table_name(t) + " (\"f1\") VALUES ('\\x41'::bytea)";
   const std::string count = "SELECT count(*) FROM " + pg_table_name(t);

@@ -151,7 +151,8 @@ TEST_F(FileEngineTest, CopyIntoAnotherDirectoryEmptyAndDelete) {
   short flag = 1;
   ASSERT_EQ(table_exists(name("backup/STOCK").c_str(), &flag), 0);
   EXPECT_EQ(flag, 0);
-  for (const char* f : {"STOCK.DB", "STOCK.DB-wal", "STOCK.DB-shm"}) EXPECT_FALSE(fs::exists(dir_ + "/backup/" + f)) << f;
+  for (const char* f : {"STOCK.DB", "STOCK.DB-wal", "STOCK.DB-shm"})
+    EXPECT_FALSE(fs::exists(dir_ + "/backup/" + f)) << f;
   EXPECT_EQ(table_delete(name("backup/STOCK").c_str()), kEngineTableNotFound);
   EXPECT_EQ(table_empty(name("backup/STOCK").c_str()), kEngineTableNotFound);
   EXPECT_EQ(table_copy(name("backup/STOCK").c_str(), name("X").c_str()), kEngineTableNotFound);

@@ -21,13 +21,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "maint/note_backup.h"
+#include "maint/note_restore.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/settings.h"
 #include "platform/engine/engine.h"
 #include "screen/key_source.h"
-#include "maint/note_backup.h"
-#include "maint/note_restore.h"
 #include "shell/inventory_tables.h"
 #include "tables/open_table.h"
 #include "tables/table_directory.h"
@@ -42,12 +42,12 @@ namespace fs = std::filesystem;
 
 // What the child found, as its exit status.
 enum Outcome : int {
-  kStored = 0,      // the operation is stored whole
-  kNotStored = 1,   // nothing of it is stored, and the disk-full message was shown
-  kNoSpace = 10,    // the step could not be set up
-  kHalf = 20,       // part of the operation is stored
-  kSilent = 21,     // not stored, and no disk-full message
-  kBroken = 22,     // a table fails its integrity check or the ledger disagrees
+  kStored = 0,     // the operation is stored whole
+  kNotStored = 1,  // nothing of it is stored, and the disk-full message was shown
+  kNoSpace = 10,   // the step could not be set up
+  kHalf = 20,      // part of the operation is stored
+  kSilent = 21,    // not stored, and no disk-full message
+  kBroken = 22,    // a table fails its integrity check or the ledger disagrees
   kNoNamespace = 30,
 };
 
@@ -115,7 +115,8 @@ bool tables_intact(const std::string& dir) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
       sqlite3_stmt* st = nullptr;
       ok = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-           sqlite3_step(st) == SQLITE_ROW && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+           sqlite3_step(st) == SQLITE_ROW &&
+           std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
       sqlite3_finalize(st);
     }
     sqlite3_close(db);
@@ -140,7 +141,8 @@ std::vector<uint16_t> keys_of(const std::string& text) {
 }
 
 // The child: one operation at one free space. Never returns.
-[[noreturn]] void run_step(const std::string& pristine, const std::string& mount_point, Operation op, long long free_bytes) {
+[[noreturn]] void run_step(const std::string& pristine, const std::string& mount_point, Operation op,
+                           long long free_bytes) {
   if (!own_namespace()) _exit(kNoNamespace);
   if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=16m") != 0) _exit(kNoNamespace);
   const std::string inst = mount_point + "/inst";
@@ -204,11 +206,16 @@ std::vector<uint16_t> keys_of(const std::string& text) {
     bytes.push_back(static_cast<uint8_t>(k >> 8));
   }
   key_script_set_bytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (op == Operation::kEntry) tables.stock_in_entry();
-  else if (op == Operation::kDeletion) tables.stock_in_deletion();
-  else if (op == Operation::kBackup) NoteBackup(kStockOut, 8).backup_run();
-  else if (op == Operation::kRestore) NoteRestore(kStockOut).restore_run();
-  else tables.reorganise(0);
+  if (op == Operation::kEntry)
+    tables.stock_in_entry();
+  else if (op == Operation::kDeletion)
+    tables.stock_in_deletion();
+  else if (op == Operation::kBackup)
+    NoteBackup(kStockOut, 8).backup_run();
+  else if (op == Operation::kRestore)
+    NoteRestore(kStockOut).restore_run();
+  else
+    tables.reorganise(0);
   clock_set_wait_hook(nullptr);
   engine_exit();
 
@@ -230,8 +237,8 @@ std::vector<uint16_t> keys_of(const std::string& text) {
     bool note = note_exists(kStockIn, "RK260035");
     StoreRow now = store_row("JD0006");
     outcome = !note && now.stock == iron.stock - 21 && now.month_in == iron.month_in - 21 ? kStored
-              : note && now.stock == iron.stock && now.month_in == iron.month_in ? kNotStored
-                                                                                  : kHalf;
+              : note && now.stock == iron.stock && now.month_in == iron.month_in          ? kNotStored
+                                                                                          : kHalf;
   } else if (op == Operation::kBackup) {
     // The March notes: CK260006, CK260007 and CK260008.
     const RecordNumber n = count_of("A:\\OUT9703");

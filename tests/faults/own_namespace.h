@@ -24,4 +24,3 @@ inline bool own_namespace() {
   return write_text("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
          write_text("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
 }
-

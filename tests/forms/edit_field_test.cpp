@@ -85,7 +85,7 @@ TEST_F(EditFieldTest, TypingAndDeletingRedrawOnlyBehindTheCursor) {
   TextField f(80, 90, 8, 14, 1);
   f.activate();
   type(f, {'a', 'b', 'c'});
-  draw_hline(81, 90, 1, 5);   // a mark in the first cell
+  draw_hline(81, 90, 1, 5);       // a mark in the first cell
   draw_hline(81 + 48, 90, 1, 5);  // and one in the seventh, behind the text
   type(f, {'d'});
   EXPECT_EQ(5, vga_pixel(81, 90));

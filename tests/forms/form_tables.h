@@ -9,7 +9,6 @@
 #include "tests/support/fixture.h"
 #include "tests/support/table_cell.h"
 
-
 struct EngchRow {
   const char* name;
   const char* kind;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga/vga.h"
 #include "forms/check_list.h"
 #include "forms/list_picker.h"
+#include "platform/vga/vga.h"
 #include "screen/draw.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
@@ -62,11 +62,11 @@ const PagingCase kPagingCases[] = {
     {"PageDownFromTheTopRow", {kKeyPgDn}, 8, 0},
     {"SecondPageDownGoesToTheLastItem", {kKeyPgDn, kKeyPgDn}, 8, 1},
     {"PageUpOnTheFirstPageGoesToRowZero", {kKeyDown, kKeyDown, kKeyPgUp}, 0, 0},
-    {"DownPastTheLastRowScrollsByOne", {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown,
-                                        kKeyDown},
-     1, 7},
-    {"UpAboveTheFirstRowScrollsByOne", {kKeyEnd, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp},
-     1, 0},
+    {"DownPastTheLastRowScrollsByOne",
+     {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown},
+     1,
+     7},
+    {"UpAboveTheFirstRowScrollsByOne", {kKeyEnd, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp, kKeyUp}, 1, 0},
     {"HomeFromTheLastPage", {kKeyEnd, kKeyHome}, 0, 0},
     {"UpAtTheFirstItemChangesNothing", {kKeyUp}, 0, 0},
     {"HomeAtTheFirstItemChangesNothing", {kKeyHome}, 0, 0},
@@ -255,8 +255,8 @@ TEST_F(CheckListTest, EnterTwiceLeavesTheItemUntickedAndAnswersOneBothTimes) {
   EXPECT_EQ("[ ]", screen_text(text_x(0), row_y(1), 3, kBarFg));
   // The box sits on the normal background, only the text on the bar's.
   EXPECT_EQ(0, count_pixels(text_x(0), row_y(1), 24, 16, kBarBg));
-  EXPECT_EQ(8 * 8 * 16, count_pixels(text_x(24), row_y(1), 64, 16, kBarBg) +
-                            count_pixels(text_x(24), row_y(1), 64, 16, kBarFg));
+  EXPECT_EQ(8 * 8 * 16,
+            count_pixels(text_x(24), row_y(1), 64, 16, kBarBg) + count_pixels(text_x(24), row_y(1), 64, 16, kBarFg));
 }
 
 TEST_F(CheckListTest, MovingOffATickedItemKeepsTheTick) {

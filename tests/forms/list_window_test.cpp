@@ -64,9 +64,9 @@ TEST(ListWindowTest, ShowMovesWithinTheViewButBringsTheLastRowToTheTop) {
     ListMove move;
     int32_t top, row;
   };
-  for (const Case& c : {Case{5, ListMove::kMoved, 2, 3}, Case{2, ListMove::kMoved, 2, 0},
-                        Case{20, ListMove::kMoved, 2, 18}, Case{21, ListMove::kScrolled, 21, 0},
-                        Case{1, ListMove::kScrolled, 1, 0}}) {
+  for (const Case& c :
+       {Case{5, ListMove::kMoved, 2, 3}, Case{2, ListMove::kMoved, 2, 0}, Case{20, ListMove::kMoved, 2, 18},
+        Case{21, ListMove::kScrolled, 21, 0}, Case{1, ListMove::kScrolled, 1, 0}}) {
     ListWindow list(40, 10, 20, 2, 7);
     EXPECT_EQ(c.move, list.show(c.index)) << c.index;
     EXPECT_EQ(c.top, list.top()) << c.index;

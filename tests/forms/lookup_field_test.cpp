@@ -124,16 +124,16 @@ TEST_P(LookupNavTest, KeysMoveTheHighlight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LookupNavTest,
-    ::testing::Values(NavCase{{kKeyUp}, 0, 1}, NavCase{{kKeyDown, kKeyDown}, 2, 0},
-                      NavCase{{kKeyLeft}, 0, 1}, NavCase{{kKeyRight, kKeyLeft}, 0, 0},
-                      NavCase{{kKeyPgDn}, 20, 0}, NavCase{{kKeyPgDn, kKeyPgDn}, 24, 0},
-                      NavCase{{kKeyPgDn, kKeyPgDn, kKeyPgDn}, 24, 1}, NavCase{{kKeyPgDn, kKeyPgUp}, 0, 0},
-                      NavCase{{kKeyEnd, kKeyHome}, 0, 0}, NavCase{{kKeyEnd, kKeyDown}, 24, 1},
-                      NavCase{{kKeyEnd, kKeyUp, kKeyUp}, 22, 0},
-                      NavCase{{kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown,
-                               kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown,
-                               kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown},
-                              21, 0},
+    ::testing::Values(NavCase{{kKeyUp}, 0, 1}, NavCase{{kKeyDown, kKeyDown}, 2, 0}, NavCase{{kKeyLeft}, 0, 1},
+                      NavCase{{kKeyRight, kKeyLeft}, 0, 0}, NavCase{{kKeyPgDn}, 20, 0},
+                      NavCase{{kKeyPgDn, kKeyPgDn}, 24, 0}, NavCase{{kKeyPgDn, kKeyPgDn, kKeyPgDn}, 24, 1},
+                      NavCase{{kKeyPgDn, kKeyPgUp}, 0, 0}, NavCase{{kKeyEnd, kKeyHome}, 0, 0},
+                      NavCase{{kKeyEnd, kKeyDown}, 24, 1}, NavCase{{kKeyEnd, kKeyUp, kKeyUp}, 22, 0},
+                      NavCase{{kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown,
+                               kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown,
+                               kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown},
+                              21,
+                              0},
                       NavCase{{kKeyHome}, 0, 1}, NavCase{{kKeyF4, kKeyIns, 1}, 0, 0}));
 
 TEST_F(LookupTest, TypedLettersFindTheFirstKeyThatStartsWithThem) {
@@ -184,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Values, LookupTypedTest,
                          ::testing::Values(TypedCase{{'Z', 'Z', 'Z'}, -1, "ZZZ"},
                                            TypedCase{{'G', '0', '0', '3'}, 2, "G003"},
                                            TypedCase{{'G', '0', '0', '3', '9', kKeyUp}, 2, "G003"},  // width 4
-                                           TypedCase{{'G', kKeyTab, kKeyDown, kKeyTab, '0', '1', '0'}, 9,
-                                                     "G010"}));
+                                           TypedCase{{'G', kKeyTab, kKeyDown, kKeyTab, '0', '1', '0'}, 9, "G010"}));
 
 TEST_F(LookupTest, EscEndsWithZero) {
   auto lookup = goods_lookup(3, {kKeyTab, kKeyDown, kKeyEsc});

@@ -7,9 +7,9 @@
 #include "platform/clock/clock.h"
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
-#include "screen/key_code.h"
 #include "screen/desktop.h"
 #include "screen/fixed_text.h"
+#include "screen/key_code.h"
 #include "screen/key_source.h"
 #include "tests/forms/form_tables.h"
 #include "tests/support/screen_text.h"
@@ -20,8 +20,21 @@ constexpr TableId kNotes = kLoss;
 constexpr TableId kStyles = 25;
 
 // Fields of the note table and where they stand among the editable lines.
-enum NoteField { kNoteNo = 1, kLossDate, kStyle, kGoodsNo, kGoodsName, kQuantity, kPrice, kAmount, kRate,
-                 kKeeper, kRemark, kCheckDate, kExplain };
+enum NoteField {
+  kNoteNo = 1,
+  kLossDate,
+  kStyle,
+  kGoodsNo,
+  kGoodsName,
+  kQuantity,
+  kPrice,
+  kAmount,
+  kRate,
+  kKeeper,
+  kRemark,
+  kCheckDate,
+  kExplain
+};
 // Editable in order: NoteNo, LossDate, Style, GoodsNo, Quantity, Price, Rate, Remark, CheckDate.
 constexpr int kEditable = 9;
 
@@ -84,8 +97,7 @@ class RecordFormTest : public FormTablesTest {
                 {"Flags", "E", 0, "", "标志"}});
     make_notes({});
     make_table(kStyles, {"Code", "Name"}, {"A4", "A20"}, {{A("L1"), A("破损")}, {A("L2"), A("丢失")}});
-    make_table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"},
-               goods_rows(5));
+    make_table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"}, goods_rows(5));
     make_table(kCodeTran, {"Short", "Full"}, {"A10", "A40"}, {{A("gs"), A("广州商务公司")}});
     const std::string zeros(40, '0');
     make_table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"},
@@ -93,8 +105,8 @@ class RecordFormTest : public FormTablesTest {
   }
   void make_notes(const std::vector<std::vector<Cell>>& rows) {
     make_table(kNotes,
-               {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate",
-                "Keeper", "Remark", "CheckDate", "Explain"},
+               {"NoteNo", "LossDate", "Style", "GoodsNo", "GoodsName", "Quantity", "Price", "Amount", "Rate", "Keeper",
+                "Remark", "CheckDate", "Explain"},
                {"A8", "D", "A4", "A4", "A20", "N", "$", "N", "N", "A10", "A30", "D", "A10"}, rows, false);
   }
   // Opens the form on the note table with a new record of today's dates.
@@ -195,7 +207,10 @@ TEST_F(RecordFormTest, ScrollsOneLineAtATimePastTheMaximumLines) {
 }
 
 TEST_F(RecordFormTest, ScrollsBackWithUpOnTheTopLineAndBeepsAtBothEnds) {
-  script_keys(keys({{kKeyUp}, downs(kEditable - 1), {kKeyEnter, kKeyDown}, std::vector<KeyCode>(8, kKeyUp),
+  script_keys(keys({{kKeyUp},
+                    downs(kEditable - 1),
+                    {kKeyEnter, kKeyDown},
+                    std::vector<KeyCode>(8, kKeyUp),
                     {kKeyUp, kKeyEsc, 'n'}}));
   RecordForm form;
   open_form(form, 4);
@@ -283,7 +298,9 @@ TEST_F(RecordFormTest, EnterAtTheSaveQuestionGoesBackToTheFieldWithAllTextsKept)
 }
 
 TEST_F(RecordFormTest, InsOffersThePickListOfCodeFieldsOnly) {
-  script_keys(keys({{kKeyIns, 'a'}, downs(2), {kKeyIns, kKeyTab, kKeyDown, kKeyEnter},
+  script_keys(keys({{kKeyIns, 'a'},
+                    downs(2),
+                    {kKeyIns, kKeyTab, kKeyDown, kKeyEnter},
                     {kKeyDown, kKeyIns, kKeyTab, kKeyEnd, kKeyEnter, kKeyEsc, 'y'}}));
   RecordForm form;
   open_form(form);
@@ -301,7 +318,7 @@ TEST_F(RecordFormTest, PickListOpensOverTheFormWithTheFieldLabelAsTitle) {
   script_keys({kKeyDown, kKeyDown, kKeyIns, kKeyTab, kKeyDown, kKeyEnter, kKeyEsc, 'n'});
   watch(0, 5, 144 + 8, 109, 8, 12, "form_pick_list");
   watch(1, 5, 144 + 8, 109 + 36 + 18, 4, 15);  // the second code, highlighted
-  watch(2, 6, kValueX, line_y(2), 4, 12);     // back in the field, the code taken over
+  watch(2, 6, kValueX, line_y(2), 4, 12);      // back in the field, the code taken over
   RecordForm form;
   open_form(form);
   EXPECT_EQ(FormAnswer::kDoNotSave, form.form_edit());
@@ -344,8 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Operators, ComputedFieldTest,
                                            ComputeCase{"FGE", 3, 2.5, 42, 42, 1}));
 
 TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
-  script_keys({'N', '7', kKeyDown, kKeyDown, 'L', '1', kKeyDown, 'G', '0', '0', '2', kKeyDown, '4', kKeyDown, '1',
-               '.', '5', kKeyDown, '9', kKeyEsc, 'y'});
+  script_keys({'N',      '7', kKeyDown, kKeyDown, 'L', '1', kKeyDown, 'G', '0',     '0', '2',
+               kKeyDown, '4', kKeyDown, '1',      '.', '5', kKeyDown, '9', kKeyEsc, 'y'});
   {
     RecordForm form;
     open_form(form);
@@ -387,8 +404,8 @@ TEST_F(RecordFormTest, StoredRecordLoadsBackWithItsTexts) {
 }
 
 TEST_F(RecordFormTest, BlankAndLongNumbersLoadAsTheyAreAndStoreUnchanged) {
-  make_notes({{A("N1"), D(1997, 3, 8), A("L1"), A("G001"), A("商品G001"), Blank(), N(-12345.6789),
-               N(12345678901.5), N(0.1234567891), A(""), A(""), D(1997, 3, 8), A("")}});
+  make_notes({{A("N1"), D(1997, 3, 8), A("L1"), A("G001"), A("商品G001"), Blank(), N(-12345.6789), N(12345678901.5),
+               N(0.1234567891), A(""), A(""), D(1997, 3, 8), A("")}});
   RecordForm form;
   open_form(form);
   ASSERT_EQ(0, form.form_goto(0));
@@ -429,8 +446,8 @@ TEST_F(RecordFormTest, ShortNumberOutsideItsRangeIsRefusedInTheField) {
     for (const char* c = typed; *c; ++c) typing.push_back(static_cast<KeyCode>(*c));
     // Esc on the field brings the message (closed by 'x'), not the save question;
     // the field keeps the text until it is mended.
-    script_keys(keys({downs(4), typing, {kKeyEsc, 'x'}, std::vector<KeyCode>(6, kKeyBackspace),
-                      {'1', '2', kKeyEsc, 'y'}}));
+    script_keys(
+        keys({downs(4), typing, {kKeyEsc, 'x'}, std::vector<KeyCode>(6, kKeyBackspace), {'1', '2', kKeyEsc, 'y'}}));
     watch(0, 4 + static_cast<uint32_t>(std::strlen(typed)) + 1, 150 + 8 + 22, 200 + 8 + 20, 31, 15);
     RecordForm form;
     open_form(form);

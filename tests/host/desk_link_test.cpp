@@ -92,8 +92,7 @@ class Page {
     uLongf n = rect.size();
     ASSERT_EQ(uncompress(rect.data(), &n, p + 8, size - 8), Z_OK);
     ASSERT_EQ(n, rect.size());
-    for (uint32_t row = 0; row < h; ++row)
-      std::memcpy(&screen_[(y + row) * kVgaWidth + x], &rect[row * w], w);
+    for (uint32_t row = 0; row < h; ++row) std::memcpy(&screen_[(y + row) * kVgaWidth + x], &rect[row * w], w);
     last_area_ = rect.size();
   }
   int fd_;

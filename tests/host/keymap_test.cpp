@@ -13,19 +13,42 @@ struct KeydownCase {
 
 TEST(HostKeymap, KeysWithoutTextBecomeSystemCodes) {
   const KeydownCase cases[] = {
-      {SDLK_BACKSPACE, 0, 8},     {SDLK_TAB, 0, 9},           {SDLK_RETURN, 0, 13},
-      {SDLK_KP_ENTER, 0, 13},     {SDLK_ESCAPE, 0, 27},       {SDLK_F1, 0, 187},
-      {SDLK_F2, 0, 188},          {SDLK_F3, 0, 189},          {SDLK_F4, 0, 190},
-      {SDLK_F5, 0, 191},          {SDLK_F9, 0, 195},          {SDLK_F10, 0, 196},
-      {SDLK_HOME, 0, 199},        {SDLK_UP, 0, 200},          {SDLK_PAGEUP, 0, 201},
-      {SDLK_LEFT, 0, 203},        {SDLK_RIGHT, 0, 205},       {SDLK_END, 0, 207},
-      {SDLK_DOWN, 0, 208},        {SDLK_PAGEDOWN, 0, 209},    {SDLK_INSERT, 0, 210},
-      {SDLK_DELETE, 0, 211},      {SDLK_KP_8, 0, 200},        {SDLK_KP_3, 0, 209},
-      {SDLK_KP_PERIOD, 0, 211},   {SDLK_a, KMOD_LCTRL, 1},    {SDLK_z, KMOD_RCTRL, 26},
+      {SDLK_BACKSPACE, 0, 8},
+      {SDLK_TAB, 0, 9},
+      {SDLK_RETURN, 0, 13},
+      {SDLK_KP_ENTER, 0, 13},
+      {SDLK_ESCAPE, 0, 27},
+      {SDLK_F1, 0, 187},
+      {SDLK_F2, 0, 188},
+      {SDLK_F3, 0, 189},
+      {SDLK_F4, 0, 190},
+      {SDLK_F5, 0, 191},
+      {SDLK_F9, 0, 195},
+      {SDLK_F10, 0, 196},
+      {SDLK_HOME, 0, 199},
+      {SDLK_UP, 0, 200},
+      {SDLK_PAGEUP, 0, 201},
+      {SDLK_LEFT, 0, 203},
+      {SDLK_RIGHT, 0, 205},
+      {SDLK_END, 0, 207},
+      {SDLK_DOWN, 0, 208},
+      {SDLK_PAGEDOWN, 0, 209},
+      {SDLK_INSERT, 0, 210},
+      {SDLK_DELETE, 0, 211},
+      {SDLK_KP_8, 0, 200},
+      {SDLK_KP_3, 0, 209},
+      {SDLK_KP_PERIOD, 0, 211},
+      {SDLK_a, KMOD_LCTRL, 1},
+      {SDLK_z, KMOD_RCTRL, 26},
       // The host's own keys and keys that arrive as text are not delivered here.
-      {SDLK_F11, 0, 0},           {SDLK_F12, 0, 0},           {SDLK_a, 0, 0},
-      {SDLK_1, 0, 0},             {SDLK_SPACE, 0, 0},         {SDLK_KP_8, KMOD_NUM, 0},
-      {SDLK_a, KMOD_LCTRL | KMOD_LALT, 0}, {SDLK_LSHIFT, 0, 0},
+      {SDLK_F11, 0, 0},
+      {SDLK_F12, 0, 0},
+      {SDLK_a, 0, 0},
+      {SDLK_1, 0, 0},
+      {SDLK_SPACE, 0, 0},
+      {SDLK_KP_8, KMOD_NUM, 0},
+      {SDLK_a, KMOD_LCTRL | KMOD_LALT, 0},
+      {SDLK_LSHIFT, 0, 0},
   };
   for (const KeydownCase& c : cases) {
     EXPECT_EQ(host_key_for_keydown(c.sym, c.mod), c.code) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
@@ -49,7 +72,7 @@ TEST(HostKeymap, TextInputBecomesAsciiOrGb2312Codes) {
   const TextCase cases[] = {
       {utf8(u8"a"), {'a'}},
       {utf8(u8"Z9 ;"), {'Z', '9', ' ', ';'}},
-      {utf8(u8"入"), {0xEBC8}},  // GB2312 C8 EB: first byte low, second byte high
+      {utf8(u8"入"), {0xEBC8}},            // GB2312 C8 EB: first byte low, second byte high
       {utf8(u8"库存"), {0xE2BF, 0xE6B4}},  // BF E2, B4 E6
       {utf8(u8"a入b"), {'a', 0xEBC8, 'b'}},
       {utf8(u8"a\xC3"), {'a'}},  // a cut sequence is dropped

@@ -9,9 +9,9 @@ TEST(HostPlacement, ScaleIsTheLargestWholeFactorThatFitsTheDesktop) {
     int width, height, scale;
   } const cases[] = {
       {1920, 1040, 2},  // 1080p less a panel: three times would be 1440 high
-      {1280, 1024, 2}, {2560, 1400, 2}, {2560, 1600, 3}, {3840, 2120, 4},
-      {1280, 999, 1},  // twice 480 and a 40-pixel title bar need 1000
-      {800, 600, 1},    {320, 200, 1},  // never below 1
+      {1280, 1024, 2}, {2560, 1400, 2}, {2560, 1600, 3},
+      {3840, 2120, 4}, {1280, 999, 1},  // twice 480 and a 40-pixel title bar need 1000
+      {800, 600, 1},   {320, 200, 1},   // never below 1
   };
   for (const Case& c : cases) {
     EXPECT_EQ(host_fitting_scale(c.width, c.height), c.scale) << c.width << "x" << c.height;
@@ -23,7 +23,7 @@ TEST(HostPlacement, FullscreenKeepsWholeScalingCentredOnBlack) {
     int width, height;
     ImagePlacement place;
   } const cases[] = {
-      {640, 480, {0, 0, 1}},      {1280, 960, {0, 0, 2}},   {1920, 1080, {320, 60, 2}},
+      {640, 480, {0, 0, 1}},      {1280, 960, {0, 0, 2}},    {1920, 1080, {320, 60, 2}},
       {1366, 768, {363, 144, 1}}, {2560, 1440, {320, 0, 3}}, {1281, 961, {0, 0, 2}},
   };
   for (const Case& c : cases) {

@@ -36,8 +36,8 @@ bool decode_gif(const std::string& path, DecodedGif* out) {
   int error = 0;
   GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
   if (!gif) return false;
-  bool ok = DGifSlurp(gif) == GIF_OK && gif->SWidth == kVgaWidth && gif->SHeight == kVgaHeight &&
-            gif->SColorMap && gif->SColorMap->ColorCount == 16;
+  bool ok = DGifSlurp(gif) == GIF_OK && gif->SWidth == kVgaWidth && gif->SHeight == kVgaHeight && gif->SColorMap &&
+            gif->SColorMap->ColorCount == 16;
   for (int i = 0; ok && i < 16; ++i) {
     const GifColorType c = gif->SColorMap->Colors[i];
     ok = ((uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue) == vga_palette_rgb(i);
@@ -139,7 +139,7 @@ TEST_F(HostRecording, DurationsCarryTheRoundingSoTheyAddUpToTheRun) {
 TEST_F(HostRecording, RecordingEndsOnTheScreenAtStop) {
   ASSERT_TRUE(host_start(headless()));
   host_present(0);
-  pattern_draw();  // drawn after the last wait
+  pattern_draw();                  // drawn after the last wait
   ASSERT_TRUE(host_stop(700000));  // longer than one GIF delay can hold
   DecodedGif gif;
   ASSERT_TRUE(decode_gif(dir_ + "/run.gif", &gif));

@@ -24,8 +24,7 @@ constexpr uint8_t kCursorRow = 3, kCursorColumn = 10;
 
 // The child: the host in a window, driven by one-letter commands on `control`,
 // answering with lines on `report`.
-[[noreturn]] void run_windowed_host(const std::string& display, const std::string& dir, int control,
-                                    int report) {
+[[noreturn]] void run_windowed_host(const std::string& display, const std::string& dir, int control, int report) {
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (chdir(dir.c_str()) != 0) _exit(2);

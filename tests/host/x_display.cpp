@@ -52,8 +52,8 @@ bool XvfbServer::start(const std::string& xvfb, int width, int height) {
     }
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-          "tcp", static_cast<char*>(nullptr));
+    execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -106,10 +106,9 @@ bool capture_root(const std::string& display, const std::string& scratch_file, R
   const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (b.size() < 100) return false;
   // XWD: a header of big-endian 32-bit fields, the window name, the colours, the pixels.
-  const uint32_t header_size = be32(b, 0), format = be32(b, 8), width = be32(b, 16),
-                 height = be32(b, 20), byte_order = be32(b, 28), bits_per_pixel = be32(b, 44),
-                 bytes_per_line = be32(b, 48), red = be32(b, 56), green = be32(b, 60),
-                 blue = be32(b, 64), colours = be32(b, 76);
+  const uint32_t header_size = be32(b, 0), format = be32(b, 8), width = be32(b, 16), height = be32(b, 20),
+                 byte_order = be32(b, 28), bits_per_pixel = be32(b, 44), bytes_per_line = be32(b, 48),
+                 red = be32(b, 56), green = be32(b, 60), blue = be32(b, 64), colours = be32(b, 76);
   if (be32(b, 4) != 7 || format != 2 || (bits_per_pixel != 32 && bits_per_pixel != 24)) return false;
   const size_t data = header_size + size_t{colours} * 12;
   const size_t bytes = bits_per_pixel / 8;
@@ -125,8 +124,8 @@ bool capture_root(const std::string& display, const std::string& scratch_file, R
         const size_t shift = byte_order == 0 ? i * 8 : (bytes - 1 - i) * 8;  // 0 = LSBFirst
         pixel |= uint32_t{p[i]} << shift;
       }
-      out->rgb[size_t{y} * width + x] =
-          (channel(pixel, red) << 16) | (channel(pixel, green) << 8) | channel(pixel, blue);
+      out->rgb[size_t{y} * width + x] = (channel(pixel, red) << 16) | (channel(pixel, green) << 8) |
+                                        channel(pixel, blue);
     }
   }
   return true;

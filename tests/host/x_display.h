@@ -42,8 +42,8 @@ class XInput {
   ~XInput();
   // False when libX11 or libXtst cannot be loaded or the display cannot be opened.
   bool open(const std::string& display);
-  bool tap_key(unsigned long keysym);            // press and release
-  bool close_window(unsigned long window);       // the window manager's "close" message
+  bool tap_key(unsigned long keysym);       // press and release
+  bool close_window(unsigned long window);  // the window manager's "close" message
   // The smallest size the window asks the window manager for (WM_NORMAL_HINTS);
   // false when it asks for none.
   bool minimum_size(unsigned long window, int* width, int* height);

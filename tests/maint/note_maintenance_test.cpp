@@ -105,9 +105,9 @@ TEST_F(NoteMaintenance, BackupHoldsExactlyTheNotesOfTheRangeEndsIncluded) {
     size_t notes;
   };
   // March; a range whose ends are the dates of CK260002 and CK260005; a range without notes.
-  for (const Case& c : {Case{"A:\\OUT9703", "2026-03-01", "2026-03-31", 3},
-                        Case{"A:\\ENDS", "2026-01-19", "2026-02-27", 4},
-                        Case{"B:\\NONE", "2026-01-01", "2026-01-05", 0}}) {
+  for (const Case& c :
+       {Case{"A:\\OUT9703", "2026-03-01", "2026-03-31", 3}, Case{"A:\\ENDS", "2026-01-19", "2026-02-27", 4},
+        Case{"B:\\NONE", "2026-01-01", "2026-01-05", 0}}) {
     SCOPED_TRACE(c.file);
     watch(kProbes);
     EXPECT_EQ(0, backup(kStockOut, backup_keys(c.file, c.first, c.last)));

@@ -105,7 +105,6 @@ bool error_shown(const std::string& number) {
   return false;
 }
 
-
 class QueryRun : public InstalledTest {
  protected:
   void SetUp() override {
@@ -229,9 +228,9 @@ TEST_F(QueryRun, UniversalQueriesOnTheStockOutNotes) {
 TEST_F(QueryRun, AShortFieldIsTestedAsANumberAndAllConditionFieldsSkipTheDisplayChoice) {
   small_shortage_table();
   // Every field a condition field: the next keys go to the fuzzy question, not to a display choice.
-  EXPECT_EQ(0, universal(kShortage, std::vector<uint16_t>{kKeyEnter, kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, kKeyEsc,
-                                                          kKeyDown} +
-                                        text(">10") + std::vector<uint16_t>{kKeyEnter, kKeyF5, kKeyEnter} + kLeave));
+  EXPECT_EQ(0, universal(kShortage,
+                         std::vector<uint16_t>{kKeyEnter, kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, kKeyEsc, kKeyDown} +
+                             text(">10") + std::vector<uint16_t>{kKeyEnter, kKeyF5, kKeyEnter} + kLeave));
   ASSERT_EQ(1u, g_results.size());
   EXPECT_EQ((std::vector<std::string>{"商品编号", "保质期", "缺货日期"}), g_results[0].labels);
   ASSERT_EQ(2u, g_results[0].rows.size());
@@ -258,12 +257,11 @@ TEST_F(QueryRun, EighteenConditionFieldsAreAcceptedNineteenRefused) {
 TEST_F(QueryRun, TheEntryKeysMoveAndBeepAtTheEnds) {
   // Three conditions: PgDn to the last (beep), Enter there confirms and stays
   // (beep), PgUp to the first (beep), F4 on the unmarked first (beep), Up (beep).
-  const std::vector<uint16_t> three = {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter, kKeyDown,
-                                       kKeyDown, kKeyDown, kKeyEnter, kKeyDown, kKeyDown, kKeyDown, kKeyEnter,
-                                       kKeyEsc};
+  const std::vector<uint16_t> three = {kKeyDown, kKeyDown,  kKeyDown, kKeyDown, kKeyDown, kKeyEnter, kKeyDown, kKeyDown,
+                                       kKeyDown, kKeyEnter, kKeyDown, kKeyDown, kKeyDown, kKeyEnter, kKeyEsc};
   const int before = beeps();
-  EXPECT_EQ(1, universal(kStockOut, three + std::vector<uint16_t>{kKeyPgDn, kKeyEnter, kKeyPgUp, kKeyF4, kKeyUp,
-                                                                  kKeyEsc}));
+  EXPECT_EQ(
+      1, universal(kStockOut, three + std::vector<uint16_t>{kKeyPgDn, kKeyEnter, kKeyPgUp, kKeyF4, kKeyUp, kKeyEsc}));
   EXPECT_EQ(5, beeps() - before);
   // The pointer at each key of the entry: first row, then the last after PgDn and
   // after Enter on it, the first after PgUp and after F4 and Up.
@@ -395,9 +393,9 @@ TEST_F(QueryRun, SavingAppendsOverwritesInPlaceAndAsksForAnotherName) {
   EXPECT_EQ(0, universal(kStockOut, std::vector<uint16_t>{kKeyEsc, kKeyEnter, kKeyEsc} + gb_keys("大额出库单查询") +
                                         std::vector<uint16_t>{kKeyEnter, kKeyEsc, kKeyEsc}));
   // 3: 大额出库单查询 again, N, then another name typed on.
-  EXPECT_EQ(0, universal(kStockOut, std::vector<uint16_t>{kKeyEsc, kKeyDown, kKeyEnter, kKeyEsc} +
-                                        gb_keys("大额出库单查询") + std::vector<uint16_t>{kKeyEnter, 'n', '2', kKeyEnter,
-                                                                                      kKeyEsc}));
+  EXPECT_EQ(
+      0, universal(kStockOut, std::vector<uint16_t>{kKeyEsc, kKeyDown, kKeyEnter, kKeyEsc} + gb_keys("大额出库单查询") +
+                                  std::vector<uint16_t>{kKeyEnter, 'n', '2', kKeyEnter, kKeyEsc}));
   const std::vector<std::string> after = saved_queries();
   ASSERT_EQ(before.size() + 2, after.size());
   EXPECT_EQ(u8"8,按商品查询入库单,01000000000000000,11110100100000100", after[2]);

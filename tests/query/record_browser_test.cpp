@@ -102,7 +102,7 @@ TEST_F(Browser, LinesAndPagesMoveTheCursorAsTheKeysSay) {
   // 14 cards, 16 lines: one page. Then the diary in the editable grid of 6 lines.
   browse(kNameCard, RecordBrowser::kReadOnly, {kKeyUp, kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp, kKeyEsc});
   EXPECT_EQ(1, g_states[1].beeps - g_states[0].beeps);  // Up on the first record
-  EXPECT_EQ(13, g_states[2].cursor);                     // PageDown on the only page: the last record
+  EXPECT_EQ(13, g_states[2].cursor);                    // PageDown on the only page: the last record
   EXPECT_EQ(1, g_states[3].beeps - g_states[2].beeps);  // already there
   EXPECT_EQ(1, g_states[4].beeps - g_states[3].beeps);  // Down on the last record
   EXPECT_EQ(0, g_states[5].cursor);                     // PageUp: the first line
@@ -112,8 +112,8 @@ TEST_F(Browser, LinesAndPagesMoveTheCursorAsTheKeysSay) {
   ASSERT_GT(days, 12);
   browse(kManagerDiary, RecordBrowser::kEditable,
          {kKeyPgDn, kKeyDown, kKeyPgUp, kKeyDown, kKeyDown, kKeyPgDn, kKeyPgUp, kKeyPgUp, kKeyUp, kKeyEsc});
-  const std::vector<std::pair<int, int>> expected = {{0, 0}, {6, 5}, {7, 5}, {1, 0}, {1, 1}, {1, 2}, {7, 5}, {1, 0},
-                                                     {0, 0}, {0, 0}};
+  const std::vector<std::pair<int, int>> expected = {{0, 0}, {6, 5}, {7, 5}, {1, 0}, {1, 1},
+                                                     {1, 2}, {7, 5}, {1, 0}, {0, 0}, {0, 0}};
   ASSERT_EQ(expected.size(), g_states.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(expected[i].first, g_states[i].top) << "before key " << i;
@@ -136,10 +136,12 @@ TEST_F(Browser, ColumnsScrollRightAndTheRightEndIsFilledFromTheRight) {
   // Name cards: 64 64 128 240 320 64 112 96 112 240 64 80 pixels in a grid of 472.
   // Diary: 80 64 64 80 384 128 192 240; Left from PLACE (5) lays out from EVENT
   // alone, which leaves room for EVENTKIND: the grid is filled from the right.
-  for (const Case& c : {Case{kNameCard, {L, R, R, R, R, R, R, R, R, kKeyEsc},
+  for (const Case& c : {Case{kNameCard,
+                             {L, R, R, R, R, R, R, R, R, kKeyEsc},
                              {{0, 3}, {0, 3}, {1, 3}, {4, 2}, {5, 4}, {7, 3}, {8, 3}, {9, 3}, {9, 3}, {9, 3}, {9, 3}},
                              3},
-                        Case{kManagerDiary, {R, R, R, R, L, L, L, kKeyEsc},
+                        Case{kManagerDiary,
+                             {R, R, R, R, L, L, L, kKeyEsc},
                              {{0, 4}, {3, 2}, {5, 2}, {6, 2}, {6, 2}, {5, 2}, {3, 2}, {0, 4}, {0, 4}},
                              1}}) {
     SCOPED_TRACE(c.table);
@@ -159,12 +161,12 @@ TEST_F(Browser, GridShowsLabelsAndRightAlignedValuesUnderTheBar) {
   keys({kKeyEsc});
   RecordBrowser b(kNameCard, RecordBrowser::kReadOnly);
   EXPECT_EQ("名片编号", screen_text(156, 80, 8, 12));
-  EXPECT_EQ("  MP0001", screen_text(156, 98, 8, 14));    // right-aligned in 8 cells
+  EXPECT_EQ("  MP0001", screen_text(156, 98, 8, 14));  // right-aligned in 8 cells
   EXPECT_EQ("  孙国平", screen_text(228, 98, 8, 14));
-  EXPECT_EQ(0, count_pixels(152, 98, 280, 18, 5));       // no bar before the loop
+  EXPECT_EQ(0, count_pixels(152, 98, 280, 18, 5));  // no bar before the loop
   g_browser = &b;
   b.browse_run();
-  EXPECT_EQ(0, count_pixels(152, 98, 280, 18, 5));       // Esc took the bar away
+  EXPECT_EQ(0, count_pixels(152, 98, 280, 18, 5));  // Esc took the bar away
 }
 
 TEST_F(Browser, DeletingKeepsTheCursorOnARecordAndNoKeepsEverything) {

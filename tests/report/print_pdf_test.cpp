@@ -32,7 +32,8 @@ std::string readable(const std::string& utf8) {
     const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
     const std::string ch = utf8.substr(i, n);
     i += n;
-    if (ch == " " || ch == "\n" || ch == "\f" || ch == "\r" || ch == "\t" || ch == u8"　" || is_box_drawing(ch)) continue;
+    if (ch == " " || ch == "\n" || ch == "\f" || ch == "\r" || ch == "\t" || ch == u8"　" || is_box_drawing(ch))
+      continue;
     out += ch;
   }
   return out;
@@ -49,7 +50,8 @@ std::string spool_page_text(std::string gb) {
 std::vector<std::string> split_pages(const std::string& spool) {
   std::vector<std::string> pages;
   size_t from = 0;
-  for (size_t at; (at = spool.find('\f', from)) != std::string::npos; from = at + 1) pages.push_back(spool.substr(from, at - from));
+  for (size_t at; (at = spool.find('\f', from)) != std::string::npos; from = at + 1)
+    pages.push_back(spool.substr(from, at - from));
   return pages;
 }
 
@@ -133,7 +135,8 @@ TEST_F(InstallationTest, PrintedStockAsPdfPageByPage) {
   const std::string pdf = dir_.file("PRINTER.PDF");
   ASSERT_EQ(0, run_command(bin_path("storedoc-print") + " " + spool + " " + pdf));
   ASSERT_EQ(0, run_command("pdfinfo " + pdf + " > " + dir_.file("info.txt")));
-  EXPECT_NE(std::string::npos, read_all(dir_.file("info.txt")).find("Pages:           " + std::to_string(pages.size())));
+  EXPECT_NE(std::string::npos,
+            read_all(dir_.file("info.txt")).find("Pages:           " + std::to_string(pages.size())));
   // 132 columns: A4 lying across.
   EXPECT_NE(std::string::npos, read_all(dir_.file("info.txt")).find("Page size:       841.89 x 595.276 pts (A4)"));
   for (size_t p = 0; p < pages.size(); ++p) {

@@ -37,9 +37,7 @@ class Printer : public ReportTest {
     auto b = read_file_bytes(spool_);
     return std::string(b.begin(), b.end());
   }
-  void organisation(const std::string& name) {
-    make_table_in_place("ORGANIZE", name);
-  }
+  void organisation(const std::string& name) { make_table_in_place("ORGANIZE", name); }
   void make_table_in_place(const char* table, const std::string& name) {
     const char* names[] = {"ORGNAME"};
     const char* types[] = {"A40"};
@@ -86,26 +84,24 @@ TEST_P(PrinterStatus, ReadyOrAMessageAndAKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, PrinterStatus,
-    ::testing::Values(
-        Status{{}, 0x90, {}, 0, "", 0},
-        // Selected but busy: asked again at once, without a message or a key.
-        Status{{0x10, 0x10, 0x90}, 0x90, {}, 0, "", 0},
-        Status{{0xD0}, 0x90, {}, 0, "", 0},
-        Status{{0x20}, 0x90, {'x'}, 0, u8"打印机缺纸, 请检查好后按任一", 1},
-        Status{{0x08}, 0x90, {'x'}, 0, u8"打印机未联机, 请检查好后按任一", 1},
-        Status{{0x01}, 0x90, {'x'}, 0, u8"打印机超时错误, 请检查后按任一", 1},
-        Status{{0x30}, 0x90, {'x'}, 0, u8"打印机未接好, 请检查好后按任一", 1},
-        Status{{0x80}, 0x90, {'x'}, 0, u8"打印机未接好, 请检查好后按任一", 1},
-        Status{{0xB0}, 0x90, {'x'}, 0, u8"打印机缺纸, 请检查好后按任一", 1},
-        // An error or time-out bit beside "selected" is not ready.
-        Status{{0x18}, 0x90, {'x'}, 0, u8"打印机未联机, 请检查好后按任一", 1},
-        Status{{0x11}, 0x90, {'x'}, 0, u8"打印机超时错误, 请检查后按任一", 1},
-        Status{{0x98, 0x19}, 0x90, {'x', 'y'}, 0, u8"打印机未联机, 请检查好后按任一", 2},
-        // No bit at all: a beep and a key, no message.
-        Status{{0x00}, 0x90, {'x'}, 0, "", 1},
-        // Esc at a message gives up.
-        Status{{0x20}, 0x20, {kKeyEsc}, 1, u8"打印机缺纸, 请检查好后按任一", 1},
-        Status{{0x08, 0x08}, 0x90, {'x', kKeyEsc}, 1, u8"打印机未联机, 请检查好后按任一", 2}));
+    ::testing::Values(Status{{}, 0x90, {}, 0, "", 0},
+                      // Selected but busy: asked again at once, without a message or a key.
+                      Status{{0x10, 0x10, 0x90}, 0x90, {}, 0, "", 0}, Status{{0xD0}, 0x90, {}, 0, "", 0},
+                      Status{{0x20}, 0x90, {'x'}, 0, u8"打印机缺纸, 请检查好后按任一", 1},
+                      Status{{0x08}, 0x90, {'x'}, 0, u8"打印机未联机, 请检查好后按任一", 1},
+                      Status{{0x01}, 0x90, {'x'}, 0, u8"打印机超时错误, 请检查后按任一", 1},
+                      Status{{0x30}, 0x90, {'x'}, 0, u8"打印机未接好, 请检查好后按任一", 1},
+                      Status{{0x80}, 0x90, {'x'}, 0, u8"打印机未接好, 请检查好后按任一", 1},
+                      Status{{0xB0}, 0x90, {'x'}, 0, u8"打印机缺纸, 请检查好后按任一", 1},
+                      // An error or time-out bit beside "selected" is not ready.
+                      Status{{0x18}, 0x90, {'x'}, 0, u8"打印机未联机, 请检查好后按任一", 1},
+                      Status{{0x11}, 0x90, {'x'}, 0, u8"打印机超时错误, 请检查后按任一", 1},
+                      Status{{0x98, 0x19}, 0x90, {'x', 'y'}, 0, u8"打印机未联机, 请检查好后按任一", 2},
+                      // No bit at all: a beep and a key, no message.
+                      Status{{0x00}, 0x90, {'x'}, 0, "", 1},
+                      // Esc at a message gives up.
+                      Status{{0x20}, 0x20, {kKeyEsc}, 1, u8"打印机缺纸, 请检查好后按任一", 1},
+                      Status{{0x08, 0x08}, 0x90, {'x', kKeyEsc}, 1, u8"打印机未联机, 请检查好后按任一", 2}));
 
 TEST_F(Printer, BusyForSecondsOffersTheTimeOutMessageAndEsc) {
   script_keys({kKeyEsc});
@@ -126,8 +122,9 @@ std::string heading(int width, const std::string& organisation_gb, const std::st
          "`@A\n";
 }
 std::string footer(int width, int page) {
-  return "\n" + std::string(static_cast<size_t>((width - 44) / 2), ' ') + to_gb(u8"制 表 时 间  1997年03月08日        制 表 人") +
-         "\n\n" + std::string(static_cast<size_t>((width - 12) / 2), ' ') + to_gb(u8"第   ") + std::to_string(page) +
+  return "\n" + std::string(static_cast<size_t>((width - 44) / 2), ' ') +
+         to_gb(u8"制 表 时 间  1997年03月08日        制 表 人") + "\n\n" +
+         std::string(static_cast<size_t>((width - 12) / 2), ' ') + to_gb(u8"第   ") + std::to_string(page) +
          to_gb(u8"   页") + "\n";
 }
 
@@ -159,7 +156,8 @@ TEST_F(Printer, WideTitleCentredAndNoOrganisation) {
   EXPECT_EQ(132, printer.width());
   EXPECT_EQ(0, printer.print_report_file(0, to_gb(u8"库存表统计表").c_str(), nullptr, 0));
   const std::string s = spool();
-  EXPECT_EQ(0u, s.find(std::string(66, ' ') + "`@D_``@A\n`=`\n" + std::string(54, ' ') + "`@D>`" + to_gb(u8"库存表统计表")));
+  EXPECT_EQ(
+      0u, s.find(std::string(66, ' ') + "`@D_``@A\n`=`\n" + std::string(54, ' ') + "`@D>`" + to_gb(u8"库存表统计表")));
 }
 
 TEST_F(Printer, MissingOrganisationIsShownAndTheLinePrintedWithoutAName) {
@@ -219,7 +217,8 @@ TEST_F(Printer, NextPrintoutAfterAGivenUpOneIsWholeAndAlone) {
   EXPECT_EQ(0, printer.print_report_file(0, "goods", nullptr, 0));
   bios_printer_end_job();
   auto b = read_file_bytes(later);
-  const std::string expected = heading(68, to_gb(u8"青禾"), "goods") + "L1\n" + std::string(43, '\n') + footer(68, 1) + "\f";
+  const std::string expected = heading(68, to_gb(u8"青禾"), "goods") + "L1\n" + std::string(43, '\n') + footer(68, 1) +
+                               "\f";
   EXPECT_EQ(expected, std::string(b.begin(), b.end()));
 }
 

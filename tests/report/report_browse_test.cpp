@@ -145,7 +145,8 @@ TEST_F(InstallationTest, StockReportInTheViewer) {
   if (const char* dir = std::getenv("STOREDOC_SHOTS")) run_command("cp " + shot + " " + dir + "/report-viewer.png");
 
   EXPECT_EQ(u8"    库存表" + std::string(10, ' '), g_shot.title);
-  EXPECT_EQ(u8"总计: 18／" + std::to_string(records), g_shot.counter.substr(0, g_shot.counter.find_last_not_of(' ') + 1));
+  EXPECT_EQ(u8"总计: 18／" + std::to_string(records),
+            g_shot.counter.substr(0, g_shot.counter.find_last_not_of(' ') + 1));
   EXPECT_EQ(u8"↑、↓、→、←键", g_shot.hint);  // the hint's first 16 bytes
   // The cursor row: the marker, a space and the line from byte 80 on, yellow on green.
   EXPECT_EQ(0u, g_shot.cursor_row.find("\xA6\xBC ")) << to_utf8(g_shot.cursor_row);

@@ -16,8 +16,8 @@ TEST(ReportColumns, WidthByType) {
     const char* type;
     int32_t width;
   };
-  const Case cases[] = {{"A10", 10}, {"A3", 8}, {"A8", 8}, {"A9", 10}, {"A81", 82}, {"A200", 200},
-                        {"N", 10},   {"$", 10}, {"S", 10}, {"D", 10}};
+  const Case cases[] = {{"A10", 10},   {"A3", 8}, {"A8", 8}, {"A9", 10}, {"A81", 82},
+                        {"A200", 200}, {"N", 10}, {"$", 10}, {"S", 10},  {"D", 10}};
   for (const Case& c : cases) EXPECT_EQ(c.width, column_width(c.type)) << c.type;
 }
 
@@ -138,7 +138,8 @@ TEST(ReportSplit, EveryPartFitsAndRepeatsTheRowNumberColumn) {
       // first part at 132 bytes; the scan cuts at 104.
       {{10, 24, 10, 10, 10, 10, 10, 24, 10}, SplitResult::split, {106, 46}},
       {{10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
-       SplitResult::split, {128, 128, 56}},
+       SplitResult::split,
+       {128, 128, 56}},
       // A field of about 120 bytes between others: the scan's second part is too wide.
       {{100, 120, 100}, SplitResult::split, {110, 130, 110}},
       {{122, 122}, SplitResult::split, {132, 132}},  // the scan would cut before the first field

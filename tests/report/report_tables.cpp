@@ -131,8 +131,11 @@ void ReportTest::make_goods(TableId id, int n) {
     rows.push_back({A("G" + std::to_string(i)), A(u8"商品" + std::to_string(i)), N(i * 1.5), S(i), D(1995, 1, 5)});
   }
   make_report_table(id,
-                    {{"CODEX", "A6", u8"编号"}, {"NAMEX", "A12", u8"名称"}, {"PRICEX", "N", u8"单价"},
-                     {"COUNTX", "S", u8"件数"}, {"DAYX", "D", u8"日期"}},
+                    {{"CODEX", "A6", u8"编号"},
+                     {"NAMEX", "A12", u8"名称"},
+                     {"PRICEX", "N", u8"单价"},
+                     {"COUNTX", "S", u8"件数"},
+                     {"DAYX", "D", u8"日期"}},
                     rows);
 }
 

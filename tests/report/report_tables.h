@@ -14,7 +14,7 @@
 using Value = Cell;
 
 struct Column {
-  std::string name;   // also its ENGCH entry (the label is looked up by the name without its last letter)
+  std::string name;  // also its ENGCH entry (the label is looked up by the name without its last letter)
   std::string type;
   std::string label;  // UTF-8
 };

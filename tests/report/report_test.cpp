@@ -52,7 +52,8 @@ TEST_F(Reports, ScreenReportLinesAndTheirEnds) {
   make_goods(kTmpTable, 2);
   ScreenReport report(kTmpTable, "goods");
   ASSERT_EQ(0, report.report_write(nullptr));
-  EXPECT_EQ((Lines{kTop, kLabels, kSeparator, data_row(1), data_row(2), kBottom}), file_lines(dir_.file("REPORT_0.FIL")));
+  EXPECT_EQ((Lines{kTop, kLabels, kSeparator, data_row(1), data_row(2), kBottom}),
+            file_lines(dir_.file("REPORT_0.FIL")));
   // CR LF after every line but the closing border.
   std::string raw = bytes("REPORT_0.FIL");
   EXPECT_EQ(5u, static_cast<size_t>(std::count(raw.begin(), raw.end(), '\n')));
@@ -117,10 +118,10 @@ TEST_F(Reports, PrintedPagesOfTwentyRowsWithRules) {
     for (size_t i = 0; i < lines.size(); ++i) {
       const size_t on_page = i % 43;
       const std::string expected = i == lines.size() - 1 || on_page == 42 ? kBottom
-                                   : on_page == 0                       ? kTop
-                                   : on_page == 1                       ? kLabels
-                                   : on_page % 2 == 0                   ? kSeparator
-                                                                        : data_row(static_cast<int>((i / 43) * 20 + on_page / 2));
+                                   : on_page == 0                         ? kTop
+                                   : on_page == 1                         ? kLabels
+                                   : on_page % 2 == 0                     ? kSeparator
+                                                      : data_row(static_cast<int>((i / 43) * 20 + on_page / 2));
       EXPECT_EQ(expected, lines[i]) << c.records << " line " << i;
     }
   }
@@ -219,8 +220,8 @@ TEST_F(Reports, WideReportsAreNoticedOrSplit) {
     bool notice;
     int parts;
   };
-  const std::vector<Column> base = {{"CODEX", "A6", u8"编号"}, {"NAMEX", "A12", u8"名称"}, {"PRICEX", "N", u8"单价"},
-                                    {"COUNTX", "N", u8"件数"}};
+  const std::vector<Column> base = {
+      {"CODEX", "A6", u8"编号"}, {"NAMEX", "A12", u8"名称"}, {"PRICEX", "N", u8"单价"}, {"COUNTX", "N", u8"件数"}};
   auto with = [&](std::vector<Column> more) {
     std::vector<Column> c = base;
     c.insert(c.end(), more.begin(), more.end());

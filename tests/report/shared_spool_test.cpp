@@ -36,8 +36,7 @@ TEST(SharedSpool, PrintoutsOfProgramsAtOnceStayWhole) {
   ASSERT_EQ(kPrinters * 2 * kJobBytes, bytes.size());
   std::string order;
   for (size_t at = 0; at < bytes.size(); at += kJobBytes) {
-    for (size_t i = at; i < at + kJobBytes; ++i)
-      ASSERT_EQ(bytes[at], bytes[i]) << "a printout broken at byte " << i;
+    for (size_t i = at; i < at + kJobBytes; ++i) ASSERT_EQ(bytes[at], bytes[i]) << "a printout broken at byte " << i;
     order += static_cast<char>(bytes[at]);
   }
   // Every printout once, and each program's in the order it printed them.

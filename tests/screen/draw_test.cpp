@@ -11,8 +11,8 @@ namespace {
 using DrawTest = ScreenTest;
 
 TEST_F(DrawTest, GlyphFileOffsets) {
-  EXPECT_EQ(35648, hanzi_glyph_offset(0xA1B0));  // first character B0 A1
-  EXPECT_EQ(0, hanzi_glyph_offset(0xA1A1));      // first symbol
+  EXPECT_EQ(35648, hanzi_glyph_offset(0xA1B0));                        // first character B0 A1
+  EXPECT_EQ(0, hanzi_glyph_offset(0xA1A1));                            // first symbol
   EXPECT_EQ(((9 - 1) * 94 + 5 - 1) * 32, hanzi_glyph_offset(0xA5A9));  // "━" A9 A5, row 9
 }
 
@@ -49,16 +49,15 @@ TEST_P(FieldTest, CutsAndPads) {
   EXPECT_EQ(16 * 8, count_pixels(8 + 8 * c.cells, 100, 8, 16, 5));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, FieldTest,
-    ::testing::Values(FieldCase{"HanziThenLetterInThree", "库A", 3, false, "库 "},
-                      FieldCase{"HanziInLastCell", "AB库", 3, false, "AB "},
-                      FieldCase{"PaddedWithBlanks", "AB", 5, false, "AB   "},
-                      FieldCase{"CutAtWidth", "ABCDEF", 4, false, "ABCD"},
-                      FieldCase{"RightAlignedShort", "12", 5, true, "   12"},
-                      FieldCase{"RightAlignedLongCut", "ABCDEF", 4, true, "ABCD"},
-                      FieldCase{"RightAlignedHanziAtLastCell", "A库", 2, true, "A "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fields, FieldTest,
+                         ::testing::Values(FieldCase{"HanziThenLetterInThree", "库A", 3, false, "库 "},
+                                           FieldCase{"HanziInLastCell", "AB库", 3, false, "AB "},
+                                           FieldCase{"PaddedWithBlanks", "AB", 5, false, "AB   "},
+                                           FieldCase{"CutAtWidth", "ABCDEF", 4, false, "ABCD"},
+                                           FieldCase{"RightAlignedShort", "12", 5, true, "   12"},
+                                           FieldCase{"RightAlignedLongCut", "ABCDEF", 4, true, "ABCD"},
+                                           FieldCase{"RightAlignedHanziAtLastCell", "A库", 2, true, "A "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawTest, LineClipping) {
   draw_hline(640, 10, 20, 15);

@@ -67,18 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, HelpScrollTest,
     ::testing::Values(
         // Topic 0 has 4 lines: nothing to scroll.
-        ScrollCase{"ShortTopicDownBeeps", 0, {kKeyDown}, 0, 1},
-        ScrollCase{"ShortTopicPgDnBeeps", 0, {kKeyPgDn}, 0, 1},
+        ScrollCase{"ShortTopicDownBeeps", 0, {kKeyDown}, 0, 1}, ScrollCase{"ShortTopicPgDnBeeps", 0, {kKeyPgDn}, 0, 1},
         ScrollCase{"ShortTopicUpBeepsAtTop", 0, {kKeyUp}, 0, 1},
         ScrollCase{"ShortTopicPgUpBeepsAtTop", 0, {kKeyPgUp}, 0, 1},
         // Topic 3 has 52 lines.
         ScrollCase{"PgDnStepsByTen", 3, {kKeyPgDn, kKeyPgDn, kKeyPgDn}, 30, 0},
         ScrollCase{"PgDnStopsAtFifty", 3, {kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn}, 50, 1},
-        ScrollCase{"DownStopsAtFortyTwo",
-                   3,
-                   std::vector<uint16_t>(43, kKeyDown),
-                   42,
-                   1},
+        ScrollCase{"DownStopsAtFortyTwo", 3, std::vector<uint16_t>(43, kKeyDown), 42, 1},
         ScrollCase{"DownBeepsPastFortyTwo", 3, {kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyDown}, 50, 1},
         ScrollCase{"PgUpFromFiveGoesToZero", 3, {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyPgUp}, 0, 0},
         ScrollCase{"PgUpStepsByTen", 3, {kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp}, 11, 0},
@@ -89,25 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HelpViewerTest, ShowsTheTopicLinesInItsWindowAndGivesTheScreenBack) {
   std::vector<uint8_t> before = visible_screen();
   {
-  HelpViewer viewer(3);  // lines 14 to 65 of the file
-  ASSERT_FALSE(viewer.is_failed());
-  EXPECT_EQ(52, viewer.line_count());
-  for (int i = 0; i < 10; ++i) {
-    char want[16];
-    std::snprintf(want, sizeof want, "L%03d", 14 + i);
-    EXPECT_EQ(padded(want), row(i)) << i;
-  }
-  EXPECT_EQ("帮助信息窗口  【Esc 键退出】", screen_text(96, 188, 28, 14));
-  EXPECT_EQ(3, vga_pixel(20, 250));  // the window's colour between the rows' text
-  // The groove: four dithered lines from (11, 210) up to (8, 207), white at the top.
-  EXPECT_EQ(15, vga_pixel(9, 207));
-  EXPECT_EQ(3, vga_pixel(8, 207));
-  EXPECT_EQ(0, vga_pixel(12, 210));
-  operator_keys({kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyEsc});
-  viewer.help_run();
-  EXPECT_EQ(padded("L064"), row(0));
-  EXPECT_EQ(padded("L065"), row(1));
-  for (int i = 2; i < 10; ++i) EXPECT_EQ(std::string(40, ' '), row(i)) << i;
+    HelpViewer viewer(3);  // lines 14 to 65 of the file
+    ASSERT_FALSE(viewer.is_failed());
+    EXPECT_EQ(52, viewer.line_count());
+    for (int i = 0; i < 10; ++i) {
+      char want[16];
+      std::snprintf(want, sizeof want, "L%03d", 14 + i);
+      EXPECT_EQ(padded(want), row(i)) << i;
+    }
+    EXPECT_EQ("帮助信息窗口  【Esc 键退出】", screen_text(96, 188, 28, 14));
+    EXPECT_EQ(3, vga_pixel(20, 250));  // the window's colour between the rows' text
+    // The groove: four dithered lines from (11, 210) up to (8, 207), white at the top.
+    EXPECT_EQ(15, vga_pixel(9, 207));
+    EXPECT_EQ(3, vga_pixel(8, 207));
+    EXPECT_EQ(0, vga_pixel(12, 210));
+    operator_keys({kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyPgDn, kKeyEsc});
+    viewer.help_run();
+    EXPECT_EQ(padded("L064"), row(0));
+    EXPECT_EQ(padded("L065"), row(1));
+    for (int i = 2; i < 10; ++i) EXPECT_EQ(std::string(40, ' '), row(i)) << i;
   }
   EXPECT_EQ(before, visible_screen());
   HelpViewer outside(kHelpTopicCount);  // an index outside the table opens nothing

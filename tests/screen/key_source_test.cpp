@@ -26,15 +26,14 @@ TEST_P(DecodeTest, DecodesKeys) {
   for (uint16_t want : GetParam().keys) EXPECT_EQ(want, next_script_key());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, DecodeTest,
-    ::testing::Values(DecodeCase{"Plain", {0x31, 0x00, 0xCD, 0x00}, {'1', 205}},
-                      DecodeCase{"LineFeedSkipped", {0x31, 0x0A, 0x00, 0x32, 0x00}, {'1', '2'}},
-                      DecodeCase{"DoubleByte", {0xC8, 0xEB}, {0xEBC8}},
-                      DecodeCase{"HighLineFeedEscaped", {0x41, 0x0A, 0x0A}, {0x0A41}},
-                      DecodeCase{"ShortScriptGivesZeros", {0x31}, {0x0031, 0, 0}},
-                      DecodeCase{"EmptyScript", {}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, DecodeTest,
+                         ::testing::Values(DecodeCase{"Plain", {0x31, 0x00, 0xCD, 0x00}, {'1', 205}},
+                                           DecodeCase{"LineFeedSkipped", {0x31, 0x0A, 0x00, 0x32, 0x00}, {'1', '2'}},
+                                           DecodeCase{"DoubleByte", {0xC8, 0xEB}, {0xEBC8}},
+                                           DecodeCase{"HighLineFeedEscaped", {0x41, 0x0A, 0x0A}, {0x0A41}},
+                                           DecodeCase{"ShortScriptGivesZeros", {0x31}, {0x0031, 0, 0}},
+                                           DecodeCase{"EmptyScript", {}, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeySourceTest, EachKeyCostsFourHundredMilliseconds) {
   script_keys({'1', '2', '3'});
@@ -54,8 +53,8 @@ std::vector<Shot> g_shots;
 
 void snap(uint64_t now, uint32_t wait) {
   if (wait != kCaptionMs) return;
-  g_shots.push_back(Shot{now, screen_text(32, 224, 30, 10), screen_text(32, 242, 30, 10),
-                         screen_text(32, 260, 30, 10), vga_pixel(9, 217) != 0 || vga_pixel(10, 217) != 0});
+  g_shots.push_back(Shot{now, screen_text(32, 224, 30, 10), screen_text(32, 242, 30, 10), screen_text(32, 260, 30, 10),
+                         vga_pixel(9, 217) != 0 || vga_pixel(10, 217) != 0});
 }
 
 TEST_F(KeySourceTest, CaptionShowsForFiveSecondsThenDeliversItsKey) {
@@ -116,9 +115,9 @@ TEST_F(KeySourceTest, F2RunsTheCalculatorAndF1OpensHelpOnlyWithATopic) {
   script_keys({kKeyF2, 'a', kKeyF1, kKeyF1, kKeyF2, kKeyF1, 'b'});
   EXPECT_EQ('a', read_key());
   EXPECT_EQ(1, g_calculator_runs);
-  EXPECT_EQ(kKeyF1, read_key());            // no topic: F1 reaches the caller
-  EXPECT_EQ(kKeyF1, read_key_help(0));      // topic 0 too
-  EXPECT_EQ('b', read_key_help(15));        // F2 then F1 with topic 15: help topic 14
+  EXPECT_EQ(kKeyF1, read_key());        // no topic: F1 reaches the caller
+  EXPECT_EQ(kKeyF1, read_key_help(0));  // topic 0 too
+  EXPECT_EQ('b', read_key_help(15));    // F2 then F1 with topic 15: help topic 14
   EXPECT_EQ(2, g_calculator_runs);
   EXPECT_EQ(14, g_help_topic);
 }

@@ -4,12 +4,12 @@
 
 #include "platform/bios/cursor.h"
 #include "platform/clock/clock.h"
-#include "screen/key_code.h"
 #include "platform/dos/dos.h"
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
 #include "screen/desktop.h"
 #include "screen/draw.h"
+#include "screen/key_code.h"
 #include "screen/prompts.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"

@@ -39,7 +39,8 @@ class AccessoryKeysTest : public ScreenTest {
 std::vector<std::string> g_rows;
 // The viewer waits as for a scripted key before each key it reads from the file.
 void capture_help_row(uint64_t, uint32_t wait) {
-  if (wait == kKeyPauseMs && screen_text(96, 188, 12, 14) == "帮助信息窗口") g_rows.push_back(screen_text(32, 214, 40, 10));
+  if (wait == kKeyPauseMs && screen_text(96, 188, 12, 14) == "帮助信息窗口")
+    g_rows.push_back(screen_text(32, 214, 40, 10));
 }
 
 TEST_F(AccessoryKeysTest, F1AtTheMenusShowsTheMenuHelpOfTheHelpFile) {
@@ -69,10 +70,10 @@ TEST_F(AccessoryKeysTest, F2AtTheMenusAndTheCalendarItemRunTheAccessories) {
   clock_set_wait_hook(capture_accessories);
   EXPECT_EQ(0, inventory_main());
   clock_set_wait_hook(nullptr);
-  EXPECT_EQ((std::vector<std::string>{"calculator " + std::string(29, ' ') + "0",
-                                      "calculator " + std::string(29, ' ') + "5", "calendar 1997年03月",
-                                      "calendar 1997年04月"}),
-            g_accessories);
+  EXPECT_EQ(
+      (std::vector<std::string>{"calculator " + std::string(29, ' ') + "0", "calculator " + std::string(29, ' ') + "5",
+                                "calendar 1997年03月", "calendar 1997年04月"}),
+      g_accessories);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(MenuTest, TreeHasFiftyThreeItemsAndItsHotKeys) {
 
 TEST_F(MenuTest, HighlightWrapsAroundBothWays) {
   run({kKeyLeft, kKeyEnter, kKeyUp, kKeyDown, kKeyDown, kKeyEsc, kKeyEsc});
-  EXPECT_EQ(6, g_snaps[1].current[kBarMenu]);       // Left on the first bar item: the last one
+  EXPECT_EQ(6, g_snaps[1].current[kBarMenu]);  // Left on the first bar item: the last one
   EXPECT_TRUE(g_snaps[2].open[kAccessoryMenu]);
   EXPECT_EQ(3, g_snaps[3].current[kAccessoryMenu]);  // Up on the first: the last
   EXPECT_EQ(0, g_snaps[4].current[kAccessoryMenu]);  // Down on the last: the first
@@ -82,7 +82,7 @@ TEST_F(MenuTest, SettingsHotKeysAndEscInTheNestedMenu) {
   EXPECT_TRUE(g_snaps[1].open[kSettingsMenu]);
   EXPECT_EQ(0, g_snaps[2].current[kSettingsMenu]);  // '2' selects nothing
   EXPECT_FALSE(g_snaps[2].open[kReorganiseMenu]);
-  EXPECT_TRUE(g_snaps[3].open[kReorganiseMenu]);    // '3' opens the reorganisation menu
+  EXPECT_TRUE(g_snaps[3].open[kReorganiseMenu]);  // '3' opens the reorganisation menu
   EXPECT_EQ(1, g_snaps[4].current[kReorganiseMenu]);
   // Left and Right do nothing there.
   EXPECT_TRUE(g_snaps[6].open[kReorganiseMenu]);

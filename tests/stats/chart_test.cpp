@@ -33,7 +33,8 @@ class Charts : public ScreenTest {
   // Row labels R1, R2, ...
   RowLabels labels(int n) {
     labels_.assign(static_cast<size_t>(n), {});
-    for (int i = 0; i < n; ++i) std::snprintf(labels_[static_cast<size_t>(i)].data(), kStatisticsLabelSize, "R%d", i + 1);
+    for (int i = 0; i < n; ++i)
+      std::snprintf(labels_[static_cast<size_t>(i)].data(), kStatisticsLabelSize, "R%d", i + 1);
     return reinterpret_cast<RowLabels>(labels_.data());
   }
   Window* window_ = nullptr;

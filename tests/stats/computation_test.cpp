@@ -44,8 +44,8 @@ TEST_F(Computation, OwnValuesInOrderOfFirstOccurrenceOnlyWithASum) {
   ASSERT_EQ(0, compute_statistics(s, &result_));
   EXPECT_EQ((std::vector<std::string>{"GOODNAME A24", "OUTNUM0 A10", "Radio0 A6"}), result_types());
   // 黄酒 was sold in February only, 粽子 in December only: no rows.
-  EXPECT_EQ((std::vector<Record>{{"龙井", "10", "20%"}, {"藕粉", "30", "60%"}, {"杂货", "10", "20%"},
-                                 {"总    计", "50", "100%"}}),
+  EXPECT_EQ((std::vector<Record>{
+                {"龙井", "10", "20%"}, {"藕粉", "30", "60%"}, {"杂货", "10", "20%"}, {"总    计", "50", "100%"}}),
             records());
   EXPECT_EQ(3, result_.row_count);
   EXPECT_EQ(1, result_.result_created);
@@ -58,10 +58,10 @@ TEST_F(Computation, TwoFieldsWithAComparisonGiveElevenFieldsAndKeepGroupsOfEithe
   s.extra_count = 1;
   add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));
   ASSERT_EQ(0, compute_statistics(s, &result_));
-  EXPECT_EQ((std::vector<std::string>{"GOODNAME A24", "OUTNUM0 A10", "OUTSUM0 A10", "Radio0 A6", "OUTNUM1 A10",
-                                      "OUTSUM1 A10", "Radio1 A6", "ChgNum0 A10", "ChgRadio0 A6", "ChgNum1 A10",
-                                      "ChgRadio1 A6"}),
-            result_types());
+  EXPECT_EQ(
+      (std::vector<std::string>{"GOODNAME A24", "OUTNUM0 A10", "OUTSUM0 A10", "Radio0 A6", "OUTNUM1 A10", "OUTSUM1 A10",
+                                "Radio1 A6", "ChgNum0 A10", "ChgRadio0 A6", "ChgNum1 A10", "ChgRadio1 A6"}),
+      result_types());
   // 粽子, sold in December only, is a row and counts in the comparison totals;
   // a comparison sum of 0 gives a change of 100%.
   EXPECT_EQ((std::vector<Record>{
@@ -101,17 +101,32 @@ TEST_F(Computation, APeriodsFiguresDoNotDependOnTheComparison) {
     std::vector<Record> expected;
   };
   const Case cases[] = {
-      {jan, feb, 0, 0,
-       {{"龙井", "10", "1500", "20%"}, {"藕粉", "30", "450", "60%"}, {"杂货", "10", "70", "20%"},
+      {jan,
+       feb,
+       0,
+       0,
+       {{"龙井", "10", "1500", "20%"},
+        {"藕粉", "30", "450", "60%"},
+        {"杂货", "10", "70", "20%"},
         {"总    计", "50", "2020", "100%"}}},
-      {dec, jan, 0, 0, {{"藕粉", "20", "300", "28.57%"}, {"粽子", "50", "800", "71.43%"}, {"总    计", "70", "1100", "100%"}}},
-      {jan, feb, dec, jan,
+      {dec,
+       jan,
+       0,
+       0,
+       {{"藕粉", "20", "300", "28.57%"}, {"粽子", "50", "800", "71.43%"}, {"总    计", "70", "1100", "100%"}}},
+      {jan,
+       feb,
+       dec,
+       jan,
        {{"龙井", "10", "1500", "20%", "0", "0", "0%", "10", "100%", "1500", "100%"},
         {"藕粉", "30", "450", "60%", "20", "300", "28.57%", "10", "50%", "150", "50%"},
         {"粽子", "-2", "200", "-4%", "50", "800", "71.43%", "-52", "-104%", "-600", "-75%"},
         {"杂货", "10", "70", "20%", "0", "0", "0%", "10", "100%", "70", "100%"},
         {"总    计", "50", "2020", "100%", "70", "1100", "100%", "-20", "-28.5%", "920", "83.64%"}}},
-      {dec, jan, jan, feb,
+      {dec,
+       jan,
+       jan,
+       feb,
        {{"龙井", "0", "0", "0%", "10", "1500", "20%", "-10", "-100%", "-1500", "-100%"},
         {"藕粉", "20", "300", "28.57%", "30", "450", "60%", "-10", "-33.3%", "-150", "-33.3%"},
         {"粽子", "50", "800", "71.43%", "-2", "200", "-4%", "52", "-2600%", "600", "300%"},
@@ -132,8 +147,11 @@ TEST_F(Computation, APeriodsFiguresDoNotDependOnTheComparison) {
 TEST_F(Computation, ACodeTableGroupingListsEveryCode) {
   ASSERT_EQ(0, compute_statistics(january(kPayWay), &result_));
   EXPECT_EQ((std::vector<std::string>{"PAYWAY A10", "OUTNUM0 A10", "Radio0 A6"}), result_types());
-  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"}, {"赊销", "40", "80%"}, {"月结", "4", "8%"},
-                                 {"支票", "0", "0%"}, {"总    计", "50", "100%"}}),
+  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"},
+                                 {"赊销", "40", "80%"},
+                                 {"月结", "4", "8%"},
+                                 {"支票", "0", "0%"},
+                                 {"总    计", "50", "100%"}}),
             records());
 }
 
@@ -142,8 +160,8 @@ TEST_F(Computation, ARelatedTableGroupingTakesItsValuesInItsOwnOrder) {
   StatisticsSetup s = setup(kGoodsNo, day(2026, 1, 1), day(2026, 3, 1));
   ASSERT_EQ(0, compute_statistics(s, &result_));
   EXPECT_EQ((std::vector<std::string>{"GOODSNO A8", "OUTNUM0 A10", "Radio0 A6"}), result_types());
-  EXPECT_EQ((std::vector<Record>{{"SP03", "10", "20%"}, {"SP01", "10", "20%"}, {"SP02", "30", "60%"},
-                                 {"总    计", "50", "100%"}}),
+  EXPECT_EQ((std::vector<Record>{
+                {"SP03", "10", "20%"}, {"SP01", "10", "20%"}, {"SP02", "30", "60%"}, {"总    计", "50", "100%"}}),
             records());
 }
 
@@ -161,8 +179,11 @@ TEST_F(Computation, ARelatedFieldThatIsACodeFieldListsEveryCode) {
   make_table(kGoods, {"GOODSNO", "GOODNAME", "PAYCODE"}, {"A8", "A24", "A10"}, {{A("SP01"), A("龙井"), A("现金")}});
   make_notes(kNotes);
   ASSERT_EQ(0, compute_statistics(january(kPayWay), &result_));
-  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"}, {"赊销", "40", "80%"}, {"月结", "4", "8%"},
-                                 {"支票", "0", "0%"}, {"总    计", "50", "100%"}}),
+  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"},
+                                 {"赊销", "40", "80%"},
+                                 {"月结", "4", "8%"},
+                                 {"支票", "0", "0%"},
+                                 {"总    计", "50", "100%"}}),
             records());
 }
 
@@ -220,13 +241,15 @@ TEST_F(Computation, SumsAreExactToTheCentAndLongTextsWidenTheirField) {
   s.counted_fields[0] = kOutSum;
   ASSERT_EQ(0, compute_statistics(s, &result_));
   EXPECT_EQ((std::vector<std::string>{"GOODNAME A24", "OUTSUM0 A12", "Radio0 A6"}), result_types());
-  EXPECT_EQ((std::vector<Record>{{"大额", "3734568.14", "2.936%"}, {"巨额", "123456789.5", "97.06%"},
-                                 {"总    计", "127191357.64", "100%"}}),
-            records());
+  EXPECT_EQ(
+      (std::vector<Record>{
+          {"大额", "3734568.14", "2.936%"}, {"巨额", "123456789.5", "97.06%"}, {"总    计", "127191357.64", "100%"}}),
+      records());
 }
 
 TEST_F(Computation, SumsThatAgreeButForRoundingShowNoChange) {
-  make_notes({{"SP01", "龙井", "现金", 2026, 1, 2, 0.1, 0}, {"SP01", "龙井", "现金", 2026, 1, 3, 0.2, 0},
+  make_notes({{"SP01", "龙井", "现金", 2026, 1, 2, 0.1, 0},
+              {"SP01", "龙井", "现金", 2026, 1, 3, 0.2, 0},
               {"SP01", "龙井", "现金", 2025, 12, 3, 0.3, 0}});
   StatisticsSetup s = january(kGoodName);
   add_comparison(&s, day(2025, 12, 1), day(2026, 1, 1));

@@ -83,8 +83,8 @@ class DemoStatistics : public ScreenTest {
                      const std::vector<int64_t>& binds, bool keep_zero_rows) {
     Sums out;
     sqlite3* db = nullptr;
-    EXPECT_EQ(SQLITE_OK, sqlite3_open_v2((std::string(table_name(table)) + ".DB").c_str(), &db, SQLITE_OPEN_READONLY,
-                                         nullptr));
+    EXPECT_EQ(SQLITE_OK,
+              sqlite3_open_v2((std::string(table_name(table)) + ".DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr));
     for (const auto& [as, id] : attached) {
       std::string attach = "ATTACH '" + std::string(table_name(id)) + ".DB' AS " + as;
       EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr)) << sqlite3_errmsg(db);

@@ -30,10 +30,10 @@ TEST_F(ResultMenu, ChartsPrintsBrowsesAndDeletesTheResultOnLeaving) {
   bios_printer_set_target(spool.c_str());
   g_charts = 0;
   set_chart_picture_hook(count_chart);
-  script_keys({kKeyDown, kKeyDown, kKeyEnter,  // 图形显示
-               kKeyEnter, 'x', kKeyEsc,        // both pies, then back
+  script_keys({kKeyDown, kKeyDown, kKeyEnter,                    // 图形显示
+               kKeyEnter, 'x', kKeyEsc,                          // both pies, then back
                kKeyUp, kKeyEnter, 'x', 'x', 'x', 'x', 'x', 'x',  // 打印结果, its notices and pages
-               kKeyHome, kKeyEnter, kKeyEsc,   // 浏览结果 and back
+               kKeyHome, kKeyEnter, kKeyEsc,                     // 浏览结果 and back
                kKeyEsc});
   int16_t state = 1;
   EXPECT_EQ(0, statistics_result_menu(s, result, "出库统计", &state));

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
 #include "query/result_table_hook.h"
 #include "query/saved_conditions.h"
 #include "screen/key_code.h"
+#include "screen/key_source.h"
 #include "stats/statistics.h"
 #include "stats/statistics_store.h"
 #include "tables/table_directory.h"
@@ -17,8 +19,6 @@
 #include "tests/support/installation.h"
 #include "tests/support/key_list.h"
 #include "tests/support/screen_text.h"
-#include "platform/clock/clock.h"
-#include "screen/key_source.h"
 
 namespace {
 
@@ -53,7 +53,6 @@ void keep(const char* kind, const char* table, const char* const* labels, int16_
   g_filled.push_back(f);
 }
 
-
 class StatisticsRun : public InstalledTest {
  protected:
   void SetUp() override {
@@ -82,8 +81,8 @@ TEST_F(StatisticsRun, TheRelatedFieldIsSummedUnlessTheAnswerIsNo) {
   } cases[] = {{"no", 'n', 3}, {"yes", 'y', 4}, {"Esc", kKeyEsc, 4}, {"Enter", kKeyEnter, 4}};
   for (const auto& c : cases) {
     g_filled.clear();
-    keys(std::vector<uint16_t>{kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, c.answer, kKeyEsc} +
-         repeat(kKeyDown, 6) + std::vector<uint16_t>{kKeyEnter} + text("20260101") +
+    keys(std::vector<uint16_t>{kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, c.answer, kKeyEsc} + repeat(kKeyDown, 6) +
+         std::vector<uint16_t>{kKeyEnter} + text("20260101") +
          std::vector<uint16_t>{kKeyEnter, 'n', 'n', kKeyEsc, kKeyEsc});
     Statistics s(kStockOut);
     EXPECT_EQ(0, s.run_universal()) << c.what;
@@ -110,7 +109,8 @@ TEST_F(StatisticsRun, TheDatePromptStandsBelowItsField) {
   g_prompts.clear();
   clock_set_wait_hook(read_prompt);
   keys(std::vector<uint16_t>{kKeyDown, kKeyEnter, kKeyDown, kKeyEnter, 'n', kKeyEsc} + repeat(kKeyDown, 6) +
-       std::vector<uint16_t>{kKeyEnter} + text("20260101") + std::vector<uint16_t>{kKeyEnter, 'n', 'n', kKeyEsc, kKeyEsc});
+       std::vector<uint16_t>{kKeyEnter} + text("20260101") +
+       std::vector<uint16_t>{kKeyEnter, 'n', 'n', kKeyEsc, kKeyEsc});
   Statistics s(kStockOut);
   EXPECT_EQ(0, s.run_universal());
   clock_set_wait_hook(nullptr);
@@ -181,7 +181,8 @@ TEST_F(StatisticsRun, StoredParametersReplaceOnlyTheirOwnRecord) {
     TableId table;
     const char* name;
     bool appended;
-  } cases[] = {{kStockOut, "各付款方式出库统计", false}, {kStockIn, "各付款方式出库统计", true}, {kStockOut, "新的统计", true}};
+  } cases[] = {
+      {kStockOut, "各付款方式出库统计", false}, {kStockIn, "各付款方式出库统计", true}, {kStockOut, "新的统计", true}};
   std::vector<std::string> now = before;
   for (const auto& c : cases) {
     ASSERT_EQ(0, write_stored_statistics(c.table, c.name, p)) << c.name;

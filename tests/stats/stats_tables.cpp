@@ -39,8 +39,7 @@ void StatsTablesTest::SetUp() {
               {"OUTSUM", "", 0, "", "出库金额"},
               {"PAYCODE", "", 0, "", "代码"}});
   make_table(kGoods, {"GOODSNO", "GOODNAME"}, {"A8", "A24"},
-             {{A("SP03"), A("黄酒")}, {A("SP01"), A("龙井")}, {A("SP02"), A("藕粉")}, {A("SP04"), A("粽子")}},
-             false);
+             {{A("SP03"), A("黄酒")}, {A("SP01"), A("龙井")}, {A("SP02"), A("藕粉")}, {A("SP04"), A("粽子")}}, false);
   make_table(24, {"PAYCODE"}, {"A10"}, {{A("现金")}, {A("赊销")}, {A("月结")}}, false);
 }
 

@@ -10,11 +10,11 @@
 #include "tests/forms/form_tables.h"
 
 struct Note {
-  const char* goods;    // GOODSNO (kind G: field 1 of GOODS)
-  const char* name;     // GOODNAME (no kind: its own distinct values)
-  const char* payway;   // PAYWAY (kind Z: the codes of table 24)
-  int y, m, d;          // OUTDATE
-  double num, sum;      // OUTNUM (kind Y), OUTSUM
+  const char* goods;   // GOODSNO (kind G: field 1 of GOODS)
+  const char* name;    // GOODNAME (no kind: its own distinct values)
+  const char* payway;  // PAYWAY (kind Z: the codes of table 24)
+  int y, m, d;         // OUTDATE
+  double num, sum;     // OUTNUM (kind Y), OUTSUM
 };
 
 enum NoteField : int16_t { kNoteNo = 1, kGoodsNo, kGoodName, kPayWay, kOutDate, kOutNum, kOutSum };

@@ -7,8 +7,8 @@
 #include "platform/engine/engine.h"
 #include "screen/key_source.h"
 #include "shell/inventory_tables.h"
-#include "stock/reorganise.h"
 #include "stock/note_deletion.h"
+#include "stock/reorganise.h"
 #include "tables/table_directory.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"
@@ -46,12 +46,12 @@ TEST_F(Dispatcher, WorkerWithoutMemoryShowsError140AndRunsNothing) {
   inventory_tables_fail_allocations(true);
   InventoryTables tables;
   using Operation = int16_t (InventoryTables::*)();
-  for (Operation op : {&InventoryTables::stock_in_entry, &InventoryTables::stock_out_entry,
-                       &InventoryTables::loss_entry, &InventoryTables::loss_modify,
-                       &InventoryTables::stock_in_deletion, &InventoryTables::stock_out_deletion,
-                       &InventoryTables::loss_deletion, &InventoryTables::settings,
-                       &InventoryTables::stock_in_single_query, &InventoryTables::stock_out_single_query,
-                       &InventoryTables::store_single_query, &InventoryTables::loss_single_query}) {
+  for (Operation op :
+       {&InventoryTables::stock_in_entry, &InventoryTables::stock_out_entry, &InventoryTables::loss_entry,
+        &InventoryTables::loss_modify, &InventoryTables::stock_in_deletion, &InventoryTables::stock_out_deletion,
+        &InventoryTables::loss_deletion, &InventoryTables::settings, &InventoryTables::stock_in_single_query,
+        &InventoryTables::stock_out_single_query, &InventoryTables::store_single_query,
+        &InventoryTables::loss_single_query}) {
     script_keys({kKeyEnter});
     EXPECT_EQ(1, (tables.*op)());
     EXPECT_EQ(2u, key_script_position());  // the error box took its key
@@ -112,9 +112,10 @@ TEST_F(Dispatcher, DeletionTakesTheModeAndTheColumnsOfItsControlText) {
     NoteDeletion::DeletionMode mode;
     const char* columns;
   };
-  for (const Case& c : {Case{kLoss, {0, 1, 2, 3, 4, 7, 8, 0}, NoteDeletion::DeletionMode::kLossRecord, "\1\2\3\4\7\10"},
-                        Case{kStockIn, {1, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::DeletionMode::kStockInNote, "\1\3\4\5\6\11"},
-                        Case{kStockOut, {2, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::DeletionMode::kStockOutNote, "\1\3\4\5\6\11"}}) {
+  for (const Case& c :
+       {Case{kLoss, {0, 1, 2, 3, 4, 7, 8, 0}, NoteDeletion::DeletionMode::kLossRecord, "\1\2\3\4\7\10"},
+        Case{kStockIn, {1, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::DeletionMode::kStockInNote, "\1\3\4\5\6\11"},
+        Case{kStockOut, {2, 1, 3, 4, 5, 6, 9, 0}, NoteDeletion::DeletionMode::kStockOutNote, "\1\3\4\5\6\11"}}) {
     NoteDeletion deletion(c.table, c.control);
     EXPECT_EQ(c.mode, deletion.mode);
     EXPECT_STREQ(c.columns, deletion.columns);

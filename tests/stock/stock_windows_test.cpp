@@ -154,14 +154,24 @@ TEST_P(ZeroStockQuestion, TextsCursorAndAnswer) {
   const ZeroCase& c = GetParam();
   script_keys(c.keys);
   // Window (160, 140): the number at (64, 18), the question at (0, 54).
-  watch({{232, 166, 6, 9}, {168, 202, 38, 12}, {168, 166, 6, 12}, {360, 166, 6, 12}, {424, 166, 6, 9},
-         {168, 184, 6, 12}, {232, 184, 12, 9}, {376, 184, 6, 12}, {440, 184, 4, 9}});
+  watch({{232, 166, 6, 9},
+         {168, 202, 38, 12},
+         {168, 166, 6, 12},
+         {360, 166, 6, 12},
+         {424, 166, 6, 9},
+         {168, 184, 6, 12},
+         {232, 184, 12, 9},
+         {376, 184, 6, 12},
+         {440, 184, 4, 9}});
   uint64_t tones = speaker_tone_count();
   EXPECT_EQ(c.answer, ask_zero_stock("JD0007", "豆浆机", "1.2升 全自动", "杭州"));
   expect_restored();
   EXPECT_EQ(static_cast<uint64_t>(8 * c.beeps), speaker_tone_count() - tones);
-  const char* expected[] = {"JD0007", "的商品库存量已为 0，删除它吗 [Y/N]? Y ", "编号为", "品名为", "豆浆机",
-                            "规格为", "1.2升 全自动", "产地为", "杭州"};
+  const char* expected[] = {"JD0007",       "的商品库存量已为 0，删除它吗 [Y/N]? Y ",
+                            "编号为",       "品名为",
+                            "豆浆机",       "规格为",
+                            "1.2升 全自动", "产地为",
+                            "杭州"};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(expected[i], g_texts[i]) << i;
   // The cursor stands on the default letter while the question waits, and is hidden again.
   EXPECT_EQ(11, g_row);

@@ -9,7 +9,8 @@ void put_cell(RecordHandle r, FieldHandle f, const Cell& c) {
     case 'S': ASSERT_EQ(0, put_short(r, f, static_cast<short>(c.number))); break;
     case 'D': {
       DateValue d;
-      ASSERT_EQ(0, date_encode(static_cast<short>(c.month), static_cast<short>(c.day), static_cast<short>(c.number), &d));
+      ASSERT_EQ(0,
+                date_encode(static_cast<short>(c.month), static_cast<short>(c.day), static_cast<short>(c.number), &d));
       ASSERT_EQ(0, put_date(r, f, d));
       break;
     }

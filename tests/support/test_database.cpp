@@ -15,7 +15,6 @@ const char* test_server_url() {
   return url && *url ? url : nullptr;
 }
 
-
 TestDatabase::TestDatabase() {
   const char* server = test_server_url();
   if (!server) {
@@ -24,7 +23,8 @@ TestDatabase::TestDatabase() {
   }
   static std::atomic<int> made{0};
   std::random_device random;
-  name_ = "sdtest_" + std::to_string(::getpid()) + "_" + std::to_string(made++) + "_" + std::to_string(random() % 100000);
+  name_ = "sdtest_" + std::to_string(::getpid()) + "_" + std::to_string(made++) + "_" +
+          std::to_string(random() % 100000);
   maintenance_ = pg_url_with_database(server, "postgres");
   PgLink link;
   if (link.open(maintenance_, 5000) != 0 ||

@@ -198,18 +198,18 @@ TEST_F(DemoData, BoundFieldLayoutsHold) {
     int max_width;
   };
   const Bound bounds[] = {
-      {"INCOSTOR", 1, "A", 35}, {"INCOSTOR", 2, "A", 14}, {"INCOSTOR", 5, "N", 0}, {"INCOSTOR", 6, "N", 0},
-      {"INCOSTOR", 7, "N", 0},  {"INCOSTOR", 8, "D", 0},  {"INCOSTOR", 9, "D", 0}, {"OUPTSTOR", 1, "A", 35},
-      {"OUPTSTOR", 2, "A", 14}, {"OUPTSTOR", 5, "N", 0},  {"OUPTSTOR", 6, "N", 0}, {"OUPTSTOR", 7, "N", 0},
-      {"OUPTSTOR", 8, "D", 0},  {"OUPTSTOR", 9, "D", 0},  {"LOSTSTOR", 1, "A", 35}, {"STORE", 1, "A", 14},
-      {"STORE", 2, "A", 24},    {"STORE", 3, "A", 16},    {"STORE", 4, "A", 8},    {"STORE", 5, "A", 8},
-      {"STORE", 6, "A", 24},    {"STORE", 7, "N", 0},     {"STORE", 8, "A", 16},   {"LACKGOOD", 1, "A", 14},
-      {"LACKGOOD", 2, "A", 24}, {"LACKGOOD", 3, "A", 16}, {"LACKGOOD", 4, "A", 8}, {"LACKGOOD", 5, "N", 0},
-      {"LACKGOOD", 6, "N", 0},  {"LACKGOOD", 7, "N", 0},  {"LACKGOOD", 8, "D", 0}, {"GOODS", 1, "A", 14},
-      {"GOODS", 2, "A", 24},    {"GOODS", 3, "A", 16},    {"GOODS", 5, "A", 8},    {"GOODS", 6, "A", 8},
-      {"GOODS", 10, "N", 0},    {"GOODS", 14, "A", 24},   {"ENGCH", 1, "A24", 0},  {"ENGCH", 2, "A1", 0},
-      {"ENGCH", 3, "S", 0},     {"ENGCH", 4, "A6", 0},    {"ENGCH", 5, "A8", 0},   {"SEACOND", 1, "S", 0},
-      {"SSEACOND", 1, "S", 0},  {"STACOND", 1, "S", 0},   {"STACOND", 3, "A3", 0}, {"STACOND", 4, "A4", 0},
+      {"INCOSTOR", 1, "A", 35}, {"INCOSTOR", 2, "A", 14}, {"INCOSTOR", 5, "N", 0},   {"INCOSTOR", 6, "N", 0},
+      {"INCOSTOR", 7, "N", 0},  {"INCOSTOR", 8, "D", 0},  {"INCOSTOR", 9, "D", 0},   {"OUPTSTOR", 1, "A", 35},
+      {"OUPTSTOR", 2, "A", 14}, {"OUPTSTOR", 5, "N", 0},  {"OUPTSTOR", 6, "N", 0},   {"OUPTSTOR", 7, "N", 0},
+      {"OUPTSTOR", 8, "D", 0},  {"OUPTSTOR", 9, "D", 0},  {"LOSTSTOR", 1, "A", 35},  {"STORE", 1, "A", 14},
+      {"STORE", 2, "A", 24},    {"STORE", 3, "A", 16},    {"STORE", 4, "A", 8},      {"STORE", 5, "A", 8},
+      {"STORE", 6, "A", 24},    {"STORE", 7, "N", 0},     {"STORE", 8, "A", 16},     {"LACKGOOD", 1, "A", 14},
+      {"LACKGOOD", 2, "A", 24}, {"LACKGOOD", 3, "A", 16}, {"LACKGOOD", 4, "A", 8},   {"LACKGOOD", 5, "N", 0},
+      {"LACKGOOD", 6, "N", 0},  {"LACKGOOD", 7, "N", 0},  {"LACKGOOD", 8, "D", 0},   {"GOODS", 1, "A", 14},
+      {"GOODS", 2, "A", 24},    {"GOODS", 3, "A", 16},    {"GOODS", 5, "A", 8},      {"GOODS", 6, "A", 8},
+      {"GOODS", 10, "N", 0},    {"GOODS", 14, "A", 24},   {"ENGCH", 1, "A24", 0},    {"ENGCH", 2, "A1", 0},
+      {"ENGCH", 3, "S", 0},     {"ENGCH", 4, "A6", 0},    {"ENGCH", 5, "A8", 0},     {"SEACOND", 1, "S", 0},
+      {"SSEACOND", 1, "S", 0},  {"STACOND", 1, "S", 0},   {"STACOND", 3, "A3", 0},   {"STACOND", 4, "A4", 0},
       {"STACOND", 5, "A3", 0},  {"CONFIG", 2, "A", 24},   {"CHANFLAG", 2, "A40", 0}, {"ORGANIZE", 1, "A", 128},
   };
   for (const Bound& b : bounds) {

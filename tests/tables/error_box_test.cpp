@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/clock/clock.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/server_route.h"
 #include "platform/speaker/speaker.h"
 #include "platform/vga/vga.h"
 #include "screen/key_source.h"
-#include "platform/engine/engine.h"
-#include "platform/engine/server_route.h"
 #include "tables/error_code.h"
 #include "tests/support/fixture.h"
 #include "tests/support/screen_text.h"

@@ -85,7 +85,7 @@ TEST_F(OpenTableTest, FirstFailureIsShownOnceAndKept) {
   EXPECT_TRUE(failure.ok(0));
   EXPECT_FALSE(failure.ok(kEngineTableNotFound));
   EXPECT_FALSE(failure.ok(kEngineBadDate));  // later failures are not shown
-  EXPECT_FALSE(failure.ok(0));                // nor does a later success count
+  EXPECT_FALSE(failure.ok(0));               // nor does a later success count
   EXPECT_TRUE(failure.failed());
   EXPECT_EQ(kEngineTableNotFound, failure.code());
   EXPECT_EQ(1, g_boxes);

@@ -140,7 +140,8 @@ class SchemaTest : public TableDirectoryTest {
       short number;
       const char* code;
       const char* label;
-    } rows[] = {{"GOODSNO", "G", 0, "ABCE", "商品编号"}, {"PRICE", "X", 3, "JB", "单价"}, {"ZONE", "Z", 17, "", "地区"}};
+    } rows[] = {
+        {"GOODSNO", "G", 0, "ABCE", "商品编号"}, {"PRICE", "X", 3, "JB", "单价"}, {"ZONE", "Z", 17, "", "地区"}};
     for (const Row& row : rows) {
       put_alpha(r, 1, row.name);
       put_alpha(r, 2, row.kind);

@@ -106,8 +106,7 @@ TEST_F(GlyphDotTest, CharactersSitWhereTheProgramReadsThem) {
 
 TEST_F(GlyphDotTest, BoxLinesJoinAcrossCellsAndStayCentred) {
   Rows heavy_horizontal = cell(0xA9, 0xA5);  // ━
-  for (int r = 0; r < 16; ++r)
-    EXPECT_EQ(r == 7 || r == 8 ? 0xFFFF : 0, heavy_horizontal[r]) << "row " << r;
+  for (int r = 0; r < 16; ++r) EXPECT_EQ(r == 7 || r == 8 ? 0xFFFF : 0, heavy_horizontal[r]) << "row " << r;
 
   Rows heavy_vertical = cell(0xA9, 0xA7);  // ┃
   for (int r = 0; r < 16; ++r) EXPECT_EQ(0x0180, heavy_vertical[r]) << "row " << r;

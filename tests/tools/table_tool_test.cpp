@@ -246,7 +246,8 @@ TEST_F(TableTool, MigrateMovesEveryTableCheckedAndNeverTwice) {
   EXPECT_EQ(run({"migrate", dir_.path(), "postgresql://desk@127.0.0.1:1/stock"}, &out, &err), 1);
   EXPECT_NE(err.find("cannot reach the server postgresql://desk@127.0.0.1:1/stock"), std::string::npos) << err;
   const char* server = std::getenv("STOREDOC_TEST_SERVER");
-  if (!server || !*server) GTEST_SKIP() << "no test server (scripts/test-server.sh start, then export STOREDOC_TEST_SERVER)";
+  if (!server || !*server)
+    GTEST_SKIP() << "no test server (scripts/test-server.sh start, then export STOREDOC_TEST_SERVER)";
   std::string admin_url = server;
   std::string db = "migrate_" + std::to_string(::getpid());
   std::string url = admin_url.substr(0, admin_url.rfind('/') + 1) + db;

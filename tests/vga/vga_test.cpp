@@ -39,8 +39,7 @@ TEST_F(VgaTest, WriteMode0PlainDataGoesToAllPlanesThroughBitMask) {
   (void)vga_read(10);
   vga_write(10, 0xAA);
   const uint8_t want[4] = {static_cast<uint8_t>((0xAA & 0xC3) | (0x0F & ~0xC3)),
-                           static_cast<uint8_t>((0xAA & 0xC3) | (0xF0 & ~0xC3)),
-                           static_cast<uint8_t>(0xAA & 0xC3),
+                           static_cast<uint8_t>((0xAA & 0xC3) | (0xF0 & ~0xC3)), static_cast<uint8_t>(0xAA & 0xC3),
                            static_cast<uint8_t>((0xAA & 0xC3) | (0xFF & ~0xC3))};
   for (int p = 0; p < 4; ++p) EXPECT_EQ(want[p], vga_plane_byte(p, 10)) << "plane " << p;
 }

@@ -77,10 +77,22 @@ TEST_F(PasswordFileTest, HashesAreArgon2idInAPrivateFileAndVerifyAfterReading) {
 
 TEST(DeskArguments, OnlyTheServersOwnSettingsAndTheRight) {
   DeskSetup setup{"/opt/bin/storedoc", "/srv/stock", "postgresql://stock@db:5432/stock", "/var/tmp", "2026-12-22"};
-  const std::vector<std::string> expected = {
-      "/opt/bin/storedoc", "--dir", "/srv/stock", "--keyboard", "--desk-fd", "3", "--desk-right", "query",
-      "--results", "/var/tmp/desk-1/results", "--printer", "/var/tmp/desk-1/printer.spool",
-      "--server", "postgresql://stock@db:5432/stock", "--date", "2026-12-22"};
+  const std::vector<std::string> expected = {"/opt/bin/storedoc",
+                                             "--dir",
+                                             "/srv/stock",
+                                             "--keyboard",
+                                             "--desk-fd",
+                                             "3",
+                                             "--desk-right",
+                                             "query",
+                                             "--results",
+                                             "/var/tmp/desk-1/results",
+                                             "--printer",
+                                             "/var/tmp/desk-1/printer.spool",
+                                             "--server",
+                                             "postgresql://stock@db:5432/stock",
+                                             "--date",
+                                             "2026-12-22"};
   EXPECT_EQ(desk_arguments(setup, "query", "/var/tmp/desk-1"), expected);
 }
 

@@ -37,8 +37,7 @@ class Gb2312Decoder {
     char* out_ptr = reinterpret_cast<char*>(out);
     size_t in_left = sizeof in, out_left = sizeof out;
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) || in_left != 0 ||
-        out_left != 4)
+    if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<size_t>(-1) || in_left != 0 || out_left != 4)
       return 0;
     return out[0] | (out[1] << 8) | (out[2] << 16) | (static_cast<char32_t>(out[3]) << 24);
   }

@@ -18,9 +18,7 @@ bool read_all(const std::string& path, std::vector<uint8_t>* out) {
   return ok;
 }
 
-uint32_t le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 
 // Decodes one UTF-8 character at *pos; false on a malformed sequence.
 bool next_utf8(const std::vector<uint8_t>& data, size_t end, size_t* pos, char32_t* out) {
@@ -66,8 +64,10 @@ bool load_psf1(const std::vector<uint8_t>& data, PsfFont* font, std::string* err
       uint16_t u = data[pos] | (data[pos + 1] << 8);
       pos += 2;
       if (u == 0xFFFF) break;
-      if (u == 0xFFFE) in_sequences = true;
-      else if (!in_sequences) font->glyph_of.emplace(u, g);
+      if (u == 0xFFFE)
+        in_sequences = true;
+      else if (!in_sequences)
+        font->glyph_of.emplace(u, g);
     }
   }
   return true;

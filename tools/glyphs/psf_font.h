@@ -10,8 +10,8 @@ struct PsfFont {
   int width = 0;
   int height = 0;
   int bytes_per_glyph = 0;
-  std::vector<uint8_t> glyphs;            // glyph after glyph, rows top to bottom
-  std::map<char32_t, int> glyph_of;       // code point -> glyph number (first glyph that lists it)
+  std::vector<uint8_t> glyphs;       // glyph after glyph, rows top to bottom
+  std::map<char32_t, int> glyph_of;  // code point -> glyph number (first glyph that lists it)
 
   const uint8_t* glyph(int number) const { return glyphs.data() + number * bytes_per_glyph; }
 };

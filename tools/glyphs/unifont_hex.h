@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 struct UnifontGlyph {
-  int width = 0;          // 8 or 16
+  int width = 0;           // 8 or 16
   uint16_t rows[16] = {};  // top to bottom; the leftmost pixel is bit width-1
 };
 

@@ -39,7 +39,7 @@ Glyph16 centre(const UnifontGlyph& glyph) {
   while (!(ink & (0x80 >> right))) --right;
   int width = right - left + 1;
   int start = (16 - width) / 2;  // destination column of the leftmost inked column
-  int shift = start - left;  // never negative: the ink is at most 8 - left wide
+  int shift = start - left;      // never negative: the ink is at most 8 - left wide
   for (int row = 0; row < 16; ++row) {
     uint16_t bits = static_cast<uint16_t>((glyph.rows[row] & 0xFF) << 8);  // columns 0..7 at bits 15..8
     out[row] = static_cast<uint16_t>(bits >> shift);

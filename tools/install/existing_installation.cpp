@@ -49,7 +49,9 @@ std::vector<fs::path> entries_of(const std::string& dir, std::error_code* failed
   return entries;
 }
 
-bool is_kept_settings(const std::string& name) { return name.compare(0, std::strlen(kKeptSettingsName), kKeptSettingsName) == 0; }
+bool is_kept_settings(const std::string& name) {
+  return name.compare(0, std::strlen(kKeptSettingsName), kKeptSettingsName) == 0;
+}
 
 bool is_companion(const std::string& name) {
   return ends_with(name, "-wal") || ends_with(name, "-shm") || ends_with(name, "-journal");

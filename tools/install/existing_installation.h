@@ -5,10 +5,10 @@
 #include <string>
 
 struct InstallationContents {
-  int tables = 0;          // table files below the directory (the drives left out)
-  long notes = -1;         // stock-in, stock-out and loss notes; -1 when they could not be counted
-  int backups = 0;         // files on the mapped drives inside the directory
-  std::string server;      // the settings' server line, when the tables are there
+  int tables = 0;      // table files below the directory (the drives left out)
+  long notes = -1;     // stock-in, stock-out and loss notes; -1 when they could not be counted
+  int backups = 0;     // files on the mapped drives inside the directory
+  std::string server;  // the settings' server line, when the tables are there
 };
 
 // Looks into the installation in dir (it holds a settings file).

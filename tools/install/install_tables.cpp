@@ -157,7 +157,8 @@ bool read_table_source(const std::string& path, TableSource* out, std::string* e
     } else if (word == "key" && (a == "0" || a == "1") && b.empty()) {
       out->keyed = a == "1";
       have_key = true;
-    } else if (word == "field" && !a.empty() && a.size() <= 24 && valid_type(b) && rest.find_first_not_of(" \t") == std::string::npos) {
+    } else if (word == "field" && !a.empty() && a.size() <= 24 && valid_type(b) &&
+               rest.find_first_not_of(" \t") == std::string::npos) {
       out->field_names.push_back(a);
       out->field_types.push_back(b);
     } else {

@@ -90,18 +90,23 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
   std::string path = dir + "/" + kSettingsName;
   std::string text =
       "# Settings of this installation. It holds the table password seeds: keep it private (mode 0600).\n"
-      "password_seed_1=" + seed1 + "\n"
-      "password_seed_2=" + seed2 + "\n"
+      "password_seed_1=" +
+      seed1 +
+      "\n"
+      "password_seed_2=" +
+      seed2 +
+      "\n"
       "# Drive letters typed in the program (A:\\IN9701) and the directories they stand for.\n"
       "drive_A=FLOPPY/\n"
       "drive_B=FLOPPY/\n"
       "drive_C=./\n"
       "# Where the printer's bytes go.\n"
       "printer_spool=PRINTER.PRN\n"
-      "# Each printout also as a PDF (written again at the end of every printout).\n"
-      + std::string(pdf ? "" : "#") + "printer_pdf=PRINTER.PDF\n"
-      "# The PostgreSQL server that holds the tables (none: each table is a file of its own).\n"
-      + std::string(server.empty() ? "#server=postgresql://USER@HOST:PORT/DBNAME\n" : "server=" + server + "\n");
+      "# Each printout also as a PDF (written again at the end of every printout).\n" +
+      std::string(pdf ? "" : "#") +
+      "printer_pdf=PRINTER.PDF\n"
+      "# The PostgreSQL server that holds the tables (none: each table is a file of its own).\n" +
+      std::string(server.empty() ? "#server=postgresql://USER@HOST:PORT/DBNAME\n" : "server=" + server + "\n");
   ::unlink(path.c_str());
   mode_t old = umask(077);
   bool ok = write_file(path, text.data(), text.size());
@@ -111,14 +116,15 @@ bool write_settings(const std::string& dir, const std::string& seed1, const std:
 
 // The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
 int usage(FILE* out, int code) {
-  std::fputs("usage: storedoc-install DIR [--tour menus|stock|query|maintenance|yearend|...] [--data DIR]\n"
-             "                        [--server postgresql://USER@HOST:PORT/DBNAME] [--replace]\n"
-             "Builds a complete installation in DIR (created when missing). An installation already in DIR\n"
-             "is refused, changing nothing, unless --replace: then it is replaced, keeping its backups in\n"
-             "FLOPPY/ and its old settings file (the seeds its backups need) as STOREDOC.INI.old.\n"
-             "With --server its tables go onto that server (the password in ~/.pgpass); a database that\n"
-             "holds an installation's tables already is refused unless --replace.\n",
-             out);
+  std::fputs(
+      "usage: storedoc-install DIR [--tour menus|stock|query|maintenance|yearend|...] [--data DIR]\n"
+      "                        [--server postgresql://USER@HOST:PORT/DBNAME] [--replace]\n"
+      "Builds a complete installation in DIR (created when missing). An installation already in DIR\n"
+      "is refused, changing nothing, unless --replace: then it is replaced, keeping its backups in\n"
+      "FLOPPY/ and its old settings file (the seeds its backups need) as STOREDOC.INI.old.\n"
+      "With --server its tables go onto that server (the password in ~/.pgpass); a database that\n"
+      "holds an installation's tables already is refused unless --replace.\n",
+      out);
   return code;
 }
 
@@ -225,8 +231,7 @@ int main(int argc, char** argv) {
       closedir(d);
     }
     if (!installed && !empty) {
-      std::fprintf(stderr, "storedoc-install: %s holds other files; give an empty or new directory\n",
-                   dir.c_str());
+      std::fprintf(stderr, "storedoc-install: %s holds other files; give an empty or new directory\n", dir.c_str());
       return 1;
     }
     if (installed && !replace) {
@@ -321,8 +326,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-install: cannot write into %s\n", dir.c_str());
     return 1;
   }
-  std::printf("installation in %s (tour %s, %zu of %zu script bytes)%s%s\n", dir.c_str(), tour.c_str(),
-              script.size(), kKeyScriptLimit, server.empty() ? "" : ", tables on ",
+  std::printf("installation in %s (tour %s, %zu of %zu script bytes)%s%s\n", dir.c_str(), tour.c_str(), script.size(),
+              kKeyScriptLimit, server.empty() ? "" : ", tables on ",
               server.empty() ? "" : server_printable_url(server).c_str());
   if (!kept_settings.empty())
     std::printf("the old settings file is %s/%s: the backups in FLOPPY/ made before need its seeds\n", dir.c_str(),

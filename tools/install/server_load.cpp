@@ -29,7 +29,8 @@ std::vector<std::string> table_names_in(const std::string& folder) {
   if (DIR* d = opendir(folder.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string file = e->d_name;
-      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0)
+        names.push_back(file.substr(0, file.size() - 3));
     }
     closedir(d);
   }

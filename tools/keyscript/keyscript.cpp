@@ -11,11 +11,10 @@ namespace {
 
 const std::map<std::string, uint16_t>& named_keys() {
   static const std::map<std::string, uint16_t> keys = {
-      {"Backspace", 8}, {"Tab", 9},     {"Enter", 13},  {"Esc", 27},    {"Space", 32},  {"F1", 187},
-      {"F2", 188},      {"F3", 189},    {"F4", 190},    {"F5", 191},    {"F6", 192},    {"F7", 193},
-      {"F8", 194},      {"F9", 195},    {"F10", 196},   {"Home", 199},  {"Up", 200},    {"PgUp", 201},
-      {"Left", 203},    {"Right", 205}, {"End", 207},   {"Down", 208},  {"PgDn", 209},  {"Ins", 210},
-      {"Del", 211},
+      {"Backspace", 8}, {"Tab", 9},    {"Enter", 13}, {"Esc", 27},   {"Space", 32}, {"F1", 187},    {"F2", 188},
+      {"F3", 189},      {"F4", 190},   {"F5", 191},   {"F6", 192},   {"F7", 193},   {"F8", 194},    {"F9", 195},
+      {"F10", 196},     {"Home", 199}, {"Up", 200},   {"PgUp", 201}, {"Left", 203}, {"Right", 205}, {"End", 207},
+      {"Down", 208},    {"PgDn", 209}, {"Ins", 210},  {"Del", 211},
   };
   return keys;
 }

@@ -17,9 +17,10 @@ bool read_file(const char* path, std::string* out) {
 }
 
 int usage() {
-  std::fputs("usage: storedoc-keyscript compile SOURCE OUT\n"
-             "       storedoc-keyscript decompile SCRIPT [OUT]\n",
-             stderr);
+  std::fputs(
+      "usage: storedoc-keyscript compile SOURCE OUT\n"
+      "       storedoc-keyscript decompile SCRIPT [OUT]\n",
+      stderr);
   return 2;
 }
 
@@ -28,7 +29,8 @@ int usage() {
 int main(int argc, char** argv) {
   // Asked for, the usage is an answer: on standard output, exit 0.
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-keyscript compile SOURCE OUT\n       storedoc-keyscript decompile SCRIPT [OUT]\n", stdout);
+    std::fputs("usage: storedoc-keyscript compile SOURCE OUT\n       storedoc-keyscript decompile SCRIPT [OUT]\n",
+               stdout);
     return 0;
   }
   if (argc < 3) return usage();

@@ -21,10 +21,10 @@ constexpr int kModelPageLines = 66;
 enum class PrintedStyle : uint8_t { normal, organisation, title, rule };
 
 struct PrintedChar {
-  int column = 0;       // first column it takes
-  int columns = 1;      // 1 or 2, doubled in large type
+  int column = 0;   // first column it takes
+  int columns = 1;  // 1 or 2, doubled in large type
   bool large = false;
-  std::string text;     // UTF-8
+  std::string text;  // UTF-8
 };
 
 struct PrintedLine {

@@ -20,7 +20,7 @@ struct Geometry {
   double font;    // the type's size
 };
 
-constexpr double kMargin = 28.0;      // a little under 10 mm
+constexpr double kMargin = 28.0;         // a little under 10 mm
 constexpr double kTypePerColumn = 1.75;  // a two-column Chinese character fills its cells
 constexpr double kTypePerPitch = 0.875;  // and leaves room between lines
 constexpr double kHeavy = 1.3;
@@ -42,11 +42,10 @@ struct Arms {
 
 const std::map<std::string, Arms>& box_arms() {
   static const std::map<std::string, Arms> arms = {
-      {u8"─", {1, 1, 0, 0}}, {u8"│", {0, 0, 1, 1}}, {u8"┌", {0, 1, 0, 1}}, {u8"┐", {1, 0, 0, 1}},
-      {u8"└", {0, 1, 1, 0}}, {u8"┘", {1, 0, 1, 0}}, {u8"├", {0, 1, 1, 1}}, {u8"┤", {1, 0, 1, 1}},
-      {u8"┬", {1, 1, 0, 1}}, {u8"┴", {1, 1, 1, 0}}, {u8"┼", {1, 1, 1, 1}}, {u8"━", {2, 2, 0, 0}},
-      {u8"┃", {0, 0, 2, 2}}, {u8"┏", {0, 2, 0, 2}}, {u8"┓", {2, 0, 0, 2}}, {u8"┗", {0, 2, 2, 0}},
-      {u8"┛", {2, 0, 2, 0}}, {u8"┣", {0, 2, 2, 2}}, {u8"┫", {2, 0, 2, 2}}, {u8"┳", {2, 2, 0, 2}},
+      {u8"─", {1, 1, 0, 0}}, {u8"│", {0, 0, 1, 1}}, {u8"┌", {0, 1, 0, 1}}, {u8"┐", {1, 0, 0, 1}}, {u8"└", {0, 1, 1, 0}},
+      {u8"┘", {1, 0, 1, 0}}, {u8"├", {0, 1, 1, 1}}, {u8"┤", {1, 0, 1, 1}}, {u8"┬", {1, 1, 0, 1}}, {u8"┴", {1, 1, 1, 0}},
+      {u8"┼", {1, 1, 1, 1}}, {u8"━", {2, 2, 0, 0}}, {u8"┃", {0, 0, 2, 2}}, {u8"┏", {0, 2, 0, 2}}, {u8"┓", {2, 0, 0, 2}},
+      {u8"┗", {0, 2, 2, 0}}, {u8"┛", {2, 0, 2, 0}}, {u8"┣", {0, 2, 2, 2}}, {u8"┫", {2, 0, 2, 2}}, {u8"┳", {2, 2, 0, 2}},
       {u8"┻", {2, 2, 2, 0}}, {u8"╋", {2, 2, 2, 2}},
   };
   return arms;
@@ -147,9 +146,12 @@ void draw_line(cairo_t* cr, PangoLayout* layout, const PrintedLine& line, double
 bool paper_from_name(const std::string& name, Paper* paper) {
   std::string lower;
   for (char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (lower == "a4") *paper = Paper::a4;
-  else if (lower == "letter") *paper = Paper::letter;
-  else return false;
+  if (lower == "a4")
+    *paper = Paper::a4;
+  else if (lower == "letter")
+    *paper = Paper::letter;
+  else
+    return false;
   return true;
 }
 

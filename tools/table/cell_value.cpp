@@ -98,9 +98,7 @@ bool parse_cell(const char* type, const std::string& utf8, CellValue* out, std::
       }
       return true;
     }
-    default:
-      *why = std::string("unknown field type ") + type;
-      return false;
+    default: *why = std::string("unknown field type ") + type; return false;
   }
 }
 
@@ -152,7 +150,6 @@ short get_cell(RecordHandle record, FieldHandle field, const char* type, std::st
       }
       return rc;
     }
-    default:
-      return 31;  // argument out of range
+    default: return 31;  // argument out of range
   }
 }

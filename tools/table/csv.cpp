@@ -27,8 +27,10 @@ int CsvReader::peek(size_t ahead) {
 }
 
 void CsvReader::skip(size_t n) {
-  if (text_) pos_ += n;
-  else at_ += n;
+  if (text_)
+    pos_ += n;
+  else
+    at_ += n;
 }
 
 bool CsvReader::next(CsvRecord* record, std::string* error) {

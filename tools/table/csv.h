@@ -18,7 +18,7 @@ struct CsvRecord {
 // empty line is skipped.
 class CsvReader {
  public:
-  explicit CsvReader(FILE* file);  // not closed here
+  explicit CsvReader(FILE* file);               // not closed here
   explicit CsvReader(const std::string& text);  // kept by the caller while reading
   // The next record; false at the end (*error empty) or on bad text (*error names the line).
   bool next(CsvRecord* record, std::string* error);
@@ -32,7 +32,7 @@ class CsvReader {
 
   FILE* file_ = nullptr;
   const std::string* text_ = nullptr;
-  size_t pos_ = 0;  // in text_
+  size_t pos_ = 0;      // in text_
   std::string buffer_;  // of file_
   size_t at_ = 0;
   int line_ = 1;

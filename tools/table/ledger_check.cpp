@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <set>
 #include <utility>
@@ -65,9 +65,12 @@ std::string period_name(DateValue start, int p) {
   short m = 0, d = 0, y = 0;
   date_decode(start, &m, &d, &y);
   char text[16];
-  if (p == 0) std::snprintf(text, sizeof text, "%04d", y);
-  else if (p == 1) std::snprintf(text, sizeof text, "%04d-Q%d", y, (m - 1) / 3 + 1);
-  else std::snprintf(text, sizeof text, "%04d-%02d", y, m);
+  if (p == 0)
+    std::snprintf(text, sizeof text, "%04d", y);
+  else if (p == 1)
+    std::snprintf(text, sizeof text, "%04d-Q%d", y, (m - 1) / 3 + 1);
+  else
+    std::snprintf(text, sizeof text, "%04d-%02d", y, m);
   return text;
 }
 
@@ -193,7 +196,7 @@ struct StockLog {
     double before, after;
   };
   std::map<std::string, std::vector<StockSet>> stock_sets;  // by goods, oldest first
-  std::vector<std::string> cleared[2];                        // the days stock-in, stock-out notes were cleared
+  std::vector<std::string> cleared[2];                      // the days stock-in, stock-out notes were cleared
   std::vector<long> cleared_notes[2];
   // Each reorganisation with what the notes held for each goods as it ran.
   struct Reorganisation {
@@ -357,8 +360,8 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
       if (set_by_hand(row.stock - balance)) {
         if (!named) {
           const auto& last = log.stock_sets.at(row.goods).back();
-          remarks.push_back(utf8_of(row.goods) + ": stock set by hand on " + last.day + " (" + number_text(last.before) +
-                            " to " + number_text(last.after) + "), no note moved it");
+          remarks.push_back(utf8_of(row.goods) + ": stock set by hand on " + last.day + " (" +
+                            number_text(last.before) + " to " + number_text(last.after) + "), no note moved it");
           named = true;
         }
         continue;
@@ -368,8 +371,8 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
   }
   for (int side = 0; side < 2; ++side)
     for (size_t i = 0; i < log.cleared[side].size(); ++i)
-      remarks.push_back(std::string(side == 0 ? "stock-in" : "stock-out") + " notes cleared on " + log.cleared[side][i] +
-                        " (" + std::to_string(log.cleared_notes[side][i]) + " notes)");
+      remarks.push_back(std::string(side == 0 ? "stock-in" : "stock-out") + " notes cleared on " +
+                        log.cleared[side][i] + " (" + std::to_string(log.cleared_notes[side][i]) + " notes)");
   // A period's totals run from the last reorganisation of its length, which
   // nothing records: the start that explains STORE's totals best is taken,
   // the reference date's period first, then each earlier one (a new month not
@@ -404,9 +407,9 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
           found.push_back({row.goods, name + "OUT", row.out[p], out_total});
       }
       if (last->day < periods.start[p])
-        remarks.push_back(std::string("the last ") + kPeriodWords[p] + "ly reorganisation ran on " + day_text(last->day) +
-                          ", for " + period_name(last->day, p) + ": " + period_name(periods.start[p], p) +
-                          " is not reorganised yet");
+        remarks.push_back(std::string("the last ") + kPeriodWords[p] + "ly reorganisation ran on " +
+                          day_text(last->day) + ", for " + period_name(last->day, p) + ": " +
+                          period_name(periods.start[p], p) + " is not reorganised yet");
       continue;
     }
     std::vector<Disagreement> best;
@@ -472,8 +475,7 @@ int ledger_check(const std::string& dir, const std::string& date, FILE* out, FIL
 
   for (const std::string& remark : remarks) std::fprintf(out, "note: %s\n", remark.c_str());
   if (found.empty()) {
-    std::fprintf(out, "ledger agrees: %ld goods in STORE, %ld notes, %ld shortages\n", goods, notes,
-                 shortage_records);
+    std::fprintf(out, "ledger agrees: %ld goods in STORE, %ld notes, %ld shortages\n", goods, notes, shortage_records);
     return 0;
   }
   std::fprintf(out, "%-10s %-34s %12s %12s\n", "goods", "what", "stored", "from notes");

@@ -27,7 +27,6 @@
 
 namespace {
 
-
 class EngineSession {
  public:
   EngineSession() : ok_(engine_init() == 0) {}
@@ -154,7 +153,8 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
     }
     while (dirent* e = readdir(d)) {
       std::string file = e->d_name;
-      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0)
+        names.push_back(file.substr(0, file.size() - 3));
     }
     closedir(d);
   }
@@ -210,8 +210,11 @@ int cmd_export(const std::string& name, const char* file, bool utf8_mark, FILE* 
       rc = get_cell(table.record(), static_cast<FieldHandle>(f + 1), fields.types[f].c_str(), &cell);
       row.push_back(cell);
     }
-    if (rc == 0) text += csv_line(row);
-    else std::fprintf(err, "storedoc-table: %s record %ld: %s\n", name.c_str(), static_cast<long>(n), engine_text(rc).c_str());
+    if (rc == 0)
+      text += csv_line(row);
+    else
+      std::fprintf(err, "storedoc-table: %s record %ld: %s\n", name.c_str(), static_cast<long>(n),
+                   engine_text(rc).c_str());
   }
   if (rc) return 1;
   FILE* target = file ? std::fopen(file, "wb") : out;
@@ -258,8 +261,8 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
       std::fprintf(err, "storedoc-table: cannot read %s\n", file);
       return 1;
     }
-    std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s",
-                 file, name.c_str(), csv_line(fields.names).c_str());
+    std::fprintf(err, "storedoc-table: %s: the header row must name the fields of %s in order: %s", file, name.c_str(),
+                 csv_line(fields.names).c_str());
     return 1;
   }
   // All rows go in as one bulk work on the table: other programs do not write
@@ -339,7 +342,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> installation_table
     if (DIR* d = opendir((dir + "/" + folder).c_str())) {
       while (dirent* e = readdir(d)) {
         std::string file = e->d_name;
-        if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0) names.push_back(file.substr(0, file.size() - 3));
+        if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0)
+          names.push_back(file.substr(0, file.size() - 3));
       }
       closedir(d);
     }
@@ -428,7 +432,8 @@ int cmd_migrate(const std::string& dir, const std::string& url, bool set_server,
         continue;
       }
       if (rc) {
-        std::fprintf(err, "storedoc-table: %s cannot be held on the server (%s)\n", m.label.c_str(), engine_text(rc ? rc : kEngineBadTableName).c_str());
+        std::fprintf(err, "storedoc-table: %s cannot be held on the server (%s)\n", m.label.c_str(),
+                     engine_text(rc ? rc : kEngineBadTableName).c_str());
         engine_set_server("", "");
         return 1;
       }
@@ -581,8 +586,10 @@ int table_tool_run(int argc, char** argv, FILE* out, FILE* err) {
     // The option may stand anywhere after the command; the rest keep their order.
     int kept = i + 1;
     for (int a = i + 1; a < argc; ++a) {
-      if (std::strcmp(argv[a], "--utf8-mark") == 0) utf8_mark = true;
-      else argv[kept++] = argv[a];
+      if (std::strcmp(argv[a], "--utf8-mark") == 0)
+        utf8_mark = true;
+      else
+        argv[kept++] = argv[a];
     }
     argc = kept;
     if (argc - i < 2) return usage(err, 2);

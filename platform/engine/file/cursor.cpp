@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/file/file_table.h"
-#include "platform/engine/backend.h"
 #include "platform/engine/file/table_order.h"
 #include "platform/engine/file/wal_watch.h"
 
@@ -42,8 +42,10 @@ short write_end(FileTable& t, int rc) {
   if (rc != SQLITE_DONE && rc != SQLITE_OK) {
     // Nothing was committed: the WAL header stays as it was.
     short code = is_busy(rc) ? kEngineTableBusy : code_of(rc, kEngineTableBusy);
-    if (!t.bulk) t.rollback.step();
-    else if (!t.bulk_error && sqlite3_get_autocommit(t.db.get())) mark_bulk_lost(t, code);
+    if (!t.bulk)
+      t.rollback.step();
+    else if (!t.bulk_error && sqlite3_get_autocommit(t.db.get()))
+      mark_bulk_lost(t, code);
     return code;
   }
   if (t.bulk) return kEngineOk;
@@ -59,8 +61,10 @@ short write_end(FileTable& t, int rc) {
   // and nobody else's, and the next call need not ask SQLite.
   uint32_t header[12];
   const int change = kWalIndexChangeWord;
-  if (t.seen_valid && t.watch.read(header) && header[change] == t.seen[change] + 1) std::copy(header, header + 12, t.seen);
-  else t.seen_valid = false;
+  if (t.seen_valid && t.watch.read(header) && header[change] == t.seen[change] + 1)
+    std::copy(header, header + 12, t.seen);
+  else
+    t.seen_valid = false;
   return kEngineOk;
 }
 
@@ -96,7 +100,8 @@ void bind_record(const FileTable& t, const std::vector<FieldValue>& values, sqli
 }
 
 // Binds a waiting append at params from first on: its rowid, then its fields.
-void bind_waiting(const FileTable& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st, int first) {
+void bind_waiting(const FileTable& t, const std::vector<FieldValue>& values, int64_t rowid, sqlite3_stmt* st,
+                  int first) {
   sqlite3_bind_int64(st, first, rowid);
   bind_record(t, values, st, first + 1);
 }
@@ -194,25 +199,33 @@ void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v) 
       const void* p = sqlite3_value_blob(value);
       size_t n = static_cast<size_t>(sqlite3_value_bytes(value));
       v->bytes.assign(p ? static_cast<const char*>(p) : "", p ? n : 0);
-      if (type != SQLITE_BLOB && type != SQLITE_TEXT) v->misfit = kEngineTypeMismatch;
-      else if (n > static_cast<size_t>(f.width) || v->bytes.find('\0') != std::string::npos) v->misfit = kEngineOutOfRange;
+      if (type != SQLITE_BLOB && type != SQLITE_TEXT)
+        v->misfit = kEngineTypeMismatch;
+      else if (n > static_cast<size_t>(f.width) || v->bytes.find('\0') != std::string::npos)
+        v->misfit = kEngineOutOfRange;
       break;
     }
     case 'N':
     case '$':
       v->real = sqlite3_value_double(value);
-      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) v->misfit = kEngineTypeMismatch;
-      else if (!std::isfinite(v->real)) v->misfit = kEngineOutOfRange;
+      if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        v->misfit = kEngineTypeMismatch;
+      else if (!std::isfinite(v->real))
+        v->misfit = kEngineOutOfRange;
       break;
     case 'S':
       v->integer = sqlite3_value_int64(value);
-      if (type != SQLITE_INTEGER) v->misfit = kEngineTypeMismatch;
-      else if (v->integer < -32767 || v->integer > 32767) v->misfit = kEngineOutOfRange;
+      if (type != SQLITE_INTEGER)
+        v->misfit = kEngineTypeMismatch;
+      else if (v->integer < -32767 || v->integer > 32767)
+        v->misfit = kEngineOutOfRange;
       break;
     default:
       v->integer = sqlite3_value_int64(value);
-      if (type != SQLITE_INTEGER) v->misfit = kEngineTypeMismatch;
-      else if (v->integer < 1 || v->integer > kEngineLastDay) v->misfit = kEngineBadDate;
+      if (type != SQLITE_INTEGER)
+        v->misfit = kEngineTypeMismatch;
+      else if (v->integer < 1 || v->integer > kEngineLastDay)
+        v->misfit = kEngineBadDate;
       break;
   }
 }
@@ -353,7 +366,7 @@ short file_first(TableHandle table) {
   if (code) return code;
   if (!t->has_cur) return kEngineEmptyTable;
   end_walk(*t);
-  release_snapshot(*t);  // a move other than the next record ends the walk
+  release_snapshot(*t);   // a move other than the next record ends the walk
   t->whole_rows = false;  // a new walk learns again which fields it needs
   t->wanted = 0;
   if (t->indexed) {

@@ -94,12 +94,12 @@ struct FileTable : Table {
   WalWatch watch;
   uint32_t seen[12] = {};
   bool seen_valid = false;  // seen holds the header read before the last data_version look
-  Connection parked;     // the table's own connection while it works in a unit
+  Connection parked;        // the table's own connection while it works in a unit
   Connection db;
-  std::string path;      // host path of the .DB file, as opened
-  int64_t version = 0;   // PRAGMA data_version of the last look
-  Statement select_row, select_ahead, select_ahead_all, select_ahead_after, select_ahead_nonblank, insert_row, update_row, update_rest, delete_row, data_version, begin,
-      commit, rollback;
+  std::string path;     // host path of the .DB file, as opened
+  int64_t version = 0;  // PRAGMA data_version of the last look
+  Statement select_row, select_ahead, select_ahead_all, select_ahead_after, select_ahead_nonblank, insert_row,
+      update_row, update_rest, delete_row, data_version, begin, commit, rollback;
   // Steps along the table's order: the first, the last, the first after (or
   // from, or the last before) a key, a blank key, whether a record is there.
   Statement select_first, select_last, select_after, select_nonblank, select_from, select_before, select_blank,
@@ -123,7 +123,7 @@ struct FileTable : Table {
   bool whole_rows = false;  // written since the walk began (record_first): it reads whole records
   bool holding = false;
   Statement hold;
-  Statement lazy_ahead[4];     // as select_ahead, _all, _after, _nonblank with the fields of lazy_fields
+  Statement lazy_ahead[4];  // as select_ahead, _all, _after, _nonblank with the fields of lazy_fields
   uint64_t lazy_fields[4] = {};
   bool lazy_ready[4] = {};
   // A live walk. Where a walk along the table's order would read its rows
@@ -134,11 +134,11 @@ struct FileTable : Table {
   // there (Recbuf::live_row), and the others, and later every one, from the
   // snapshot the walk holds like any lazy read. The walk ends with the
   // snapshot.
-  Statement* live = nullptr;  // the statement of the live walk under way
-  int64_t live_rowid = 0;     // the row it stands on
-  uint64_t live_fields = 0;   // the fields its statement reads
+  Statement* live = nullptr;               // the statement of the live walk under way
+  int64_t live_rowid = 0;                  // the row it stands on
+  uint64_t live_fields = 0;                // the fields its statement reads
   std::array<uint8_t, 64> live_columns{};  // by field, the statement's column of each
-  uint64_t live_row = 0;      // counts the rows live walks stood on, to tell a buffer's row
+  uint64_t live_row = 0;                   // counts the rows live walks stood on, to tell a buffer's row
   // Appends waiting. During bulk work (not a unit's) a table without a key takes its
   // appended records in batches of kAppendBatch, each with the rowid SQLite
   // would give it (one above the largest: nobody else writes the table
@@ -162,11 +162,9 @@ bool is_file(const Table& t);
 // Whether a buffer's missing fields can be read from the row its table's live walk stands on.
 inline bool on_live_row(const FileTable& t, const Recbuf& r) { return t.live && r.live_row == t.live_row; }
 
-
 // Maps an SQLite result to an engine code; busy is the code for a lock that
 // did not come free within the busy timeout.
 short code_of(int sqlite_rc, short busy);
-
 
 // Connection settings for every table file: busy timeout, WAL, synchronous NORMAL.
 int configure_connection(sqlite3* db);

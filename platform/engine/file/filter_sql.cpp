@@ -15,8 +15,8 @@ void sql_contains(sqlite3_context* context, int, sqlite3_value** argv) {
   const size_t vlen = static_cast<size_t>(sqlite3_value_bytes(argv[0]));
   const char* part = static_cast<const char*>(sqlite3_value_blob(argv[1]));
   const size_t plen = static_cast<size_t>(sqlite3_value_bytes(argv[1]));
-  sqlite3_result_int(context, engine_text_contains(value ? value : "", value ? vlen : 0, part ? part : "",
-                                                   part ? plen : 0));
+  sqlite3_result_int(context,
+                     engine_text_contains(value ? value : "", value ? vlen : 0, part ? part : "", part ? plen : 0));
 }
 
 void sql_same(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -109,8 +109,10 @@ std::string filter_sql(const std::vector<FieldDef>& fields, short filter_count, 
         const EngineFilterPart& p = f.parts[i];
         const std::string part = def.kind == 'A' ? text_part_sql(value, p, binds, first)
                                                  : number_part_sql(value, nullable, p, binds, first);
-        if (i == 0) expr = part;
-        else expr = "(" + expr + (f.parts[i - 1].connector == '&' ? " AND " : " OR ") + part + ")";
+        if (i == 0)
+          expr = part;
+        else
+          expr = "(" + expr + (f.parts[i - 1].connector == '&' ? " AND " : " OR ") + part + ")";
       }
       if (expr.empty()) continue;
     }
@@ -118,4 +120,3 @@ std::string filter_sql(const std::vector<FieldDef>& fields, short filter_count, 
   }
   return where;
 }
-

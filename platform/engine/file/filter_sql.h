@@ -25,4 +25,3 @@ std::string filter_sql(const std::vector<FieldDef>& fields, short filter_count, 
 
 // The functions the filter's SQL calls, registered on db.
 int register_filter_functions(sqlite3* db);
-

@@ -4,9 +4,9 @@
 // comes with its fields, so that the record_get after it reads nothing more.
 #include <algorithm>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/file/file_table.h"
-#include "platform/engine/backend.h"
 #include "platform/engine/file/table_order.h"
 
 namespace {
@@ -134,7 +134,9 @@ short file_search(TableHandle table, RecordHandle record, FieldHandle field, sho
   // Any other field than the key: one ordered, limited statement.
   return search_table(
       *t, *recbuf_of(record), field, mode,
-      [&](const KeyValue& key, bool after_current, bool closest) { return search_key(*t, key, after_current, closest); },
+      [&](const KeyValue& key, bool after_current, bool closest) {
+        return search_key(*t, key, after_current, closest);
+      },
       [&](const FieldValue& value, int kind, bool after_current, bool* found) {
         return search_rows(*t, field, value, kind, after_current, found);
       },

@@ -78,8 +78,10 @@ short select_in_sqlite(const FileTable& src, const std::string& path, short fiel
   for (size_t i = 0; i < binds.size(); ++i) {
     const FilterBind& b = binds[i];
     const int at = static_cast<int>(i + 1);
-    if (b.is_text) sqlite3_bind_blob(insert.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
-    else sqlite3_bind_double(insert.get(), at, b.number);
+    if (b.is_text)
+      sqlite3_bind_blob(insert.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
+    else
+      sqlite3_bind_double(insert.get(), at, b.number);
   }
   if (progress.call) sqlite3_progress_handler(db.get(), 50000, on_progress, const_cast<Progress*>(&progress));
   rc = db.exec("BEGIN IMMEDIATE");
@@ -118,8 +120,8 @@ void row_values(sqlite3_stmt* st, const std::vector<FieldDef>& fields, short cou
   }
 }
 
-short each_in_sqlite(FileTable& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
-                     bool ordered, EngineVisit visit, void* context) {
+short each_in_sqlite(FileTable& t, short count, const FieldHandle* list, short filter_count,
+                     const EngineFilter* filters, bool ordered, EngineVisit visit, void* context) {
   const auto& fields = t.schema.fields;
   if (register_filter_functions(t.db.get()) != SQLITE_OK) return kEngineNoMemory;
   std::string cols;
@@ -127,7 +129,8 @@ short each_in_sqlite(FileTable& t, short count, const FieldHandle* list, short f
     cols += (i ? ", " : "") + quote_identifier(fields[static_cast<size_t>(list[i]) - 1].name);
   std::vector<FilterBind> binds;
   const std::string where = filter_sql(fields, filter_count, filters, &binds, 1, "");
-  const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name) : std::string("__seq__");  // as above
+  const std::string order = t.schema.keyed ? "+" + quote_identifier(fields[0].name)
+                                           : std::string("__seq__");  // as above
   Statement select;
   int rc = select.prepare(t.db.get(), "SELECT " + cols + " FROM data" + (where.empty() ? "" : " WHERE " + where) +
                                           (ordered ? " ORDER BY " + order : std::string()));
@@ -135,8 +138,10 @@ short each_in_sqlite(FileTable& t, short count, const FieldHandle* list, short f
   for (size_t i = 0; i < binds.size(); ++i) {
     const FilterBind& b = binds[i];
     const int at = static_cast<int>(i + 1);
-    if (b.is_text) sqlite3_bind_blob(select.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
-    else sqlite3_bind_double(select.get(), at, b.number);
+    if (b.is_text)
+      sqlite3_bind_blob(select.get(), at, b.text.data(), static_cast<int>(b.text.size()), SQLITE_STATIC);
+    else
+      sqlite3_bind_double(select.get(), at, b.number);
   }
   std::vector<EngineValue> values(static_cast<size_t>(count));
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {

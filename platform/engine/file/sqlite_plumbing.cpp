@@ -12,7 +12,8 @@ int Statement::prepare(sqlite3* db, const std::string& sql) {
   stmt_ = nullptr;
   db_ = nullptr;
   sql_.clear();
-  error_ = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
+  error_ = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt_,
+                              nullptr);
   return error_;
 }
 
@@ -164,4 +165,3 @@ int store_password(sqlite3* db, const std::string& salt, const std::string& hash
   }
   return rc;
 }
-

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <random>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/file/file_table.h"
-#include "platform/engine/backend.h"
 
 namespace {
 
@@ -257,13 +257,13 @@ short prepare_table(FileTable& t) {
   std::string ord = t.schema.keyed ? quote_identifier(fields[0].name) : std::string("__seq__");
   std::string step = "SELECT __seq__, " + ord + " FROM data ";
   t.select_row.prepare_later(db, "SELECT " + cols + " FROM data WHERE __seq__ = ?1");
-  t.select_ahead.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " >= ?1 ORDER BY " + ord +
-                                       " LIMIT ?2");
+  t.select_ahead.prepare_later(
+      db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " >= ?1 ORDER BY " + ord + " LIMIT ?2");
   t.select_ahead_all.prepare_later(db, "SELECT __seq__, " + cols + " FROM data ORDER BY " + ord + " LIMIT ?2");
-  t.select_ahead_after.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " > ?1 ORDER BY " +
-                                             ord + " LIMIT ?2");
-  t.select_ahead_nonblank.prepare_later(db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord +
-                                                " IS NOT NULL ORDER BY " + ord + " LIMIT ?2");
+  t.select_ahead_after.prepare_later(
+      db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " > ?1 ORDER BY " + ord + " LIMIT ?2");
+  t.select_ahead_nonblank.prepare_later(
+      db, "SELECT __seq__, " + cols + " FROM data WHERE " + ord + " IS NOT NULL ORDER BY " + ord + " LIMIT ?2");
   t.insert_row.prepare_later(db, "INSERT INTO data (" + cols + ") VALUES (" + params + ")");
   std::string row = "(?";
   for (size_t i = 0; i < fields.size(); ++i) row += ", ?";
@@ -319,10 +319,14 @@ short build_table(const TableName& name, const std::vector<FieldDef>& fields, bo
   int rc = open_fresh(path, &db, &fresh);
   std::string sql = "CREATE TABLE data (__seq__ INTEGER PRIMARY KEY";
   for (auto& f : fields)
-    sql += ", " + quote_identifier(f.name) + (f.kind == 'A' ? " BLOB" : f.kind == 'N' || f.kind == '$' ? " REAL" : " INTEGER");
+    sql += ", " + quote_identifier(f.name) +
+           (f.kind == 'A'                    ? " BLOB"
+            : f.kind == 'N' || f.kind == '$' ? " REAL"
+                                             : " INTEGER");
   sql += ")";
   if (rc == SQLITE_OK) rc = db.exec("BEGIN");
-  if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL)");
+  if (rc == SQLITE_OK)
+    rc = db.exec("CREATE TABLE fields (pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL)");
   if (rc == SQLITE_OK) rc = db.exec("CREATE TABLE meta (name TEXT PRIMARY KEY, value)");
   if (rc == SQLITE_OK) rc = db.exec(sql.c_str());
   if (rc == SQLITE_OK && keyed)
@@ -406,8 +410,10 @@ short empty_table(const TableName& name) {
   if (code) return code;
   int rc = db.exec("BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = db.exec("DELETE FROM data");
-  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  else db.exec("ROLLBACK");
+  if (rc == SQLITE_OK)
+    rc = db.exec("COMMIT");
+  else
+    db.exec("ROLLBACK");
   return code_of(rc, kEngineFileBusy);
 }
 
@@ -456,8 +462,10 @@ short protect_table(const TableName& name, const char* password) {
   std::string hash = password_hash(salt, password);
   int rc = db.exec("BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = store_password(db.get(), salt, hash);
-  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  else db.exec("ROLLBACK");
+  if (rc == SQLITE_OK)
+    rc = db.exec("COMMIT");
+  else
+    db.exec("ROLLBACK");
   return code_of(rc, kEngineFileBusy);
 }
 
@@ -507,8 +515,10 @@ short open_table(const TableName& name, TableHandle* out) {
 short close_table(TableHandle table) {
   auto& s = engine_state();
   FileTable* t = file_table_of(table);
-  if (t->unit_member >= 0) unit_table_closed(*t);  // the unit keeps its work
-  else if (t->bulk) t->rollback.step();  // unfinished bulk work is not kept
+  if (t->unit_member >= 0)
+    unit_table_closed(*t);  // the unit keeps its work
+  else if (t->bulk)
+    t->rollback.step();  // unfinished bulk work is not kept
   for (auto& r : s.recbufs)
     if (r && r->table == table) r.reset();
   s.tables[static_cast<size_t>(table) - 1].reset();

@@ -36,7 +36,9 @@ void bind_order(const FileTable& t, sqlite3_stmt* st, int index, const KeyEntry&
   const KeyValue& k = e.key;
   switch (k.kind) {
     case KeyValue::kBlank: sqlite3_bind_null(st, index); break;
-    case KeyValue::kBytes: sqlite3_bind_blob(st, index, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC); break;
+    case KeyValue::kBytes:
+      sqlite3_bind_blob(st, index, k.bytes.data(), static_cast<int>(k.bytes.size()), SQLITE_STATIC);
+      break;
     case KeyValue::kReal: sqlite3_bind_double(st, index, k.real); break;
     default: sqlite3_bind_int64(st, index, k.integer); break;
   }
@@ -278,8 +280,10 @@ short order_rows(FileTable& t, const KeyEntry* e, bool after, size_t limit, size
   bool lazy = lazy_fields(t, limit, &fields);
   if (lazy) {
     Statement* st = hold_snapshot(t) ? lazy_statement(t, variant, fields) : nullptr;
-    if (st) chosen = st;
-    else lazy = false;
+    if (st)
+      chosen = st;
+    else
+      lazy = false;
   }
   Statement& s = *chosen;
   sqlite3_stmt* st = s.get();
@@ -303,7 +307,8 @@ short order_rows(FileTable& t, const KeyEntry* e, bool after, size_t limit, size
     row.values.resize(n);
     if (lazy) {
       for (int c = 0; c < read; ++c)
-        read_value(st, c + 1, t.schema.fields[static_cast<size_t>(columns[c])], &row.values[static_cast<size_t>(columns[c])]);
+        read_value(st, c + 1, t.schema.fields[static_cast<size_t>(columns[c])],
+                   &row.values[static_cast<size_t>(columns[c])]);
     } else {
       for (size_t i = 0; i < n; ++i) read_value(st, static_cast<int>(i + 1), t.schema.fields[i], &row.values[i]);
     }
@@ -405,13 +410,21 @@ short ensure_index(FileTable& t) {
         case 'A': {
           e->key.kind = KeyValue::kBytes;
           const void* p = sqlite3_column_blob(s, 1);
-          if (p) e->key.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-          else e->key.bytes.clear();
+          if (p)
+            e->key.bytes.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+          else
+            e->key.bytes.clear();
           break;
         }
         case 'N':
-        case '$': e->key.kind = KeyValue::kReal; e->key.real = sqlite3_column_double(s, 1); break;
-        default: e->key.kind = KeyValue::kInteger; e->key.integer = sqlite3_column_int64(s, 1); break;
+        case '$':
+          e->key.kind = KeyValue::kReal;
+          e->key.real = sqlite3_column_double(s, 1);
+          break;
+        default:
+          e->key.kind = KeyValue::kInteger;
+          e->key.integer = sqlite3_column_int64(s, 1);
+          break;
       }
     }
     return true;

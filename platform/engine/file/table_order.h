@@ -33,4 +33,3 @@ short ensure_index(FileTable& t);
 void bind_order(const FileTable& t, sqlite3_stmt* st, int index, const KeyEntry& e);
 // The entry of a row whose rowid and key are in these columns.
 KeyEntry entry_of_row(const FileTable& t, sqlite3_stmt* st, int seq_column, int key_column);
-

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/file/file_table.h"
-#include "platform/engine/backend.h"
 #include "platform/engine/file/unit_journal.h"
 
 namespace {

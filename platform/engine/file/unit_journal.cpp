@@ -86,7 +86,7 @@ int conflict_policy(void*, int conflict, sqlite3_changeset_iter*) {
   // The table stood locked since the unit began, so conflicts only come from
   // writes made outside any unit meanwhile: the unit's values win.
   return conflict == SQLITE_CHANGESET_DATA || conflict == SQLITE_CHANGESET_CONFLICT ? SQLITE_CHANGESET_REPLACE
-                                                                                     : SQLITE_CHANGESET_OMIT;
+                                                                                    : SQLITE_CHANGESET_OMIT;
 }
 
 std::vector<std::string> components(const std::string& path) {

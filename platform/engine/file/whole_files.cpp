@@ -32,7 +32,8 @@ short read_table_file(const std::string& path, Schema* schema, std::vector<std::
   return kEngineOk;
 }
 
-short fill_table_file(const std::string& path, const Schema& schema, const std::vector<std::vector<FieldValue>>& records) {
+short fill_table_file(const std::string& path, const Schema& schema,
+                      const std::vector<std::vector<FieldValue>>& records) {
   Connection db;
   int rc = db.open(path, SQLITE_OPEN_READWRITE);
   if (rc != SQLITE_OK) return code_of(rc, kEngineFileBusy);
@@ -52,8 +53,10 @@ short fill_table_file(const std::string& path, const Schema& schema, const std::
     insert.reset();
   }
   if (rc == SQLITE_OK && !schema.hash.empty()) rc = store_password(db.get(), schema.salt, schema.hash);
-  if (rc == SQLITE_OK) rc = db.exec("COMMIT");
-  else db.exec("ROLLBACK");
+  if (rc == SQLITE_OK)
+    rc = db.exec("COMMIT");
+  else
+    db.exec("ROLLBACK");
   if (rc == SQLITE_OK) rc = db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
   return code_of_db(db.get(), rc, kEngineFileBusy);
 }

@@ -6,11 +6,11 @@
 // is found again in one statement.
 #include <cstdlib>
 
+#include "platform/engine/cursor_moves.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_schema.h"
 #include "platform/engine/server/pg_values.h"
-#include "platform/engine/cursor_moves.h"
 
 namespace {
 
@@ -215,9 +215,9 @@ short key_taken(PgOpenTable& t, const Recbuf& r, int64_t except, bool* taken) {
   *taken = false;
   if (!t.schema.keyed || (!t.bulk && t.unit_member < 0)) return kEngineOk;
   PgResult res;
-  short code = link_of(t).exec_prepared(t.server->sql_key_taken,
-                                        {pg_param_of(t.schema.fields[0], r.values[0]), PgParam::text(std::to_string(except))},
-                                        &res, kEngineTableBusy, true);
+  short code = link_of(t).exec_prepared(
+      t.server->sql_key_taken, {pg_param_of(t.schema.fields[0], r.values[0]), PgParam::text(std::to_string(except))},
+      &res, kEngineTableBusy, true);
   if (code) return write_failed(t, code);
   *taken = res.rows() > 0;
   return kEngineOk;
@@ -277,8 +277,10 @@ short pg_rows(PgOpenTable& t, const KeyEntry* e, bool after, size_t limit, bool*
   std::string lim = std::to_string(limit);
   PgResult r;
   short code;
-  if (!e || (blank && !after)) code = link_of(t).exec_prepared(s.sql_all + lim, {}, &r, kEngineTableBusy, true);
-  else if (blank) code = link_of(t).exec_prepared(s.sql_nonblank + lim, {}, &r, kEngineTableBusy, true);
+  if (!e || (blank && !after))
+    code = link_of(t).exec_prepared(s.sql_all + lim, {}, &r, kEngineTableBusy, true);
+  else if (blank)
+    code = link_of(t).exec_prepared(s.sql_nonblank + lim, {}, &r, kEngineTableBusy, true);
   else
     code = link_of(t).exec_prepared((after ? s.sql_after : s.sql_from) + lim, {order_param(t, *e)}, &r,
                                     kEngineTableBusy, true);
@@ -591,7 +593,7 @@ static short pg_record_delete(TableHandle table) {
     if (!t->has_cur) return kEngineEmptyTable;
     PgResult res;
     code = write_link_of(*t).exec_prepared(t->server->sql_delete, {PgParam::text(std::to_string(t->cur.rowid))}, &res,
-                                     kEngineTableBusy, true);
+                                           kEngineTableBusy, true);
     if (code) return write_failed(*t, code);
     if (res.changed() == 0) {
       code = pg_reload(*t);

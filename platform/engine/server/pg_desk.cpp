@@ -52,8 +52,8 @@ void drop_schema(PgLink& link, uint32_t token) {
 // Drops the desk schemas whose programs are gone.
 void clean_desks(PgLink& link, uint32_t own) {
   PgResult r;
-  if (link.exec("SELECT nspname FROM pg_namespace WHERE starts_with(nspname, $1)",
-                {PgParam::text(kDeskSchemaPrefix)}, &r, kEngineFileBusy) != kEngineOk)
+  if (link.exec("SELECT nspname FROM pg_namespace WHERE starts_with(nspname, $1)", {PgParam::text(kDeskSchemaPrefix)},
+                &r, kEngineFileBusy) != kEngineOk)
     return;
   const size_t prefix = std::string(kDeskSchemaPrefix).size();
   for (int row = 0; row < r.rows(); ++row) {
@@ -61,8 +61,7 @@ void clean_desks(PgLink& link, uint32_t own) {
     if (name.size() != prefix + 8) continue;
     char* end = nullptr;
     const unsigned long token = std::strtoul(name.c_str() + prefix, &end, 16);
-    if (*end || token == 0 || token == own || token_text(static_cast<uint32_t>(token)) != name.substr(prefix))
-      continue;
+    if (*end || token == 0 || token == own || token_text(static_cast<uint32_t>(token)) != name.substr(prefix)) continue;
     if (!try_lock(link, static_cast<uint32_t>(token))) continue;  // its program lives
     drop_schema(link, static_cast<uint32_t>(token));
     unlock(link, static_cast<uint32_t>(token));

@@ -22,11 +22,11 @@ struct PgTable {
   // in a comment, so that a table made again with other fields has statements
   // of its own on the server (a kept statement's result types never change).
   std::string from;
-  std::string notice;  // SCHEMA.TABLE
+  std::string notice;      // SCHEMA.TABLE
   PgLink* link = nullptr;  // the program's, the unit's, or the table's bulk work's
   std::unique_ptr<PgLink> bulk_link;
-  bool stale = false;      // changed elsewhere: looked at again at the next call
-  uint64_t session = 0;    // the main link's session when last looked at
+  bool stale = false;    // changed elsewhere: looked at again at the next call
+  uint64_t session = 0;  // the main link's session when last looked at
   // Statements, by their text (each prepared on the server at its first use).
   std::string cols, order, order_type;
   std::string sql_row, sql_all, sql_from, sql_after, sql_nonblank, sql_before, sql_last, sql_count, sql_keys,

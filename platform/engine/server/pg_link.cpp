@@ -27,7 +27,6 @@ struct BoundParams {
   int count() const { return static_cast<int>(values.size()); }
 };
 
-
 // Whether the last statement that went to a server met a connection that was
 // gone, or could not log in (rather than an answer of the server).
 bool g_connection_lost = false;
@@ -68,8 +67,15 @@ short PgLink::open(const std::string& url, int lock_ms) {
   // in five, data unacknowledged for eight, an idle connection found dead by
   // its keepalives in nine). They come before the URL, so that a URL that
   // sets one of them has its own way.
-  const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
-                        "keepalives_count", "tcp_user_timeout", "dbname", "application_name", nullptr};
+  const char* keys[] = {"connect_timeout",
+                        "keepalives",
+                        "keepalives_idle",
+                        "keepalives_interval",
+                        "keepalives_count",
+                        "tcp_user_timeout",
+                        "dbname",
+                        "application_name",
+                        nullptr};
   const char* values[] = {"5", "1", "5", "2", "2", "8000", url.c_str(), pg_application_name().c_str(), nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (!conn_) return kEngineNoMemory;
@@ -202,8 +208,7 @@ short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& 
 
 short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
   settle();
-  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK ||
-      PQtransactionStatus(conn_) != PQTRANS_IDLE) {
+  if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK || PQtransactionStatus(conn_) != PQTRANS_IDLE) {
     short rc = exec("BEGIN", busy);
     if (rc == kEngineOk) rc = exec_prepared(sql, params, out, busy);
     if (rc != kEngineOk) exec("ROLLBACK", busy);
@@ -227,7 +232,8 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   auto one_by_one = [&]() -> short {
     for (size_t i = 0; i < count; ++i) {
       PgStep& s = steps[i];
-      *s.code = s.prepared ? exec_prepared(*s.sql, *s.params, s.out, busy, s.binary) : exec(*s.sql, *s.params, s.out, busy);
+      *s.code = s.prepared ? exec_prepared(*s.sql, *s.params, s.out, busy, s.binary)
+                           : exec(*s.sql, *s.params, s.out, busy);
       // Without the server the rest does not run (and waits for no login of its own).
       if (*s.code == kEngineHardwareError && g_connection_lost) return kEngineHardwareError;
     }
@@ -242,8 +248,8 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
     auto it = prepared_.find(*steps[i].sql);
     if (it == prepared_.end()) {
       std::string name = "s" + std::to_string(prepared_.size() + 1);
-      PgResult prep(PQprepare(conn_, name.c_str(), steps[i].sql->c_str(), static_cast<int>(steps[i].params->size()),
-                              nullptr));
+      PgResult prep(
+          PQprepare(conn_, name.c_str(), steps[i].sql->c_str(), static_cast<int>(steps[i].params->size()), nullptr));
       if (PQstatus(conn_) != CONNECTION_OK) {
         error_ = PQerrorMessage(conn_);
         g_connection_lost = true;
@@ -348,9 +354,9 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
   const BoundParams b(params);
   PgResult r(script ? PQexec(conn_, sql.c_str())
              : name ? PQexecPrepared(conn_, name->c_str(), b.count(), b.values.data(), b.lengths.data(),
-                                   b.formats.data(), binary ? 1 : 0)
-                  : PQexecParams(conn_, sql.c_str(), b.count(), nullptr, b.values.data(), b.lengths.data(),
-                                 b.formats.data(), binary ? 1 : 0));
+                                     b.formats.data(), binary ? 1 : 0)
+                    : PQexecParams(conn_, sql.c_str(), b.count(), nullptr, b.values.data(), b.lengths.data(),
+                                   b.formats.data(), binary ? 1 : 0));
   bool in_transaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR || sql == "BEGIN" ||
                         sql.rfind("BEGIN ", 0) == 0 || sql.rfind("BEGIN;", 0) == 0;
   if (!r.get()) {
@@ -382,7 +388,8 @@ bool pg_connection_lost() { return g_connection_lost; }
 short pg_code_of_state(const char* state, short busy) {
   if (!state || std::strlen(state) != 5) return kEngineHardwareError;
   std::string s = state;
-  if (s == "55P03" || s == "40P01" || s == "40001" || s == "57014") return busy;  // lock, deadlock, serialisation, timeout
+  if (s == "55P03" || s == "40P01" || s == "40001" || s == "57014")
+    return busy;  // lock, deadlock, serialisation, timeout
   if (s == "23505") return kEngineKeyViolation;
   if (s == "42P01" || s == "3F000") return kEngineTableNotFound;
   if (s == "53100") return kEngineDiskFull;

@@ -152,7 +152,7 @@ class PgLink {
   void settle();
   bool listen_ = false;
   bool pending_ = false;  // send_only's answer is still to be taken
-  int64_t read_ms_ = 0;  // when drain last read the socket (coarse monotonic clock)
+  int64_t read_ms_ = 0;   // when drain last read the socket (coarse monotonic clock)
   uint64_t session_ = 0;
   std::unordered_map<std::string, std::string> prepared_;  // SQL -> statement name
   std::string url_;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/table_transfer.h"
 #include "platform/engine/engine_state.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_schema.h"
 #include "platform/engine/server/pg_values.h"
+#include "platform/engine/table_transfer.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ bool same_value(const FieldDef& f, const FieldValue& a, const FieldValue& b) {
 short read_file_table(const std::string& path, Schema* schema, std::vector<Record>* records) {
   if (short code = read_table_file(path, schema, records)) return code;
   if (schema->keyed)
-    std::stable_sort(records->begin(), records->end(), [&](const Record& a, const Record& b) {
-      return key_less(schema->fields[0], a[0], b[0]);
-    });
+    std::stable_sort(records->begin(), records->end(),
+                     [&](const Record& a, const Record& b) { return key_less(schema->fields[0], a[0], b[0]); });
   return kEngineOk;
 }
 
@@ -55,9 +54,9 @@ short fill_server_table(PgLink& link, const ServerTable& t, const Schema& schema
   short rc = link.exec("BEGIN", kEngineFileBusy);
   for (size_t i = 0; rc == kEngineOk && i < records.size(); ++i) rc = pg_append_record(link, t, schema, records[i]);
   if (rc == kEngineOk && !schema.hash.empty())
-    rc = link.exec("UPDATE " + quote_identifier(t.schema) + ".\"__meta__\" SET salt = $2, hash = $3 WHERE table_name = $1",
-                   {PgParam::text(t.table), PgParam::bytes(schema.salt), PgParam::bytes(schema.hash)}, nullptr,
-                   kEngineFileBusy);
+    rc = link.exec(
+        "UPDATE " + quote_identifier(t.schema) + ".\"__meta__\" SET salt = $2, hash = $3 WHERE table_name = $1",
+        {PgParam::text(t.table), PgParam::bytes(schema.salt), PgParam::bytes(schema.hash)}, nullptr, kEngineFileBusy);
   if (rc != kEngineOk) {
     link.exec("ROLLBACK", kEngineFileBusy);
     return rc;

@@ -20,4 +20,3 @@ short pg_server_has_table(PgLink& link, const ServerTable& t, bool* exists);
 // target and moved into place, so the target is the old table or the whole
 // copy; 83 when this program has the target open, 3 when another one does.
 short pg_copy_to_file(PgLink& link, const ServerTable& t, const char* name, size_t* records);
-

@@ -141,10 +141,11 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
                        "EXCLUDED.keyed, salt = NULL, hash = NULL",
                    {PgParam::text(t.table), PgParam::text(keyed ? "true" : "false")}, nullptr, kEngineFileBusy);
   for (size_t i = 0; rc == kEngineOk && i < fields.size(); ++i)
-    rc = link.exec("INSERT INTO " + meta_of(t.schema, "__fields__") + " (table_name, pos, name, type) VALUES ($1, $2, $3, $4)",
-                   {PgParam::text(t.table), PgParam::text(std::to_string(i + 1)), PgParam::bytes(fields[i].name),
-                    PgParam::text(fields[i].type)},
-                   nullptr, kEngineFileBusy);
+    rc = link.exec(
+        "INSERT INTO " + meta_of(t.schema, "__fields__") + " (table_name, pos, name, type) VALUES ($1, $2, $3, $4)",
+        {PgParam::text(t.table), PgParam::text(std::to_string(i + 1)), PgParam::bytes(fields[i].name),
+         PgParam::text(fields[i].type)},
+        nullptr, kEngineFileBusy);
   return rc;
 }
 
@@ -203,7 +204,8 @@ short pg_drop_table(PgLink& link, const ServerTable& t) {
   short rc = link.exec("BEGIN", kEngineFileBusy);
   if (rc != kEngineOk) return rc;
   rc = pg_claim_table(link, t);
-  if (rc == kEngineOk && has_report_view(t)) rc = link.exec("DROP VIEW IF EXISTS " + report_view_name(t), kEngineFileBusy);
+  if (rc == kEngineOk && has_report_view(t))
+    rc = link.exec("DROP VIEW IF EXISTS " + report_view_name(t), kEngineFileBusy);
   if (rc == kEngineOk) rc = link.exec("DROP TABLE " + pg_table_name(t), kEngineFileBusy);
   for (const char* meta : {"__fields__", "__meta__"})
     if (rc == kEngineOk)

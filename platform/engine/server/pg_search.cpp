@@ -4,11 +4,11 @@
 // that the record_get after it reads nothing more.
 #include <algorithm>
 
+#include "platform/engine/cursor_moves.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_schema.h"
 #include "platform/engine/server/pg_values.h"
-#include "platform/engine/cursor_moves.h"
 
 namespace {
 
@@ -25,7 +25,8 @@ PgParam order_param(const PgOpenTable& t, const KeyEntry& e) {
 // The first record whose field is equal (kind 0) or greater (kind 1), from the
 // start of the table or after the current record (from it on, right after a
 // delete), with its fields as the only row read ahead.
-short search_rows(PgOpenTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
+short search_rows(PgOpenTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current,
+                  bool* found) {
   PgTable& s = *t.server;
   const FieldDef& f = t.schema.fields[static_cast<size_t>(field) - 1];
   std::string col = "\"f" + std::to_string(field) + "\"";
@@ -89,7 +90,8 @@ short search_key(PgOpenTable& t, const KeyValue& key, bool after_current, bool c
     PgResult r;
     code = key.kind == KeyValue::kBlank
                ? t.server->link->exec_prepared(t.server->sql_blank, {}, &r, kEngineTableBusy, true)
-               : t.server->link->exec_prepared(t.server->sql_equal, {order_param(t, probe)}, &r, kEngineTableBusy, true);
+               : t.server->link->exec_prepared(t.server->sql_equal, {order_param(t, probe)}, &r, kEngineTableBusy,
+                                               true);
     if (code) return code;
     t.ahead.clear();
     code = pg_take_rows(t, r, kPgFindRank);
@@ -119,7 +121,9 @@ static short pg_search_field(TableHandle table, RecordHandle record, FieldHandle
   if (short code = pg_sync(*t)) return code;
   return search_table(
       *t, *recbuf_of(record), field, mode,
-      [&](const KeyValue& key, bool after_current, bool closest) { return search_key(*t, key, after_current, closest); },
+      [&](const KeyValue& key, bool after_current, bool closest) {
+        return search_key(*t, key, after_current, closest);
+      },
       [&](const FieldValue& value, int kind, bool after_current, bool* found) {
         return search_rows(*t, field, value, kind, after_current, found);
       },

@@ -112,8 +112,8 @@ bool can_select(const PgOpenTable& t) { return t.server && !t.bulk && !t.server-
 // Calls visit for every record of t that passes the filters, with the values
 // of the listed fields (as table_select_each), in the table's order when
 // ordered, else in the server's; the engine code, or visit's non-zero result.
-short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list, short filter_count, const EngineFilter* filters,
-                     bool ordered, EngineVisit visit, void* context) {
+short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list, short filter_count,
+                            const EngineFilter* filters, bool ordered, EngineVisit visit, void* context) {
   if (short code = pg_sync(t)) return code;
   const Schema& schema = t.schema;
   std::string cols;
@@ -137,7 +137,8 @@ short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list
     for (short i = 0; i < count; ++i) {
       const FieldDef& def = schema.fields[static_cast<size_t>(list[i]) - 1];
       if (!pg_value_of(def, r, row, i, &shown[static_cast<size_t>(i)])) return kEngineTableCorrupt;
-      engine_value_of(def, shown[static_cast<size_t>(i)], &texts[static_cast<size_t>(i)], &values[static_cast<size_t>(i)]);
+      engine_value_of(def, shown[static_cast<size_t>(i)], &texts[static_cast<size_t>(i)],
+                      &values[static_cast<size_t>(i)]);
     }
     if (short code = visit(context, values.data())) return code;
   }
@@ -147,14 +148,15 @@ short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list
 // Appends to target, a table on the same server, the listed fields of every
 // record of source that passes the filters, in source's order (field i of
 // the target takes list[i]), in one statement: all of them or none.
-short select_into_on_server(PgOpenTable& source, PgOpenTable& target, short count, const FieldHandle* list, short filter_count,
-                     const EngineFilter* filters) {
+short select_into_on_server(PgOpenTable& source, PgOpenTable& target, short count, const FieldHandle* list,
+                            short filter_count, const EngineFilter* filters) {
   if (short code = pg_sync(source)) return code;
   if (short code = pg_sync(target)) return code;
   const Schema& schema = source.schema;
   WiderFilter w;
   const std::string where = wider_where(schema, filter_count, filters, &w);
-  const std::string from_source = " FROM " + pg_table_name(source.server->name) + (where.empty() ? "" : " WHERE " + where);
+  const std::string from_source = " FROM " + pg_table_name(source.server->name) +
+                                  (where.empty() ? "" : " WHERE " + where);
   // Both statements see one snapshot of the source: the rows the wider test
   // lets through that the filter's own rules refuse, found by the first, are
   // the ones the second leaves out.

@@ -52,14 +52,15 @@ void pg_check_fork() {
     if (e.writer) e.writer->forget();
     for (auto& l : e.spare) l->forget();
     e.spare.clear();
-    for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
-      if (t && t->server) {
-        if (t->server->bulk_link) t->server->bulk_link->forget();
-        t->server->bulk_link.reset();
-        t->server->link = nullptr;
-        t->bulk = false;
-        t->unit_member = -1;
-      }
+    for (auto& slot : engine_state().tables)
+      if (PgOpenTable* t = as_server(slot))
+        if (t && t->server) {
+          if (t->server->bulk_link) t->server->bulk_link->forget();
+          t->server->bulk_link.reset();
+          t->server->link = nullptr;
+          t->bulk = false;
+          t->unit_member = -1;
+        }
     pg_unit_forget();
   }
   e.main.reset();
@@ -173,30 +174,34 @@ void pg_drain() {
   e.writer->drain(e.own_pids, &names);
   auto& tables = engine_state().tables;
   for (const std::string& n : names)
-    for (auto& slot : tables) if (PgOpenTable* t = as_server(slot))
-      if (t && t->server && t->server->notice == n) t->server->stale = true;
+    for (auto& slot : tables)
+      if (PgOpenTable* t = as_server(slot))
+        if (t && t->server && t->server->notice == n) t->server->stale = true;
   if (e.writer->session() != e.writer_session && e.writer->is_open()) {
     // The writer logged in again: notices of the time between are lost, so
     // every table is looked at again.
     e.writer_session = e.writer->session();
-    for (auto& slot : tables) if (PgOpenTable* t = as_server(slot))
-      if (t && t->server) t->server->stale = true;
+    for (auto& slot : tables)
+      if (PgOpenTable* t = as_server(slot))
+        if (t && t->server) t->server->stale = true;
   }
   if (e.main->session() != e.main_session && e.main->is_open()) {
     // A new session: the tables we hold open are held again; every table is
     // looked at again (pg_sync compares the sessions).
     e.main_session = e.main->session();
     pg_hold_desk(*e.main);
-    for (auto& slot : tables) if (PgOpenTable* t = as_server(slot))
-      if (t && t->server)
-        e.main->exec("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 1))", {PgParam::text(t->server->notice)},
-                     nullptr, kEngineFileBusy);
+    for (auto& slot : tables)
+      if (PgOpenTable* t = as_server(slot))
+        if (t && t->server)
+          e.main->exec("SELECT pg_try_advisory_lock_shared(hashtextextended($1, 1))",
+                       {PgParam::text(t->server->notice)}, nullptr, kEngineFileBusy);
   }
 }
 
 void pg_touch_others(const PgOpenTable& t) {
-  for (auto& slot : engine_state().tables) if (PgOpenTable* other = as_server(slot))
-    if (other && other != &t && other->server && other->identity == t.identity) other->server->stale = true;
+  for (auto& slot : engine_state().tables)
+    if (PgOpenTable* other = as_server(slot))
+      if (other && other != &t && other->server && other->identity == t.identity) other->server->stale = true;
 }
 
 std::string engine_lost_server_name() {

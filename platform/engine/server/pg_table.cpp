@@ -1,13 +1,13 @@
 // Whole-table operations on the server: open and close (with the shared lock
 // that tells other desks the table is held open), create, delete, empty,
 // protect, copy across the backends, and bulk work.
+#include "platform/engine/cursor_moves.h"
 #include "platform/engine/engine_codes.h"
-#include "platform/engine/table_transfer.h"
 #include "platform/engine/server/pg_engine.h"
 #include "platform/engine/server/pg_migrate.h"
 #include "platform/engine/server/pg_schema.h"
 #include "platform/engine/server/pg_values.h"
-#include "platform/engine/cursor_moves.h"
+#include "platform/engine/table_transfer.h"
 
 namespace {
 
@@ -53,10 +53,9 @@ short in_transaction(PgLink& link, Work work) {
 
 short set_protection(PgLink& link, const ServerTable& t, const Schema& schema) {
   if (schema.hash.empty()) return kEngineOk;
-  return link.exec("UPDATE " + quote_identifier(t.schema) +
-                       ".\"__meta__\" SET salt = $2, hash = $3 WHERE table_name = $1",
-                   {PgParam::text(t.table), PgParam::bytes(schema.salt), PgParam::bytes(schema.hash)}, nullptr,
-                   kEngineFileBusy);
+  return link.exec(
+      "UPDATE " + quote_identifier(t.schema) + ".\"__meta__\" SET salt = $2, hash = $3 WHERE table_name = $1",
+      {PgParam::text(t.table), PgParam::bytes(schema.salt), PgParam::bytes(schema.hash)}, nullptr, kEngineFileBusy);
 }
 
 // The connection for a whole-table change (create over, delete, empty,
@@ -379,8 +378,10 @@ static short pg_end_bulk(TableHandle table) {
   PgLink& link = *t->server->bulk_link;
   short code = t->bulk_error;
   if (!code && link.in_failed_transaction()) code = kEngineHardwareError;
-  if (code) link.exec("ROLLBACK", kEngineTableBusy);
-  else code = link.exec("COMMIT", kEngineTableBusy);
+  if (code)
+    link.exec("ROLLBACK", kEngineTableBusy);
+  else
+    code = link.exec("COMMIT", kEngineTableBusy);
   pg_give_back(std::move(t->server->bulk_link));
   t->bulk = false;
   t->bulk_error = 0;
@@ -404,7 +405,9 @@ void server_table_ops(EngineBackend& b) {
   b.table_delete = [](const TableName& n) { return pg_table_delete(n.server); };
   b.table_empty = [](const TableName& n) { return pg_table_empty(n.server); };
   b.table_protect = [](const TableName& n, const char* password) { return pg_table_protect(n.server, password); };
-  b.table_copy = [](const TableName& source, const TableName& target) { return pg_table_copy(source.text, target.text); };
+  b.table_copy = [](const TableName& source, const TableName& target) {
+    return pg_table_copy(source.text, target.text);
+  };
   b.table_close = pg_table_close;
   b.begin_bulk = pg_begin_bulk;
   b.end_bulk = pg_end_bulk;

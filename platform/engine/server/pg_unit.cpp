@@ -28,12 +28,13 @@ std::unique_ptr<PgUnit>& unit() {
 void end_unit(bool changed_back) {
   short code = kEngineOk;
   PgLink* main = pg_main_link(&code);
-  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
-    if (t && t->server && t->unit_member >= 0) {
-      t->unit_member = -1;
-      t->server->link = main;
-      if (changed_back) t->server->stale = true;
-    }
+  for (auto& slot : engine_state().tables)
+    if (PgOpenTable* t = as_server(slot))
+      if (t && t->server && t->unit_member >= 0) {
+        t->unit_member = -1;
+        t->server->link = main;
+        if (changed_back) t->server->stale = true;
+      }
   unit().reset();
 }
 
@@ -60,16 +61,18 @@ static short pg_begin_unit(const std::vector<ServerTable>& tables) {
   std::vector<ServerTable> sorted = tables;
   std::sort(sorted.begin(), sorted.end(),
             [](const ServerTable& a, const ServerTable& b) { return pg_lock_name(a) < pg_lock_name(b); });
-  sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                           [](const ServerTable& a, const ServerTable& b) { return pg_lock_name(a) == pg_lock_name(b); }),
-               sorted.end());
+  sorted.erase(
+      std::unique(sorted.begin(), sorted.end(),
+                  [](const ServerTable& a, const ServerTable& b) { return pg_lock_name(a) == pg_lock_name(b); }),
+      sorted.end());
   auto u = std::make_unique<PgUnit>();
   for (const ServerTable& t : sorted) u->identities.push_back(pg_identity(t));
   // A table of ours in bulk work holds its own write lock.
-  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
-    if (t && t->server && t->bulk &&
-        std::find(u->identities.begin(), u->identities.end(), t->identity) != u->identities.end())
-      return kEngineTableOpen;
+  for (auto& slot : engine_state().tables)
+    if (PgOpenTable* t = as_server(slot))
+      if (t && t->server && t->bulk &&
+          std::find(u->identities.begin(), u->identities.end(), t->identity) != u->identities.end())
+        return kEngineTableOpen;
   short code = kEngineOk;
   u->link = pg_writer_link(&code);
   if (!u->link) return code;
@@ -118,12 +121,13 @@ static short pg_begin_unit(const std::vector<ServerTable>& tables) {
   }
   unit() = std::move(u);
   // The open tables of the unit read and write through its transaction from now on.
-  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
-    if (t && t->server && pg_unit_link_of(t->identity)) {
-      t->unit_member = 0;
-      t->server->link = unit()->link;
-      t->server->stale = true;
-    }
+  for (auto& slot : engine_state().tables)
+    if (PgOpenTable* t = as_server(slot))
+      if (t && t->server && pg_unit_link_of(t->identity)) {
+        t->unit_member = 0;
+        t->server->link = unit()->link;
+        t->server->stale = true;
+      }
   return kEngineOk;
 }
 
@@ -138,8 +142,9 @@ static short pg_commit_unit() {
   if (!unit()) return kEngineInvalidArgument;
   PgLink& link = *unit()->link;
   short code = unit()->error;
-  for (auto& slot : engine_state().tables) if (PgOpenTable* t = as_server(slot))
-    if (!code && t && t->server && t->unit_member >= 0 && t->bulk_error) code = t->bulk_error;
+  for (auto& slot : engine_state().tables)
+    if (PgOpenTable* t = as_server(slot))
+      if (!code && t && t->server && t->unit_member >= 0 && t->bulk_error) code = t->bulk_error;
   if (!code && link.in_failed_transaction()) code = kEngineHardwareError;
   if (code) {
     link.exec("ROLLBACK", kEngineTableBusy);

@@ -116,7 +116,8 @@ std::string pg_order_of(const Schema& schema) {
   return schema.keyed ? "ORDER BY \"f1\" NULLS FIRST" : "ORDER BY \"__seq__\"";
 }
 
-short pg_append_record(PgLink& link, const ServerTable& t, const Schema& schema, const std::vector<FieldValue>& values) {
+short pg_append_record(PgLink& link, const ServerTable& t, const Schema& schema,
+                       const std::vector<FieldValue>& values) {
   if (values.size() != schema.fields.size()) return kEngineInvalidArgument;
   std::string cols, marks;
   std::vector<PgParam> params;
@@ -153,8 +154,9 @@ short pg_protect_table(PgLink& link, const ServerTable& t, const std::string& pa
   std::string salt = random_bytes(16);
   std::string hash = password_hash(salt, password);
   PgResult r;
-  short rc = link.exec("UPDATE " + quote_identifier(t.schema) + ".\"__meta__\" SET salt = $2, hash = $3 WHERE "
-                       "table_name = $1 RETURNING 1",
+  short rc = link.exec("UPDATE " + quote_identifier(t.schema) +
+                           ".\"__meta__\" SET salt = $2, hash = $3 WHERE "
+                           "table_name = $1 RETURNING 1",
                        {PgParam::text(t.table), PgParam::bytes(salt), PgParam::bytes(hash)}, &r, kEngineFileBusy);
   if (rc == kEngineTableNotFound) return rc;  // no schema
   if (rc != kEngineOk) return rc;
