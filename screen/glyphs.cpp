@@ -32,6 +32,8 @@ int32_t hanzi_glyph_offset(uint16_t code) {
   return index * 32;
 }
 
+void hanzi_glyphs_forget() { std::memset(g_cached_read, 0, sizeof g_cached_read); }
+
 const uint8_t* hanzi_glyph(uint16_t code) {
   int32_t offset = hanzi_glyph_offset(code);
   const int32_t slot = offset / 32;

@@ -10,6 +10,8 @@ const uint8_t* ascii_glyph(char c);
 // for the process; until it was read, every call opens, reads and closes the
 // file, and when it cannot be read the buffer keeps its previous glyph.
 const uint8_t* hanzi_glyph(uint16_t code);
+// Forgets every glyph kept from "DOT": the next reads go to the file again.
+void hanzi_glyphs_forget();
 // Byte offset of a character's glyph in "DOT" (negative for codes outside the table).
 int32_t hanzi_glyph_offset(uint16_t code);
 

@@ -183,7 +183,8 @@ void unit_table_closed(FileTable& t);
 // on the table at path (its "-unit" journal), before the table is used.
 short settle_unit_journal(const std::string& path);
 // The engine code of a failed SQLite call on db: disk full and write-protected
-// media by the host's error number, else as code_of.
+// media by the host's error number (a -shm file that could not grow is a full
+// disk), else as code_of.
 short code_of_db(sqlite3* db, int sqlite_rc, short busy);
 // For the engine's crash tests: the commit of a unit ends the program (_exit)
 // right after step 1 (the first journal written), 2 (every journal written),

@@ -74,6 +74,9 @@ short host_failure(int error, short otherwise) {
 
 short code_of_db(sqlite3* db, int rc, short busy) {
   int primary = rc & 0xff;
+  // Growing a -shm file writes one byte into each of its new pages, and SQLite
+  // keeps no error number of that write: it fails for want of room.
+  if (db && primary == SQLITE_IOERR && sqlite3_extended_errcode(db) == SQLITE_IOERR_SHMSIZE) return kEngineDiskFull;
   if (db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)) {
     short code = host_failure(sqlite3_system_errno(db), 0);
     if (code) return code;
