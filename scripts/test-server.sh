@@ -7,6 +7,7 @@
 #   scripts/test-server.sh stop    stop the cluster and remove its folder
 #   scripts/test-server.sh crash   stop the server at once, as a power cut would (pg_ctl -m immediate)
 #   scripts/test-server.sh restart start the crashed server again on the same port
+# STOREDOC_TEST_SERVER_MAX_CONNECTIONS raises the limit of 60 connections (50 web desks need 160).
 # The cluster runs as the postgres user when we are root (never as root), else as us.
 # Its superuser has a random password, kept only in a .pgpass file (0600) of the
 # cluster's folder; the URL carries no secret. The state lives in $STOREDOC_TEST_SERVER_STATE
@@ -72,7 +73,7 @@ start() {
   while :; do
     port=$(free_port)
     if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/run/server.log" -w -t 30 \
-        -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir/run -c fsync=off -c max_connections=60" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir/run -c fsync=off -c max_connections=${STOREDOC_TEST_SERVER_MAX_CONNECTIONS:-60}" \
         start >/dev/null 2>&1; then
       break
     fi
@@ -119,7 +120,7 @@ restart() {
   # shellcheck disable=SC1090
   . "$state"
   as_owner "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/run/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories=$DIR/run -c fsync=off -c max_connections=60" \
+    -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories=$DIR/run -c fsync=off -c max_connections=${STOREDOC_TEST_SERVER_MAX_CONNECTIONS:-60}" \
     start >/dev/null
 }
 

@@ -271,6 +271,23 @@ class WebDesk(unittest.TestCase):
                                text=True)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
+    def test_a_beep_of_the_program_reaches_the_page(self):
+        b = self.login(ADMIN, ADMIN_PASSWORD)
+        box = b.find_element(By.ID, 'typing')
+        frames = lambda: b.execute_script('return deskPage.framesDrawn')
+        at_menus = seen = frames()
+        box.send_keys('11')
+
+        def form_drawn():  # the note form is open once its frames have come and stopped
+            nonlocal seen
+            time.sleep(0.4)
+            before, seen = seen, frames()
+            return seen > at_menus and seen == before
+        self.wait(form_drawn)
+        self.assertEqual(b.execute_script('return deskPage.tonesStarted'), 0)
+        box.send_keys(Keys.ARROW_UP)  # above the first field: the form beeps
+        self.wait(lambda: b.execute_script('return deskPage.tonesStarted') == 1, 10)
+
     def test_a_query_user_cannot_open_the_note_entry(self):
         b = self.login(VIEWER, VIEWER_PASSWORD)
         b.find_element(By.ID, 'typing').send_keys('11')

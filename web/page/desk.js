@@ -34,6 +34,8 @@ let audio = null, oscillator = null;
 // What a test (or a curious user at the console) may ask of the page.
 const page = {
   framesDrawn: 0,
+  // Beeps the program started, heard or not (a page without a gesture yet has no audio).
+  tonesStarted: 0,
   // Drops the connection as a network would; the page comes back by itself.
   cut() { if (socket) socket.close(); },
   // Whether the canvas shows exactly the image at this address, pixel for pixel.
@@ -135,7 +137,9 @@ function onMessage(event) {
     cursor = { x: u16(b, 1), y: u16(b, 3), width: u16(b, 5), visible: b[7] !== 0 };
     frames = frames.then(drawCursor);
   } else if (type === 'B') {
-    tone(b[1] | (b[2] << 8) | (b[3] << 16) | (b[4] << 24));
+    const hz = b[1] | (b[2] << 8) | (b[3] << 16) | (b[4] << 24);
+    if (hz > 18) page.tonesStarted++;
+    tone(hz);
   } else if (type === 'H') {
     // A refused character, named until the next key.
     status.textContent = new TextDecoder().decode(b.subarray(1));
