@@ -29,32 +29,6 @@ const char* const kTurningSign[4] = {"\xA6\xB9", "\xA6\xBC", "\xA6\xBA", "\xA6\x
 
 const char* const kResultItems[3] = {"浏览结果", "打印结果", "退　　出"};
 
-// Copies one field's value by its type; the engine's code.
-ErrorCode copy_value(char type, RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field) {
-  switch (type) {
-    case 'A': {
-      char text[256];
-      if (ErrorCode e = get_alpha(from, from_field, sizeof text, text)) return e;
-      return put_alpha(to, to_field, text);
-    }
-    case 'S': {
-      short v = 0;
-      if (ErrorCode e = get_short(from, from_field, &v)) return e;
-      return put_short(to, to_field, v);
-    }
-    case 'D': {
-      DateValue v = 0;
-      if (ErrorCode e = get_date(from, from_field, &v)) return e;
-      return put_date(to, to_field, v);
-    }
-    default: {
-      double v = 0;
-      if (ErrorCode e = get_double(from, from_field, &v)) return e;
-      return put_double(to, to_field, v);
-    }
-  }
-}
-
 // Shows the error box of a failed engine call of the run's inner loop; false
 // without a call for a call that went well.
 bool failed(ErrorCode code) { return code != 0 && show_error(code) != 0; }
@@ -148,7 +122,7 @@ int16_t Query::copy_record(RecordHandle into) {
   FieldHandle to = 1;
   for (int i = 0; i < field_count; ++i) {
     if (display_flags[i] != '1') continue;
-    if (failed(copy_value(fields[i].type[0], record(), static_cast<FieldHandle>(i + 1), into, to))) return 1;
+    if (failed(field_value_copy(fields[i].type[0], record(), static_cast<FieldHandle>(i + 1), into, to))) return 1;
     ++to;
   }
   return 0;

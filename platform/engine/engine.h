@@ -245,6 +245,9 @@ short recbuf_close(RecordHandle record);
 short recbuf_empty(RecordHandle record);
 // Buffers of tables with the same field types; else 81.
 short recbuf_copy(RecordHandle source, RecordHandle target);
+// One field's value from one buffer to another, by the field's type letter
+// ('A' alpha, 'S' short, 'D' date, any other a number).
+short field_value_copy(char type, RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field);
 
 short record_get(TableHandle table, RecordHandle record);
 // Whether every value of the record read into the buffer fits its field: a

@@ -52,31 +52,6 @@ short schema_of(TableHandle table, std::vector<FieldDef>* fields) {
   return kEngineOk;
 }
 
-short copy_field(char kind, RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field) {
-  switch (kind) {
-    case 'A': {
-      char text[256];
-      if (short code = get_alpha(from, from_field, sizeof text, text)) return code;
-      return put_alpha(to, to_field, text);
-    }
-    case 'S': {
-      short v = 0;
-      if (short code = get_short(from, from_field, &v)) return code;
-      return put_short(to, to_field, v);
-    }
-    case 'D': {
-      DateValue v = 0;
-      if (short code = get_date(from, from_field, &v)) return code;
-      return put_date(to, to_field, v);
-    }
-    default: {
-      double v = 0;
-      if (short code = get_double(from, from_field, &v)) return code;
-      return put_double(to, to_field, v);
-    }
-  }
-}
-
 // Closes a table opened for the copy; a failed copy keeps its first code.
 class OpenedTable {
  public:
@@ -132,8 +107,8 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
     if (!passes) continue;
     if ((code = recbuf_empty(to))) break;
     for (short i = 0; i < field_count && !code; ++i)
-      code = copy_field(fields[static_cast<size_t>(list[i]) - 1].kind, from, list[i], to,
-                        static_cast<FieldHandle>(i + 1));
+      code = field_value_copy(fields[static_cast<size_t>(list[i]) - 1].kind, from, list[i], to,
+                              static_cast<FieldHandle>(i + 1));
     if (code || (code = record_append(out.get(), to))) break;
   }
   if (!code && step != kEngineEndOfTable && step != kEngineEmptyTable) code = step;
@@ -144,6 +119,31 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
 }
 
 }  // namespace
+
+short field_value_copy(char kind, RecordHandle from, FieldHandle from_field, RecordHandle to, FieldHandle to_field) {
+  switch (kind) {
+    case 'A': {
+      char text[256];
+      if (short code = get_alpha(from, from_field, sizeof text, text)) return code;
+      return put_alpha(to, to_field, text);
+    }
+    case 'S': {
+      short v = 0;
+      if (short code = get_short(from, from_field, &v)) return code;
+      return put_short(to, to_field, v);
+    }
+    case 'D': {
+      DateValue v = 0;
+      if (short code = get_date(from, from_field, &v)) return code;
+      return put_date(to, to_field, v);
+    }
+    default: {
+      double v = 0;
+      if (short code = get_double(from, from_field, &v)) return code;
+      return put_double(to, to_field, v);
+    }
+  }
+}
 
 short table_select_into(TableHandle source, const char* target, short field_count, const FieldHandle* fields,
                         short filter_count, const EngineFilter* filters, short durable, EngineProgress progress,

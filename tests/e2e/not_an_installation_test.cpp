@@ -20,7 +20,9 @@ TEST(NotAnInstallation, MissingFileIsNamedAndTheExitIsTwo) {
   } cases[] = {{"empty", "", "STOREDOC.INI"}, {"whole", "CONFIG.DB", "CONFIG.DB"}};
   for (const auto& c : cases) {
     const std::string folder = dir.file(c.folder);
-    if (*c.removed) ASSERT_EQ(0, run_command("rm " + folder + "/" + c.removed));
+    if (*c.removed) {
+      ASSERT_EQ(0, run_command("rm " + folder + "/" + c.removed));
+    }
     const std::string png = dir.file("last.png");
     const int code = run_command(bin_path("storedoc") + " --dir " + folder +
                                  " --headless --virtual-clock --screenshot " + png + " >/dev/null 2>" +

@@ -209,7 +209,7 @@ struct StockLog {
 
 std::string day_text(DateValue day) {
   short m = 0, d = 0, y = 0;
-  char text[16] = "?";
+  char text[24] = "?";
   if (date_decode(day, &m, &d, &y) == 0) std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
   return text;
 }

@@ -399,15 +399,20 @@ short delete_table(const TableName& name) {
   return remove_table_files(path) ? kEngineOk : kEngineHardwareError;
 }
 
-short empty_table(const TableName& name) {
+// Opens the file of a table that no handle of this program holds, for a
+// change of the whole table; the engine's code.
+short open_closed_table(const TableName& name, Connection* db, Schema* schema) {
   std::string path, identity;
   short code = table_path(name.text, &path, &identity);
   if (code) return code;
   if (table_is_open(identity)) return kEngineTableOpen;
+  return open_existing(path, db, schema);
+}
+
+short empty_table(const TableName& name) {
   Connection db;
   Schema schema;
-  code = open_existing(path, &db, &schema);
-  if (code) return code;
+  if (short code = open_closed_table(name, &db, &schema)) return code;
   int rc = db.exec("BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = db.exec("DELETE FROM data");
   if (rc == SQLITE_OK)
@@ -450,14 +455,9 @@ short copy_table(const TableName& source, const TableName& target) {
 }
 
 short protect_table(const TableName& name, const char* password) {
-  std::string path, identity;
-  short code = table_path(name.text, &path, &identity);
-  if (code) return code;
-  if (table_is_open(identity)) return kEngineTableOpen;
   Connection db;
   Schema schema;
-  code = open_existing(path, &db, &schema);
-  if (code) return code;
+  if (short code = open_closed_table(name, &db, &schema)) return code;
   std::string salt = random_salt();
   std::string hash = password_hash(salt, password);
   int rc = db.exec("BEGIN IMMEDIATE");
