@@ -707,11 +707,8 @@ struct Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n", stdout);
+  if (usage_asked(argc, argv, "usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n"))
     return 0;
-  }
   std::vector<int> sizes;
   int runs = 5;
   std::string dir, only;

@@ -1,5 +1,6 @@
 // The stock-out note layout of the installation, as the query and statistics
-// benchmarks build it, with its ENGCH entries and the day numbers of its dates.
+// benchmarks build it, with its ENGCH entries, the day numbers of its dates,
+// the filling of one note and the engine's bare scan of a table of them.
 #pragma once
 #include <cstring>
 #include "bench/bench_clock.h"
@@ -41,4 +42,48 @@ inline void make_note_engch(const char* program, bool goods_coded) {
     check_or_exit(record_append(t, r) == 0, program, "ENGCH append");
   }
   table_close(t);
+}
+
+// What varies from note to note; the other fields are the same on every note.
+struct NoteValues {
+  const char* note_no;
+  const char* goods_no;
+  const char* goods_name;
+  double price;
+  double quantity;  // out and asked for alike
+  DateValue date;   // booked and out alike
+  const char* client;
+};
+
+inline void put_note(RecordHandle r, const NoteValues& note) {
+  put_alpha(r, 1, note.note_no);
+  put_alpha(r, 2, note.goods_no);
+  put_alpha(r, 3, note.goods_name);
+  put_alpha(r, 4, "500ml 24");
+  put_double(r, 5, note.price);
+  put_double(r, 6, note.quantity);
+  put_double(r, 7, note.quantity);
+  put_date(r, 8, note.date);
+  put_date(r, 9, note.date);
+  put_double(r, 10, note.price * note.quantity);
+  put_alpha(r, 11, "box");
+  put_alpha(r, 12, note.client);
+  put_alpha(r, 13, "cash");
+  put_double(r, 14, 100);
+  put_alpha(r, 15, "by road");
+  put_alpha(r, 16, "handler");
+  put_alpha(r, 17, "");
+}
+
+// Seconds of the engine alone reading every record of the table, nothing done with it.
+inline double bare_scan(const char* program, const char* table) {
+  TableHandle t;
+  RecordHandle r;
+  check_or_exit(table_open(table, &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, program, "scan open");
+  const double start = now();
+  short code = record_first(t);
+  while (code == 0 && record_get(t, r) == 0) code = record_next(t);
+  const double seconds = now() - start;
+  table_close(t);
+  return seconds;
 }
