@@ -14,10 +14,7 @@ class LedgerCheck : public StockRun {
   int check(std::string* listing, const std::string& date = "2026-12-22") {
     std::string file = dir_.file("check.txt");
     int rc = run_command(bin_path("storedoc-table") + " check " + install_ + " " + date + " >" + file + " 2>&1");
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    *listing = s.str();
+    *listing = read_text(file);
     return rc;
   }
   // Changes a table file behind the program's back, as a lost write would leave it.

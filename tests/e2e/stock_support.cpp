@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,13 +55,6 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
   return records;
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 }  // namespace
 
 void StockRun::SetUp() {
@@ -76,13 +70,23 @@ void StockRun::import_rows(const std::string& table, const std::string& csv) {
 }
 
 int StockRun::run_keys(const std::string& source, const std::string& options) {
-  std::string file = dir_.file("keys.txt");
+  if (!compile(source, install_)) return -2;
+  return run_command(bin_path("storedoc") + " --dir " + install_ + kDeskRun + " " + options + " 2>/dev/null");
+}
+
+bool StockRun::compile(const std::string& source, const std::string& desk, size_t* keys) {
+  const std::string file = desk + ".keys";
   std::ofstream(file, std::ios::binary) << source;
-  if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ + "/STOREDOC.TUR >/dev/null") !=
-      0)
-    return -2;
-  return run_command(bin_path("storedoc") + " --dir " + install_ +
-                     " --headless --virtual-clock --date 2026-12-22 --stop-after-script " + options + " 2>/dev/null");
+  const std::string script = desk + "/STOREDOC.TUR";
+  if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + script + " >/dev/null") != 0)
+    return false;
+  if (keys) *keys = std::filesystem::file_size(script) / 2;  // two bytes a key (no captions, no Chinese)
+  return true;
+}
+
+int StockRun::check_ledger() {
+  return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
+                     " 2>&1");
 }
 
 std::vector<Row> StockRun::rows(const std::string& table, const std::string& directory) {
@@ -107,6 +111,34 @@ Row StockRun::find(const std::string& table, const std::string& key, const std::
   for (const Row& row : rows(table, directory))
     if (row.at("#key") == key) return row;
   return {};
+}
+
+std::string note_keys(char menu, const std::string& number, const std::string& goods, const std::string& price,
+                      const std::string& quantity) {
+  return std::string("keys '") + menu + "' '1'\ntype " + number + "\nkeys Down\ntype " + goods + "\nkeys Down\ntype " +
+         price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
+}
+
+std::string stock_in_notes(char prefix, int count, const std::string& goods) {
+  std::string keys;
+  for (int n = 1; n <= count; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%c%02d", prefix, n);
+    keys += note_keys('1', number, goods, "2", "1");
+  }
+  return keys + "keys '7' '4'\n";
+}
+
+void make_desk_sharing_tables(const std::string& installation, const std::string& desk) {
+  namespace fs = std::filesystem;
+  fs::create_directories(desk);
+  for (const auto& entry : fs::directory_iterator(installation)) {
+    fs::path target = fs::path(desk) / entry.path().filename();
+    if (entry.is_directory())
+      fs::create_directory_symlink(entry.path(), target);
+    else
+      fs::copy_file(entry.path(), target);
+  }
 }
 
 double number(const Row& row, const std::string& field) {

@@ -13,6 +13,19 @@
 
 using Row = std::map<std::string, std::string>;
 
+// The options of a headless run of a desk on the day the tests' notes are entered.
+constexpr char kDeskRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script";
+
+// Keys of a new note from the menus: number, goods, price, quantity, save.
+std::string note_keys(char menu, const std::string& number, const std::string& goods, const std::string& price,
+                      const std::string& quantity);
+// Stock-in notes of one unit of the goods at the price 2, numbered prefix01 to
+// prefix<count>, then the leave item.
+std::string stock_in_notes(char prefix, int count, const std::string& goods);
+// A desk of its own beside the installation: its files copied, its table folders
+// the installation's own (linked).
+void make_desk_sharing_tables(const std::string& installation, const std::string& desk);
+
 class StockRun : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -21,6 +34,13 @@ class StockRun : public ::testing::Test {
   // Compiles the key source into the installation's script and runs the program;
   // its exit code (0 when the script left through the leave item).
   int run_keys(const std::string& source, const std::string& options = "");
+  // Compiles the key source (kept as desk.keys) into a desk's script; *keys, when
+  // asked, the number of keys it holds. False when it does not compile.
+  bool compile(const std::string& source, const std::string& desk, size_t* keys = nullptr);
+  // The ledger check of the installation on the run day; 0 when it agrees.
+  int check_ledger();
+  // What the last ledger check said.
+  std::string ledger_listing() const { return read_text(dir_.file("check.txt")); }
   std::vector<Row> rows(const std::string& table, const std::string& directory = "DATA");
   // The row whose first field is key; empty when there is none.
   Row find(const std::string& table, const std::string& key, const std::string& directory = "DATA");
