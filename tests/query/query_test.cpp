@@ -20,6 +20,7 @@
 #include "tests/support/installation.h"
 #include "tests/support/key_list.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/table_cell.h"
 
 namespace {
 
@@ -39,39 +40,7 @@ std::string utf8(const char* gb) {
 void keep_result(const char*, const char* table, const char* const* labels, int16_t count) {
   Result r;
   for (int i = 0; i < count; ++i) r.labels.push_back(labels[i]);
-  TableHandle t;
-  RecordHandle b;
-  if (table_open(table, &t, 0, 0) != 0) return;
-  recbuf_open(t, &b);
-  short fields = 0;
-  table_field_count(t, &fields);
-  for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
-    record_get(t, b);
-    std::vector<std::string> row;
-    for (short f = 1; f <= fields; ++f) {
-      char type[8] = {};
-      field_type(t, f, sizeof type, type);
-      char text[64] = {};
-      if (type[0] == 'A') {
-        get_alpha(b, f, sizeof text, text);
-      } else if (type[0] == 'S') {
-        short v = 0;
-        get_short(b, f, &v);
-        std::snprintf(text, sizeof text, "%d", v);
-      } else if (type[0] == 'D') {
-        DateValue v = 0;
-        get_date(b, f, &v);
-        std::snprintf(text, sizeof text, "%d", v);
-      } else {
-        double v = 0;
-        get_double(b, f, &v);
-        std::snprintf(text, sizeof text, "%g", v);
-      }
-      row.push_back(text);
-    }
-    r.rows.push_back(row);
-  }
-  table_close(t);
+  if (!table_texts(table, &r.rows)) return;
   g_results.push_back(r);
 }
 
