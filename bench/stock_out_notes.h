@@ -1,11 +1,17 @@
 // The stock-out note layout of the installation, as the query and statistics
 // benchmarks build it, with its ENGCH entries, the day numbers of its dates,
-// the filling of one note and the engine's bare scan of a table of them.
+// the filling of one note, the engine's bare scan of a table of them and the
+// start of a run in its folder.
 #pragma once
-#include <cstring>
-#include "bench/bench_clock.h"
-#include "platform/engine/engine.h"
+#include <unistd.h>
 
+#include <cstring>
+#include <string>
+
+#include "bench/bench_clock.h"
+#include "platform/bgi/graphics.h"
+#include "platform/clock/clock.h"
+#include "platform/engine/engine.h"
 #include "tables/table_directory.h"
 
 inline const char* const kNoteNames[] = {"OUTNOTENO", "GOODSNO",  "GOODNAME", "GOODSPEC", "OUTPRICE", "OUTNUM",
@@ -86,4 +92,16 @@ inline double bare_scan(const char* program, const char* table) {
   const double seconds = now() - start;
   table_close(t);
   return seconds;
+}
+
+// The run's start in dir: the virtual clock, the graphics mode (the
+// computations draw their turning sign), the engine and ENGCH.
+inline void start_note_bench(const char* program, const std::string& dir, bool goods_coded) {
+  check_or_exit(chdir(dir.c_str()) == 0, program, "chdir");
+  clock_use_virtual(true);
+  bgi_register_linked_driver();
+  int driver = kBgiDetect, mode = 0;
+  bgi_init_graph(&driver, &mode, "");
+  check_or_exit(engine_init() == 0, program, "engine_init");
+  make_note_engch(program, goods_coded);
 }

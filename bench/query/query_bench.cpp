@@ -19,8 +19,6 @@
 
 #include "bench/bench_clock.h"
 #include "bench/stock_out_notes.h"
-#include "platform/bgi/graphics.h"
-#include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
 #include "query/query.h"
 #include "tables/table_directory.h"
@@ -58,8 +56,6 @@ std::string built_dot() {
 enum : int { kClient = 12, kQuantity = 6, kOutDate = 9, kNoteNo = 1, kGoodName = 3, kAmount = 10 };
 
 DateValue day(int y, int m, int d) { return note_day(kProgram, y, m, d); }
-
-void make_engch() { make_note_engch(kProgram, false); }
 
 void make_notes(int count) {
   const char* name = table_name(kStockOut);
@@ -189,13 +185,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-query-bench: no glyph file DOT, the turning sign is blank\n");
   else
     check(symlink(dot.c_str(), (dir + "/DOT").c_str()) == 0, "DOT link");
-  check(chdir(dir.c_str()) == 0, "chdir");
-  clock_use_virtual(true);
-  bgi_register_linked_driver();
-  int driver = kBgiDetect, mode = 0;
-  bgi_init_graph(&driver, &mode, "");
-  check(engine_init() == 0, "engine_init");
-  make_engch();
+  start_note_bench(kProgram, dir, false);
   const std::string file = dir + "/" + table_name(kStockOut) + ".DB";
 
   // Memory at a tenth of the notes, then the measured run over all of them.

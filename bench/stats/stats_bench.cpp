@@ -19,8 +19,6 @@
 
 #include "bench/bench_clock.h"
 #include "bench/stock_out_notes.h"
-#include "platform/bgi/graphics.h"
-#include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
 #include "stats/compute.h"
 #include "stats/number_text.h"
@@ -44,8 +42,6 @@ std::string goods_no(int i) {
 }
 
 DateValue day(int y, int m, int d) { return note_day(kProgram, y, m, d); }
-
-void make_engch() { make_note_engch(kProgram, true); }
 
 void make_goods() {
   const char* names[] = {"GOODSNO", "GOODNAME"};
@@ -141,13 +137,7 @@ int main(int argc, char** argv) {
     check(mkdtemp(tmpl) != nullptr, "mkdtemp");
     dir = tmpl;
   }
-  check(chdir(dir.c_str()) == 0, "chdir");
-  clock_use_virtual(true);
-  bgi_register_linked_driver();
-  int driver = kBgiDetect, mode = 0;
-  bgi_init_graph(&driver, &mode, "");
-  check(engine_init() == 0, "engine_init");
-  make_engch();
+  start_note_bench(kProgram, dir, true);
   make_goods();
   make_notes(kStockOut);
   make_notes(kTmpTable);
