@@ -1,8 +1,6 @@
 // The universal and the conditional query on a demo installation, keys in,
 // the result table read back when it is filled and the saved sets afterwards.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -17,6 +15,7 @@
 #include "query/saved_conditions.h"
 #include "screen/key_source.h"
 #include "tables/table_directory.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/installation.h"
 #include "tests/support/key_list.h"
 #include "tests/support/screen_text.h"
@@ -325,22 +324,15 @@ TEST_F(QueryRun, AFullDiskWhileTheResultIsWrittenLeavesNoResultTable) {
   }
   ASSERT_EQ(0, engine_end_bulk(t));
   ASSERT_EQ(0, table_close(t));
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction old = {};
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit before = {};
-  getrlimit(RLIMIT_FSIZE, &before);
-  rlimit small = before;
-  small.rlim_cur = 256 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
   // Every field shown, so the result grows past the limit.
   std::vector<uint16_t> k = {kKeyEsc};
   for (int i = 0; i < 17; ++i) k = k + std::vector<uint16_t>{kKeyEnter, kKeyDown};
   k = k + std::vector<uint16_t>{kKeyEsc, kKeyEnter, kKeyEnter};
-  const int16_t result = universal(kStockOut, k);
-  setrlimit(RLIMIT_FSIZE, &before);
-  sigaction(SIGXFSZ, &old, nullptr);
+  int16_t result = 0;
+  {
+    FileSizeLimit full(256 * 1024);
+    result = universal(kStockOut, k);
+  }
   EXPECT_EQ(1, result);
   bool engine_error = false;
   for (const Shot& s : g_shots) engine_error = engine_error || !s.error.empty();
