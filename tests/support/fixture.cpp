@@ -15,8 +15,10 @@
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/engine/engine.h"
 #include "platform/vga/vga.h"
 #include "screen/key_source.h"
+#include "tables/table_directory.h"
 #include "tests/support/screen_text.h"
 
 TempDir::TempDir() {
@@ -101,6 +103,18 @@ void ScreenTest::TearDown() {
   set_calculator_runner(nullptr);
   set_help_runner(nullptr);
   if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
+}
+
+void EngineScreenTest::SetUp() {
+  ScreenTest::SetUp();
+  reset_table_directory();
+  short rc = engine_init();
+  ASSERT_TRUE(rc == 0 || rc == 82) << rc;
+}
+
+void EngineScreenTest::TearDown() {
+  engine_exit();
+  ScreenTest::TearDown();
 }
 
 void ScreenTest::script_keys(const std::vector<uint16_t>& keys) {

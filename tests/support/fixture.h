@@ -38,6 +38,14 @@ class ScreenTest : public ::testing::Test {
   std::string old_cwd_;
 };
 
+// A screen test with the table engine running (a test may have started it
+// already) and the built-in table directory; the engine stops afterwards.
+class EngineScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Key codes as the bytes of a key file: low byte, then high byte.
 std::vector<uint8_t> key_bytes(const std::vector<uint16_t>& keys);
 // Writes bytes to a file; false on failure.
