@@ -28,8 +28,7 @@ TEST_F(LedgerCheck, DemoInstallationAgreesAsBuiltAndAfterTheStockTour) {
   EXPECT_EQ(0, check(&listing)) << listing;
   EXPECT_NE(std::string::npos, listing.find("ledger agrees")) << listing;
   ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour stock --replace >/dev/null"));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script 2>/dev/null"));
+  ASSERT_EQ(0, run_program());
   EXPECT_EQ(0, check(&listing)) << listing;
 }
 

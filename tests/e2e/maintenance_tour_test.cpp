@@ -11,10 +11,7 @@ namespace {
 
 class MaintenanceTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour maintenance >/dev/null"));
-  }
+  void SetUp() override { install_tour("maintenance"); }
 };
 
 TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
@@ -23,9 +20,8 @@ TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
   const std::vector<Row> notes = rows("OUPTSTOR");
   std::string shots = dir_.file("shots"), gif = dir_.file("run.gif");
   ASSERT_EQ(0, run_command("mkdir -p " + shots));
-  EXPECT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --operator-keys " +
-                           install_ + "/OPERATOR.TUR --screenshots " + shots + " --record " + gif + " 2>/dev/null"));
+  EXPECT_EQ(0,
+            run_program("--operator-keys " + install_ + "/OPERATOR.TUR --screenshots " + shots + " --record " + gif));
   // The backup holds the March notes, record for record.
   std::vector<Row> march;
   for (const Row& n : notes)

@@ -25,10 +25,7 @@ int count_files(const std::string& dir, const std::string& ending) {
 
 class QueryTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour query >/dev/null"));
-  }
+  void SetUp() override { install_tour("query"); }
 };
 
 TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
@@ -38,9 +35,7 @@ TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
   ASSERT_EQ(0, run_command("mkdir -p " + shots + " " + results));
   // A result an earlier run left there stays; this run's are numbered on after it.
   ASSERT_TRUE(write_file(results + "/query-0000.csv", {'e', 'a', 'r', 'l', 'y', '\n'}));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --screenshots " + shots +
-                           " --results " + results + " 2>/dev/null"));
+  ASSERT_EQ(0, run_program("--screenshots " + shots + " --results " + results));
   // The universal query: more than 10, from 1 March, a customer with 百货 or 商场.
   std::vector<std::string> first = lines(results + "/query-0001.csv");
   ASSERT_EQ(19u, first.size());

@@ -68,8 +68,7 @@ double cell_number(const std::string& text) { return std::strtod(text.c_str(), n
 class StatisticsTour : public StockRun {
  protected:
   void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour statistics >/dev/null"));
+    install_tour("statistics");
     std::vector<uint8_t> script = read_file_bytes(install_ + "/STOREDOC.TUR");
     EXPECT_LE(script.size(), 2047u);
     results_ = dir_.file("results");

@@ -62,6 +62,15 @@ void StockRun::SetUp() {
   ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " >/dev/null"));
 }
 
+void StockRun::install_tour(const std::string& tour) {
+  install_ = dir_.file("inst");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour " + tour + " >/dev/null"));
+}
+
+int StockRun::run_program(const std::string& options) {
+  return run_command(bin_path("storedoc") + " --dir " + install_ + kDeskRun + " " + options + " 2>/dev/null");
+}
+
 void StockRun::import_rows(const std::string& table, const std::string& csv) {
   std::string file = dir_.file("import.csv");
   std::ofstream(file, std::ios::binary) << csv;
@@ -71,7 +80,7 @@ void StockRun::import_rows(const std::string& table, const std::string& csv) {
 
 int StockRun::run_keys(const std::string& source, const std::string& options) {
   if (!compile(source, install_)) return -2;
-  return run_command(bin_path("storedoc") + " --dir " + install_ + kDeskRun + " " + options + " 2>/dev/null");
+  return run_program(options);
 }
 
 bool StockRun::compile(const std::string& source, const std::string& desk, size_t* keys) {

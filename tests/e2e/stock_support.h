@@ -29,6 +29,12 @@ void make_desk_sharing_tables(const std::string& installation, const std::string
 class StockRun : public ::testing::Test {
  protected:
   void SetUp() override;
+  // The installation of a demonstration instead (the installer's --tour): its
+  // tables and its key script; a test that starts from one calls it in SetUp.
+  void install_tour(const std::string& tour);
+  // The program on the installation's key script, headless on the run day, with
+  // these options and its errors left out; its exit code.
+  int run_program(const std::string& options = "");
   // Appends CSV rows (header first, UTF-8) to a table of DATA/.
   void import_rows(const std::string& table, const std::string& csv);
   // Compiles the key source into the installation's script and runs the program;

@@ -8,14 +8,7 @@ namespace {
 
 class StockTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour stock >/dev/null"));
-  }
-  int run_tour(const std::string& options) {
-    return run_command(bin_path("storedoc") + " --dir " + install_ +
-                       " --headless --virtual-clock --date 2026-12-22 --stop-after-script " + options + " 2>/dev/null");
-  }
+  void SetUp() override { install_tour("stock"); }
 };
 
 TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
@@ -24,7 +17,7 @@ TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   Row lamp_before = find("STORE", "JD0005");
   std::string shots = dir_.file("shots");
   ASSERT_EQ(0, run_command("mkdir -p " + shots));
-  ASSERT_EQ(0, run_tour("--screenshots " + shots));
+  ASSERT_EQ(0, run_program("--screenshots " + shots));
   // A stock-in note that covered the shortage of 8, then deleted: stock and shortage are back.
   EXPECT_TRUE(find("INCOSTOR", "RK261201").empty());
   EXPECT_EQ(0, number(find("STORE", "JD0007"), "STOCKNUM"));
