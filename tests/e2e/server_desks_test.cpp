@@ -21,7 +21,9 @@ const std::string kRun = std::string(kDeskRun) + " >/dev/null 2>&1";
 // Stock-in notes of one unit of the staples WJ0009 (stock 856, limits 135 and
 // 1352): with the 200 notes of four desks it stays between the limits, so no
 // note gets their box.
-std::string notes_of(char prefix, int count) { return stock_in_notes(prefix, count, "WJ0009"); }
+std::string notes_of(char prefix, int count, const std::string& then = "") {
+  return stock_in_notes(prefix, count, "WJ0009", then);
+}
 
 class ServerDesks : public StockRun {
  protected:
@@ -71,8 +73,8 @@ TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
 // back with it; once the lock is gone Esc and "y" store it whole, once.
 TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0009"), "STOCKNUM");
-  std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
+  // The note gets the busy box, then it is saved again.
+  const std::string keys = notes_of('A', 1, "keys Enter Esc 'y'\n");
   ASSERT_TRUE(compile(keys, install_));
   const std::string shots = dir_.file("shots");
   {

@@ -128,14 +128,14 @@ std::string note_keys(char menu, const std::string& number, const std::string& g
          price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
 }
 
-std::string stock_in_notes(char prefix, int count, const std::string& goods) {
+std::string stock_in_notes(char prefix, int count, const std::string& goods, const std::string& then) {
   std::string keys;
   for (int n = 1; n <= count; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "%c%02d", prefix, n);
     keys += note_keys('1', number, goods, "2", "1");
   }
-  return keys + "keys '7' '4'\n";
+  return keys + then + "keys '7' '4'\n";
 }
 
 void make_desk_sharing_tables(const std::string& installation, const std::string& desk) {

@@ -20,8 +20,9 @@ constexpr char kDeskRun[] = " --headless --virtual-clock --date 2026-12-22 --sto
 std::string note_keys(char menu, const std::string& number, const std::string& goods, const std::string& price,
                       const std::string& quantity);
 // Stock-in notes of one unit of the goods at the price 2, numbered prefix01 to
-// prefix<count>, then the leave item.
-std::string stock_in_notes(char prefix, int count, const std::string& goods);
+// prefix<count>, then the keys of then (the answers to a box the last note
+// gets) and the leave item.
+std::string stock_in_notes(char prefix, int count, const std::string& goods, const std::string& then = "");
 // A desk of its own beside the installation: its files copied, its table folders
 // the installation's own (linked).
 void make_desk_sharing_tables(const std::string& installation, const std::string& desk);

@@ -64,7 +64,9 @@ class TwoPrograms : public StockRun {
 };
 
 // Stock-in notes of one unit of the ruler WJ0003 (stock 238, highest limit 436).
-std::string notes_of(char prefix, int count) { return stock_in_notes(prefix, count, "WJ0003"); }
+std::string notes_of(char prefix, int count, const std::string& then = "") {
+  return stock_in_notes(prefix, count, "WJ0003", then);
+}
 
 TEST_F(TwoPrograms, EnteringNotesOfTheSameGoodsLosesNoMovement) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
@@ -108,8 +110,8 @@ TEST_F(TwoPrograms, BothRunTheStockTourAtOnce) {
 // movement, the other gets the duplicate window and leaves with Esc and "n".
 TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
-  std::string keys = notes_of('D', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'n'\n");  // the duplicate window, then leave the form
+  // The note gets the duplicate window, then the form is left.
+  const std::string keys = notes_of('D', 1, "keys Enter Esc 'n'\n");
   ASSERT_TRUE(compile(keys, install_));
   ASSERT_TRUE(compile(keys, second_));
   run_both();
@@ -124,8 +126,8 @@ TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
 // once.
 TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
-  std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
+  // The note gets the busy box, then it is saved again.
+  const std::string keys = notes_of('A', 1, "keys Enter Esc 'y'\n");
   ASSERT_TRUE(compile(keys, install_));
   const std::string shots = dir_.file("shots");
   {
