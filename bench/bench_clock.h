@@ -5,7 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "tools/usage.h"
 
 inline double now() {
   timespec ts;
@@ -19,12 +20,4 @@ inline void check_or_exit(bool ok, const char* program, const char* what) {
     std::fprintf(stderr, "%s: %s failed\n", program, what);
     std::exit(1);
   }
-}
-
-// Asked for with --help or -h alone, the usage is an answer: on standard
-// output, and the run ends with 0. True when it was asked for.
-inline bool usage_asked(int argc, char** argv, const char* usage) {
-  if (argc != 2 || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0)) return false;
-  std::fputs(usage, stdout);
-  return true;
 }
