@@ -3,8 +3,6 @@
 // calculator and calendar; then its tables and its recording.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "tests/e2e/stock_support.h"
 
 namespace {
@@ -31,12 +29,7 @@ TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
   // The clearing was answered with Esc and the restore stopped at its first note.
   EXPECT_EQ(notes, rows("OUPTSTOR"));
   EXPECT_GT(read_file_bytes(gif).size(), 1000u);
-  int pngs = 0;
-  if (DIR* d = opendir(shots.c_str())) {
-    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
-    closedir(d);
-  }
-  EXPECT_GT(pngs, 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 // The same tour in a window (on a virtual X server), as scripts/demo.sh runs it

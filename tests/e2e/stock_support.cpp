@@ -1,5 +1,6 @@
 #include "tests/e2e/stock_support.h"
 
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,16 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
     records.push_back(record);
   }
   return records;
+}
+
+// The names of the folder's entries; none for a folder that is not there.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
 }
 
 }  // namespace
@@ -187,4 +198,17 @@ bool wait_for_file(const std::string& path, double limit_s) {
     usleep(10000);
   }
   return access(path.c_str(), F_OK) == 0;
+}
+
+int files_ending(const std::string& dir, const std::string& ending) {
+  int n = 0;
+  for (const std::string& name : names_in(dir))
+    n += name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+  return n;
+}
+
+int files_starting(const std::string& dir, const std::string& start) {
+  int n = 0;
+  for (const std::string& name : names_in(dir)) n += name.rfind(start, 0) == 0;
+  return n;
 }

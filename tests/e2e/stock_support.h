@@ -83,5 +83,10 @@ class ProgramInBackground {
   pid_t pid_ = 0;
 };
 
+// How many files of the folder have names that end with ending (that start
+// with start); 0 for a folder that is not there.
+int files_ending(const std::string& dir, const std::string& ending);
+int files_starting(const std::string& dir, const std::string& start);
+
 // Waits up to limit_s seconds for a file to appear; true when it did.
 bool wait_for_file(const std::string& path, double limit_s);

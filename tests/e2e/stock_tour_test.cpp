@@ -2,8 +2,6 @@
 // built with --tour stock, then its tables and its recording.
 #include "tests/e2e/stock_support.h"
 
-#include <dirent.h>
-
 namespace {
 
 class StockTour : public StockRun {
@@ -54,12 +52,7 @@ TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   // And the books agree with the notes.
   EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >/dev/null"));
   // One screenshot per key read.
-  int pngs = 0;
-  if (DIR* d = opendir(shots.c_str())) {
-    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
-    closedir(d);
-  }
-  EXPECT_GT(pngs, 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 }  // namespace

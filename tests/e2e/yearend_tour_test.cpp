@@ -4,8 +4,6 @@
 // tour before its yearly reorganisation, to see what the quarterly one did.
 // The statistics of the stock-in notes, the stock, the shortages and the
 // losses come between.
-#include <dirent.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -160,12 +158,7 @@ TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsStatisticsAndYearlyReorgan
   EXPECT_EQ(108, number(ham_stock, "YEARBEG"));  // was 27
   EXPECT_EQ(0, check_ledger()) << ledger_listing();
 
-  int pngs = 0;
-  if (DIR* d = opendir(shots.c_str())) {
-    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
-    closedir(d);
-  }
-  EXPECT_GT(pngs, 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 TEST_F(YearEndTour, TheQuarterlyRunKeepsTheYearAndItsZeroStockGoods) {
