@@ -1,10 +1,12 @@
-// What every benchmark needs: a monotonic clock in seconds and the check that
-// ends the run at the first failure.
+// What every benchmark needs: a monotonic clock in seconds, the check that
+// ends the run at the first failure and the answer to --help.
 #pragma once
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "tools/usage.h"
 
 inline double now() {
   timespec ts;

@@ -151,6 +151,15 @@ void alternate(int n, E engine, R raw, double* te, double* tr) {
   }
 }
 
+// As alternate, the times of the n operations added to the engine's and raw's series.
+template <class E, class R>
+void measure(int n, E engine, R raw, Series* se, Series* sr) {
+  double te, tr;
+  alternate(n, engine, raw, &te, &tr);
+  se->add(te, n);
+  sr->add(tr, n);
+}
+
 void row(int records, const char* what, const Series& e, const Series& r) {
   std::printf("%8d  %-42s %10.2f %10.2f %10.2f %10.2f %6.2f\n", records, what, e.median(), e.min(), r.median(), r.min(),
               e.median() / r.median());
@@ -392,8 +401,7 @@ struct Bench {
         sqlite3_reset(rowid_of);
       }
       Sum a, b;
-      double te, tr;
-      alternate(
+      measure(
           kOps,
           [&](int i, int j) {
             for (; i < j; ++i) {
@@ -409,9 +417,7 @@ struct Bench {
               sqlite3_reset(fetch);
             }
           },
-          &te, &tr);
-      se.add(te, kOps);
-      sr.add(tr, kOps);
+          &se, &sr);
       check(a.value == b.value, "gotos agree");
     }
     sqlite3_finalize(rowid_of);
@@ -433,8 +439,7 @@ struct Bench {
       std::vector<std::string> codes;
       for (int k : keys) codes.push_back(code_of(k));
       Sum a, b;
-      double te, tr;
-      alternate(
+      measure(
           kOps,
           [&](int i, int j) {
             for (; i < j; ++i) {
@@ -452,9 +457,7 @@ struct Bench {
               sqlite3_reset(st);
             }
           },
-          &te, &tr);
-      se.add(te, kOps);
-      sr.add(tr, kOps);
+          &se, &sr);
       check(a.value == b.value, "searches agree");
     }
     sqlite3_finalize(st);
@@ -480,8 +483,7 @@ struct Bench {
       Sum a, b;
       int day = 728000 + pick(0, 2999);
       std::string last;
-      double te, tr;
-      alternate(
+      measure(
           kOps,
           [&](int i, int j) {
             if (i == 0) {
@@ -507,9 +509,7 @@ struct Bench {
               sqlite3_reset(st);
             }
           },
-          &te, &tr);
-      se.add(te, kOps);
-      sr.add(tr, kOps);
+          &se, &sr);
       check(a.value == b.value, "field searches agree");
     }
     sqlite3_finalize(st);
@@ -707,11 +707,8 @@ struct Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n", stdout);
+  if (usage_asked(argc, argv, "usage: storedoc-bench [--records N]... [--runs R] [--dir DIR] [--only NAME]\n"))
     return 0;
-  }
   std::vector<int> sizes;
   int runs = 5;
   std::string dir, only;

@@ -71,17 +71,10 @@ int16_t PrintReport::write_paged(const CaptionBlock* captions) {
   return write_pages(captions, {kPrintPageLines, true, captions == nullptr}, &page_count_);
 }
 
-int16_t PrintReport::write_body() { return write_paged(nullptr); }
-
-int16_t PrintReport::write_body_captioned(const CaptionBlock& captions) { return write_paged(&captions); }
-
 int16_t PrintReport::report_write(const CaptionBlock* captions) {
   page_count_ = 0;
   if (measure(captions)) return 1;
-  if (open_report_files()) return 1;
-  int16_t failed = captions ? write_body_captioned(*captions) : write_body();
-  if (close_report_files()) failed = 1;
-  return failed;
+  return write_report_files(captions);
 }
 
 int16_t PrintReport::print(const CaptionBlock* captions) {

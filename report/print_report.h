@@ -14,9 +14,6 @@ class PrintReport : public Report {
   int16_t report_print();
   int16_t report_print_captioned(const CaptionBlock& captions);
 
-  int16_t write_body() override;
-  int16_t write_body_captioned(const CaptionBlock& captions) override;
-
   // Measures, splits and writes the part files, then closes the table; the files
   // stay until the report goes (the table tool reads them). captions may be null.
   int16_t report_write(const CaptionBlock* captions);
@@ -31,10 +28,10 @@ class PrintReport : public Report {
  protected:
   int16_t write_built(LineKind kind, int32_t row, bool line_end) override;
   int16_t write_header(const CaptionBlock* captions) override;
+  int16_t write_paged(const CaptionBlock* captions) override;
 
  private:
   int16_t measure(const CaptionBlock* captions);
-  int16_t write_paged(const CaptionBlock* captions);
   // The full line split into one part line per file.
   int16_t write_split(const char* full, LineKind kind, bool line_end);
   int16_t print_report_parts();

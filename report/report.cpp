@@ -169,6 +169,13 @@ int16_t Report::open_report_files() {
   return 0;
 }
 
+int16_t Report::write_report_files(const CaptionBlock* captions) {
+  if (open_report_files()) return 1;
+  int16_t failed = write_paged(captions);
+  if (close_report_files()) failed = 1;
+  return failed;
+}
+
 int16_t Report::close_report_files() {
   int16_t failed = 0;
   for (int i = 0; i < kReportMaxParts; ++i) {

@@ -34,9 +34,6 @@ class Report {
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
 
-  virtual int16_t write_body() = 0;
-  virtual int16_t write_body_captioned(const CaptionBlock& captions) = 0;
-
   // One line of a kind into the line buffer, without its prefix; kind data
   // takes the current record of the record buffer. 0, or 1 after an error was
   // shown (146 when the line would be longer than 720 bytes).
@@ -64,6 +61,8 @@ class Report {
   virtual int16_t write_built(LineKind kind, int32_t row, bool line_end) = 0;
   // The lines that open every page: the captions or the top border, then the labels.
   virtual int16_t write_header(const CaptionBlock* captions) = 0;
+  // The whole report, in the pages of its kind, into the open files.
+  virtual int16_t write_paged(const CaptionBlock* captions) = 0;
   // The header, the table's records in their order, each page closed by the
   // bottom border and the next opened by the header again; *page_breaks counts
   // the breaks. 0, or 1 after an error was shown (156 beyond the last row number).
@@ -74,6 +73,8 @@ class Report {
   int16_t open_report_files();
   // Closes the files (143 when one cannot be closed) and the table.
   int16_t close_report_files();
+  // Opens the files, writes the pages and closes the files, after a failure too.
+  int16_t write_report_files(const CaptionBlock* captions);
   void delete_report_files();
   // The text and, with line_end, a line feed (CR LF on disk) into part file.
   int16_t write_text(int part, const char* text, bool line_end);

@@ -90,9 +90,7 @@ void ReportViewer::draw_page() {
       draw_row(row, false);
     }
   }
-  previous_top_ = top_line_;
-  previous_cursor_ = cursor_line_;
-  previous_offset_ = offset_;
+  remember();
 }
 
 void ReportViewer::remember() {

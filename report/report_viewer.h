@@ -39,6 +39,7 @@ class ReportViewer {
   int32_t record_of(int32_t line) const;
 
  private:
+  // What the screen shows now, against which the next draw_page repaints.
   void remember();
   void draw_row(int row, bool highlighted);
 

@@ -44,16 +44,9 @@ int16_t ScreenReport::write_paged(const CaptionBlock* captions) {
   return write_pages(captions, {kScreenPageLines, false, false}, &page_breaks);
 }
 
-int16_t ScreenReport::write_body() { return write_paged(nullptr); }
-
-int16_t ScreenReport::write_body_captioned(const CaptionBlock& captions) { return write_paged(&captions); }
-
 int16_t ScreenReport::report_write(const CaptionBlock* captions) {
   last_part_ = 0;
-  if (open_report_files()) return 1;
-  int16_t failed = captions ? write_body_captioned(*captions) : write_body();
-  if (close_report_files()) failed = 1;
-  return failed;
+  return write_report_files(captions);
 }
 
 int16_t ScreenReport::view(const CaptionBlock* captions) {

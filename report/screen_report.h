@@ -13,9 +13,6 @@ class ScreenReport : public Report {
   int16_t report_view();
   int16_t report_view_captioned(const CaptionBlock& captions);
 
-  int16_t write_body() override;
-  int16_t write_body_captioned(const CaptionBlock& captions) override;
-
   // Writes REPORT_0.FIL and closes the table, leaving the file until the
   // report goes (the table tool reads it). captions may be null.
   int16_t report_write(const CaptionBlock* captions);
@@ -23,9 +20,9 @@ class ScreenReport : public Report {
  protected:
   int16_t write_built(LineKind kind, int32_t row, bool line_end) override;
   int16_t write_header(const CaptionBlock* captions) override;
+  int16_t write_paged(const CaptionBlock* captions) override;
 
  private:
-  int16_t write_paged(const CaptionBlock* captions);
   int16_t browse_report(int header_lines);
   int16_t view(const CaptionBlock* captions);
 };

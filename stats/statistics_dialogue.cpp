@@ -85,6 +85,32 @@ int16_t field_by_label(const TableSchema& t, const char* text) {
   return -1;
 }
 
+// A field of the table chosen from the list of its labels, with the list's
+// keys on the hint line meanwhile. A label that names no field is the
+// chooser's error and the end; a field whose type is not one of types gets
+// the box of refusal and the list stays; take is given the field taken.
+int16_t pick_field(const TableSchema& t, const char* prompt, const char* const* items, int n, int16_t topic,
+                   const char* types, ErrorCode refusal, const std::function<void(int16_t)>& take) {
+  show_hint(kListHint);
+  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, prompt, items, n, topic,
+                         [&](int chosen) {
+                           const int16_t f = field_by_label(t, items[chosen]);
+                           if (f < 0) {
+                             show_error(kErrChooser);
+                             return Verdict::kFail;
+                           }
+                           const char type = t.fields[f - 1].type[0];
+                           if (type == '\0' || !std::strchr(types, type)) {
+                             show_error(refusal);
+                             return Verdict::kStay;
+                           }
+                           take(f);
+                           return Verdict::kTake;
+                         });
+  show_hint(" ");
+  return r;
+}
+
 }  // namespace
 
 void Statistics::show_marker(int16_t x, int16_t y) { window_text_opaque(dialogue_, x, y, kMarker, kWhite, kLightBlue); }
@@ -195,24 +221,8 @@ int16_t Statistics::choose_grouping_field() {
   int n = 0;
   for (int i = 0; i < field_count; ++i)
     if ((fields[i].type[0] == 'A' || fields[i].type[0] == 'D') && fields[i].kind != 'E') items[n++] = fields[i].label;
-  show_hint(kListHint);
-  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入按什么内容进行统计", items, n,
-                         kHelpGroupingField, [&](int chosen) {
-                           const int16_t f = field_by_label(*this, items[chosen]);
-                           if (f < 0) {
-                             show_error(kErrChooser);
-                             return Verdict::kFail;
-                           }
-                           const char type = fields[f - 1].type[0];
-                           if (type != 'A' && type != 'D') {
-                             show_error(kErrCannotGroupBy);
-                             return Verdict::kStay;
-                           }
-                           setup.grouping_field = f;
-                           return Verdict::kTake;
-                         });
-  show_hint(" ");
-  return r;
+  return pick_field(*this, "请输入按什么内容进行统计", items, n, kHelpGroupingField, "AD", kErrCannotGroupBy,
+                    [&](int16_t f) { setup.grouping_field = f; });
 }
 
 int16_t Statistics::choose_counted_fields() {
@@ -220,26 +230,12 @@ int16_t Statistics::choose_counted_fields() {
   int n = 0;
   for (int i = 0; i < field_count; ++i)
     if (fields[i].type[0] == '$' || fields[i].type[0] == 'N') items[n++] = fields[i].label;
-  show_hint(kListHint);
-  const int16_t r = pick({480, 72, 112, 234}, {8, 18, 8, 10}, {416, 306, 208, 36}, "请输入您要进行统计的内容", items, n,
-                         kHelpCountedFields, [&](int chosen) {
-                           const int16_t f = field_by_label(*this, items[chosen]);
-                           if (f < 0) {
-                             show_error(kErrChooser);
-                             return Verdict::kFail;
-                           }
-                           const char type = fields[f - 1].type[0];
-                           if (type != 'N' && type != '$') {
-                             show_error(kErrCannotSum);
-                             return Verdict::kStay;
-                           }
-                           setup.counted_fields[0] = f;
-                           setup.counted_fields[1] = -1;
-                           setup.extra_count = 0;
-                           return Verdict::kTake;
-                         });
-  show_hint(" ");
-  if (r) return 1;
+  if (pick_field(*this, "请输入您要进行统计的内容", items, n, kHelpCountedFields, "N$", kErrCannotSum, [&](int16_t f) {
+        setup.counted_fields[0] = f;
+        setup.counted_fields[1] = -1;
+        setup.extra_count = 0;
+      }))
+    return 1;
   const int16_t f = setup.counted_fields[0];
   // The field after a 'Y' field is summed too unless the answer is no (Esc and Enter sum both).
   if (fields[f - 1].kind == 'Y' && f < field_count) {

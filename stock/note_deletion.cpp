@@ -71,15 +71,8 @@ bool NoteDeletion::delete_and_take_back() {
     MovementResult result;
     if (takes_back) {
       StockUpdate stock(failure_);
-      StockFigures figures;
-      if (!stock.read_figures(note.goods, &figures)) return false;
-      MovementRequest request;
-      request.movement = movement;
-      request.quantity = note.quantity;
-      request.covered = note.covered;
-      request.price = note.price;
-      request.book_shortage = book_shortage;
-      result = stock_movement(figures, request);
+      const MovementRequest request{movement, note.quantity, note.covered, note.price, book_shortage};
+      if (!stock.work_out(note.goods, request, &result)) return false;
       if (result.asks_shortage && !asked) {
         unit.abandon();
         book_shortage = show_stock_message(kStockAskShortage) == 1;

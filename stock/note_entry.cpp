@@ -127,14 +127,9 @@ NoteEntry::Stored NoteEntry::store_note() {
     if (stock_kind != StockKind::kNone) {
       NoteValues values = note_values();
       StockUpdate stock(failure());
-      StockFigures figures;
-      if (!stock.read_figures(values.goods, &figures)) return Stored::kFailed;
-      MovementRequest request;
-      request.movement = movement;
-      request.quantity = values.quantity;
-      request.price = values.price;
-      request.book_shortage = book_shortage;
-      result = stock_movement(figures, request);
+      // A new note has covered no shortage yet.
+      const MovementRequest request{movement, values.quantity, 0, values.price, book_shortage};
+      if (!stock.work_out(values.goods, request, &result)) return Stored::kFailed;
       if (result.asks_shortage && !asked) {
         // Asked with the unit let go; the stock is read again afterwards.
         unit.abandon();

@@ -132,6 +132,13 @@ bool StockUpdate::write_shortage(const NoteValues& note, const MovementResult& r
   return true;
 }
 
+bool StockUpdate::work_out(const char* goods, const MovementRequest& request, MovementResult* result) {
+  StockFigures figures;
+  if (!read_figures(goods, &figures)) return false;
+  *result = stock_movement(figures, request);
+  return true;
+}
+
 bool StockUpdate::write(const NoteValues& note, const MovementResult& result) {
   if (result.store_changed && !write_store(note, result)) return false;
   if (result.shortage != ShortageWrite::kNone && !write_shortage(note, result)) return false;

@@ -24,8 +24,9 @@ class StockUpdate {
  public:
   explicit StockUpdate(FirstFailure& failure) : failure_(failure) {}
 
-  // The goods' stock, limits and shortage; false after a failure (shown).
-  bool read_figures(const char* goods, StockFigures* figures);
+  // The movement of the request on the goods' stock, limits and shortage as
+  // they stand; false after a failure (shown).
+  bool work_out(const char* goods, const MovementRequest& request, MovementResult* result);
   // Writes the movement's result: the goods' STORE record (refreshed from
   // GOODS) and its LACKGOOD record. false after a failure (shown).
   bool write(const NoteValues& note, const MovementResult& result);
@@ -34,6 +35,8 @@ class StockUpdate {
 
  private:
   enum class Found { kYes, kNo, kFailed };
+  // The goods' stock, limits and shortage; false after a failure (shown).
+  bool read_figures(const char* goods, StockFigures* figures);
   bool ok(ErrorCode code) { return failure_.ok(code); }
   // Searches goods in field 1 of the open table.
   Found find_goods(TableHandle table, RecordHandle record, const char* goods);

@@ -56,18 +56,6 @@ bool seeds_fit_tables() {
   return true;
 }
 
-// Builds a password from its seed and registers it; the password lives only here.
-bool register_password(const char* seed_key) {
-  char seed[32] = {};
-  if (!settings_get(seed_key, seed, sizeof seed)) return false;
-  char password[32] = {};
-  make_table_password(seed, password, sizeof password);
-  (void)password_add(password);
-  std::memset(password, 0, sizeof password);
-  std::memset(seed, 0, sizeof seed);
-  return true;
-}
-
 // Reads field 2 of CONFIG records 3, 4 and 5; false after the first failure (shown).
 bool read_directories(char slots[3][kTableEntrySize]) {
   OpenTable config;
@@ -103,8 +91,7 @@ const char* table_name(TableId id) {
 
 void load_configuration() {
   ensure_built_in();
-  bool seeds = register_password("password_seed_1");
-  seeds = register_password("password_seed_2") && seeds;
+  const bool seeds = register_table_passwords();
   // Without the settings file, or with seeds that are not the tables' own, no
   // protected table opens: one message at the start says so and names the file,
   // in place of an error box at every table.

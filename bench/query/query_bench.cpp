@@ -19,8 +19,6 @@
 
 #include "bench/bench_clock.h"
 #include "bench/stock_out_notes.h"
-#include "platform/bgi/graphics.h"
-#include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
 #include "query/query.h"
 #include "tables/table_directory.h"
@@ -59,8 +57,6 @@ enum : int { kClient = 12, kQuantity = 6, kOutDate = 9, kNoteNo = 1, kGoodName =
 
 DateValue day(int y, int m, int d) { return note_day(kProgram, y, m, d); }
 
-void make_engch() { make_note_engch(kProgram, false); }
-
 void make_notes(int count) {
   const char* name = table_name(kStockOut);
   // Keyed by the note number, as the installation's notes are; the numbers
@@ -77,23 +73,7 @@ void make_notes(int count) {
     std::snprintf(client, sizeof client, "client%02u-of-the-trade", static_cast<unsigned>(random() % 50));
     const double price = 1 + random() % 97 * 0.25, num = 1 + random() % 40;
     const DateValue date = day(2026, 1 + static_cast<int>(random() % 12), 1 + static_cast<int>(random() % 28));
-    put_alpha(r, 1, no);
-    put_alpha(r, 2, goods);
-    put_alpha(r, 3, goods);
-    put_alpha(r, 4, "500ml 24");
-    put_double(r, 5, price);
-    put_double(r, 6, num);
-    put_double(r, 7, num);
-    put_date(r, 8, date);
-    put_date(r, 9, date);
-    put_double(r, 10, price * num);
-    put_alpha(r, 11, "box");
-    put_alpha(r, 12, client);
-    put_alpha(r, 13, "cash");
-    put_double(r, 14, 100);
-    put_alpha(r, 15, "by road");
-    put_alpha(r, 16, "handler");
-    put_alpha(r, 17, "");
+    put_note(r, {no, goods, goods, price, num, date, client});
     check(record_append(t, r) == 0, "notes append");
   }
   check(engine_end_bulk(t) == 0, "notes commit");
@@ -180,19 +160,6 @@ std::vector<std::string> tmptable_numbers() {
   return out;
 }
 
-// The engine alone: every note read, nothing done with it.
-double bare_scan() {
-  TableHandle t;
-  RecordHandle r;
-  check(table_open(table_name(kStockOut), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "scan open");
-  const double start = now();
-  short code = record_first(t);
-  while (code == 0 && record_get(t, r) == 0) code = record_next(t);
-  const double seconds = now() - start;
-  table_close(t);
-  return seconds;
-}
-
 double least(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
 
 double median(std::vector<double> v) {
@@ -204,11 +171,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-query-bench [--records N] [--runs R]\n", stdout);
-    return 0;
-  }
+  if (usage_asked(argc, argv, "usage: storedoc-query-bench [--records N] [--runs R]\n")) return 0;
   int notes = kNotes, runs = 5;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--records") == 0) notes = std::atoi(argv[i + 1]);
@@ -222,13 +185,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "storedoc-query-bench: no glyph file DOT, the turning sign is blank\n");
   else
     check(symlink(dot.c_str(), (dir + "/DOT").c_str()) == 0, "DOT link");
-  check(chdir(dir.c_str()) == 0, "chdir");
-  clock_use_virtual(true);
-  bgi_register_linked_driver();
-  int driver = kBgiDetect, mode = 0;
-  bgi_init_graph(&driver, &mode, "");
-  check(engine_init() == 0, "engine_init");
-  make_engch();
+  start_note_bench(kProgram, dir, false);
   const std::string file = dir + "/" + table_name(kStockOut) + ".DB";
 
   // Memory at a tenth of the notes, then the measured run over all of them.
@@ -249,7 +206,7 @@ int main(int argc, char** argv) {
     if (got != expected) std::fprintf(stderr, "TMPTABLE %zu records, SQLite %zu\n", got.size(), expected.size());
     check(got == expected, "the result agreeing with SQLite's");
   }
-  const double bare = bare_scan();
+  const double bare = bare_scan(kProgram, table_name(kStockOut));
 
   std::printf(
       "storedoc-query-bench: universal query over %d stock-out notes: customer contains \"client1\",\n"

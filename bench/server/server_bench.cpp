@@ -414,11 +414,8 @@ struct Bench {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-server-bench [--server URL] [--records N] [--runs R] [--no-pin]\n", stdout);
+  if (usage_asked(argc, argv, "usage: storedoc-server-bench [--server URL] [--records N] [--runs R] [--no-pin]\n"))
     return 0;
-  }
   std::string server;
   if (const char* env = std::getenv("STOREDOC_TEST_SERVER")) server = env;
   Bench b;

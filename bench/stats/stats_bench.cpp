@@ -19,8 +19,6 @@
 
 #include "bench/bench_clock.h"
 #include "bench/stock_out_notes.h"
-#include "platform/bgi/graphics.h"
-#include "platform/clock/clock.h"
 #include "platform/engine/engine.h"
 #include "stats/compute.h"
 #include "stats/number_text.h"
@@ -44,8 +42,6 @@ std::string goods_no(int i) {
 }
 
 DateValue day(int y, int m, int d) { return note_day(kProgram, y, m, d); }
-
-void make_engch() { make_note_engch(kProgram, true); }
 
 void make_goods() {
   const char* names[] = {"GOODSNO", "GOODNAME"};
@@ -80,23 +76,7 @@ void make_notes(TableId id) {
     int months[3], seasons = 0;
     for (int m = g % 5; m < 12; m += 5) months[seasons++] = m + 1;
     DateValue date = day(2026, months[random() % seasons], 1 + static_cast<int>(random() % 28));
-    put_alpha(r, 1, no);
-    put_alpha(r, 2, goods_no(g).c_str());
-    put_alpha(r, 3, ("goods " + goods_no(g)).c_str());
-    put_alpha(r, 4, "500ml 24");
-    put_double(r, 5, price);
-    put_double(r, 6, num);
-    put_double(r, 7, num);
-    put_date(r, 8, date);
-    put_date(r, 9, date);
-    put_double(r, 10, price * num);
-    put_alpha(r, 11, "box");
-    put_alpha(r, 12, "a client of the trade");
-    put_alpha(r, 13, "cash");
-    put_double(r, 14, 100);
-    put_alpha(r, 15, "by road");
-    put_alpha(r, 16, "handler");
-    put_alpha(r, 17, "");
+    put_note(r, {no, goods_no(g).c_str(), ("goods " + goods_no(g)).c_str(), price, num, date, "a client of the trade"});
     check(record_append(t, r) == 0, "notes append");
   }
   check(engine_end_bulk(t) == 0, "notes commit");
@@ -146,27 +126,10 @@ Sums sqlite_group_by(const std::string& file, const StatisticsSetup& s, double* 
   return out;
 }
 
-// The engine alone: every note read, nothing done with it.
-double bare_scan() {
-  TableHandle t;
-  RecordHandle r;
-  check(table_open(table_name(kTmpTable), &t, 0, 0) == 0 && recbuf_open(t, &r) == 0, "scan open");
-  double start = now();
-  short code = record_first(t);
-  while (code == 0 && record_get(t, r) == 0) code = record_next(t);
-  double seconds = now() - start;
-  table_close(t);
-  return seconds;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-stats-bench [DIR]\n", stdout);
-    return 0;
-  }
+  if (usage_asked(argc, argv, "usage: storedoc-stats-bench [DIR]\n")) return 0;
   std::string dir = argc > 1 ? argv[1] : "";
   char tmpl[] = "/tmp/storedoc-stats-bench-XXXXXX";
   bool own_dir = dir.empty();
@@ -174,13 +137,7 @@ int main(int argc, char** argv) {
     check(mkdtemp(tmpl) != nullptr, "mkdtemp");
     dir = tmpl;
   }
-  check(chdir(dir.c_str()) == 0, "chdir");
-  clock_use_virtual(true);
-  bgi_register_linked_driver();
-  int driver = kBgiDetect, mode = 0;
-  bgi_init_graph(&driver, &mode, "");
-  check(engine_init() == 0, "engine_init");
-  make_engch();
+  start_note_bench(kProgram, dir, true);
   make_goods();
   make_notes(kStockOut);
   make_notes(kTmpTable);
@@ -208,7 +165,7 @@ int main(int argc, char** argv) {
   start = now();
   check(group_rows_sum(s, &again, nullptr) == 0, "group_rows_sum");
   double pass = now() - start;
-  double bare = bare_scan();
+  double bare = bare_scan(kProgram, table_name(kTmpTable));
 
   double theirs = 0;
   Sums expected = sqlite_group_by(dir + "/" + table_name(kTmpTable) + ".DB", s, &theirs);

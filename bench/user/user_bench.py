@@ -247,6 +247,25 @@ def summary(values):
     return min(values), statistics.median(values)
 
 
+def sums_differ(ours, theirs):
+    return ours.keys() != theirs.keys() or any(abs(ours[k] - theirs[k]) > 1e-6 * abs(theirs[k]) for k in ours)
+
+
+def work_rows(where, n, times, other, results):
+    """The table rows of the query and the statistics at n notes, each printed as it is made: the
+    program's times less its start-up beside the other side's times ("shell" or "psql")."""
+    start_up = statistics.median(times["leave"])
+    rows = []
+    for work_name, mine, result in (("universal query", "query", results[0]),
+                                    ("statistics by goods", "stats", results[1])):
+        qmin, qmed = summary([t - start_up for t in times[mine]])
+        smin, smed = summary(times[f"{other} {mine}"])
+        rows.append(f"| {work_name}{where} | {n} | {result} | {qmin:.3f} | {qmed:.3f} | {smin:.3f} | {smed:.3f} "
+                    f"| {qmed / smed:.2f} |")
+        print(rows[-1], f"(start-up {start_up:.3f} s)", flush=True)
+    return rows
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default="build")
@@ -286,8 +305,7 @@ def main():
             run_program(build, inst, stats_tur, stats_results)
             run_shell(copy, shell_stats_sql("s"))
             our_sums, their_sums = program_sums(stats_results), shell_sums(copy, "s")
-            if our_sums.keys() != their_sums.keys() or any(
-                    abs(our_sums[k] - their_sums[k]) > 1e-6 * abs(their_sums[k]) for k in our_sums):
+            if sums_differ(our_sums, their_sums):
                 sys.exit(f"{n} notes: the program's sums ({len(our_sums)} goods) differ from the shell's "
                          f"({len(their_sums)})")
             times = {k: [] for k in ("leave", "query", "shell query", "shell sort", "stats", "shell stats")}
@@ -301,14 +319,8 @@ def main():
                 times["stats"].append(run_program(build, inst, stats_tur))
                 times["shell stats"].append(run_shell(copy, shell_stats_sql("s")))
                 shell_sums(copy, "s")
+            lines += work_rows("", n, times, "shell", (len(ours), len(our_sums)))
             start_up = statistics.median(times["leave"])
-            for work_name, mine, shell, result in (("universal query", "query", "shell query", len(ours)),
-                                                   ("statistics by goods", "stats", "shell stats", len(our_sums))):
-                qmin, qmed = summary([t - start_up for t in times[mine]])
-                smin, smed = summary(times[shell])
-                lines.append(f"| {work_name} | {n} | {result} | {qmin:.3f} | {qmed:.3f} | {smin:.3f} | {smed:.3f} "
-                             f"| {qmed / smed:.2f} |")
-                print(lines[-1], f"(start-up {start_up:.3f} s)", flush=True)
             smin, smed = summary(times["shell sort"])
             qmed = statistics.median([t - start_up for t in times["query"]])
             sort_lines.append(f"| universal query, sqlite3 ORDER BY +key | {n} | {smin:.3f} | {smed:.3f} | "
@@ -328,8 +340,7 @@ def main():
                 run_program(build, srv, stats_tur, stats_results)
                 run_psql(db_url, psql_stats_sql("s"))
                 our_sums, their_sums = program_sums(stats_results), psql_sums(db_url, "s")
-                if our_sums.keys() != their_sums.keys() or any(
-                        abs(our_sums[k] - their_sums[k]) > 1e-6 * abs(their_sums[k]) for k in our_sums):
+                if sums_differ(our_sums, their_sums):
                     sys.exit(f"{n} notes on the server: the program's sums differ from psql's")
                 times = {k: [] for k in ("leave", "query", "psql query", "stats", "psql stats")}
                 for _ in range(args.runs):
@@ -340,14 +351,7 @@ def main():
                     times["stats"].append(run_program(build, srv, stats_tur))
                     times["psql stats"].append(run_psql(db_url, psql_stats_sql("s")))
                     run_psql(db_url, "DROP TABLE s")
-                start_up = statistics.median(times["leave"])
-                for work_name, mine, shell, result in (("universal query", "query", "psql query", len(ours)),
-                                                       ("statistics by goods", "stats", "psql stats", len(our_sums))):
-                    qmin, qmed = summary([t - start_up for t in times[mine]])
-                    smin, smed = summary(times[shell])
-                    server_lines.append(f"| {work_name}, server | {n} | {result} | {qmin:.3f} | {qmed:.3f} | "
-                                        f"{smin:.3f} | {smed:.3f} | {qmed / smed:.2f} |")
-                    print(server_lines[-1], f"(start-up {start_up:.3f} s)", flush=True)
+                server_lines += work_rows(", server", n, times, "psql", (len(ours), len(our_sums)))
         print()
         print("| work | notes | result | storedoc min s | median s | sqlite3 min s | median s | ratio of medians |")
         print("|---|---:|---:|---:|---:|---:|---:|---:|")

@@ -22,20 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-double seconds_now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-const char kOptions[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script";
 // A desk that waits for another's lock waits the busy timeout, 3 s; the box
 // stays open twice as long, and a little more.
 constexpr double kBusySeconds = 3;
@@ -43,12 +29,6 @@ constexpr double kHoldSeconds = 2 * kBusySeconds + 0.5;
 // Keys at the box that leave it open: F2 opens the calculator, which answers Esc
 // at once without operator keys. The desk is stopped while it reads them.
 constexpr int kHoldKeys = 40;
-
-std::string note(char menu, const std::string& number, const std::string& goods, const std::string& price,
-                 const std::string& quantity) {
-  return std::string("keys '") + menu + "' '1'\ntype " + number + "\nkeys Down\ntype " + goods + "\nkeys Down\ntype " +
-         price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
-}
 
 // One box the desk holds open, and what the other desks store meanwhile: a note
 // of the box's goods (with the keys of the boxes it gets itself) and one of
@@ -83,26 +63,9 @@ class DeskAtABox : public StockRun, public ::testing::WithParamInterface<bool> {
         continue;
       }
       // The same table folders, a key script of its own.
-      fs::create_directories(desks_.back());
-      for (const auto& entry : fs::directory_iterator(install_)) {
-        fs::path target = fs::path(desks_.back()) / entry.path().filename();
-        if (entry.is_directory())
-          fs::create_directory_symlink(entry.path(), target);
-        else
-          fs::copy_file(entry.path(), target);
-      }
+      make_desk_sharing_tables(install_, desks_.back());
     }
   }
-  bool compile(const std::string& source, const std::string& desk, size_t* keys = nullptr) {
-    std::string file = desk + ".keys";
-    std::ofstream(file, std::ios::binary) << source;
-    std::string script = desk + "/STOREDOC.TUR";
-    if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + script + " >/dev/null 2>&1") != 0)
-      return false;
-    if (keys) *keys = fs::file_size(script) / 2;  // two bytes a key (no captions, no Chinese)
-    return true;
-  }
-
   bool server_ = false;
   TestDatabase db_;
   std::vector<std::string> desks_;
@@ -124,13 +87,14 @@ TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
   // JD0004: stock 41, lowest limit 5. JD0012 is not in STORE. WJ0009 stays
   // between its limits.
   const Box boxes[] = {
-      {"not enough stock", note('2', "H1", "JD0004", "58", "9999"), "keys Enter\n", "JD0004", '2', "58",
+      {"not enough stock", note_keys('2', "H1", "JD0004", "58", "9999"), "keys Enter\n", "JD0004", '2', "58",
        "keys Enter Enter\n"},
       {"alarm limit", "", "keys Enter\n", "JD0004", '2', "58", "keys Enter Enter\n"},
-      {"new goods", note('1', "H3", "JD0012", "85", "5"), "keys Enter\n", "JD0012", '1', "85", "keys Enter\n"},
-      {"shortage question", note('2', "H4", "JD0012", "85", "2"), "keys 'n'\n", "JD0012", '1', "85", "keys Enter\n"},
-      {"duplicate number", note('1', "RK260001", "WJ0009", "1.6", "1"), "keys Enter Esc 'n'\n", "WJ0009", '1', "1.6",
-       ""},
+      {"new goods", note_keys('1', "H3", "JD0012", "85", "5"), "keys Enter\n", "JD0012", '1', "85", "keys Enter\n"},
+      {"shortage question", note_keys('2', "H4", "JD0012", "85", "2"), "keys 'n'\n", "JD0012", '1', "85",
+       "keys Enter\n"},
+      {"duplicate number", note_keys('1', "RK260001", "WJ0009", "1.6", "1"), "keys Enter Esc 'n'\n", "WJ0009", '1',
+       "1.6", ""},
       {"take-back question", "keys '1' '2'\ntype H3\nkeys Enter 'y'\n", "keys 'n'\n", "JD0012", '1', "85",
        "keys Enter\n"},
       {"zero-stock question", "keys '3' '3' '1'\n", "keys" + keep_all + "\n", "JD0007", '1', "228", "", "3"},
@@ -151,7 +115,7 @@ TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
   ASSERT_TRUE(compile(holder, install_));
 
   const std::string shots = dir_.file("shots");
-  ProgramInBackground desk(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kOptions + " >" +
+  ProgramInBackground desk(bin_path("storedoc") + " --dir " + install_ + " --screenshots " + shots + kDeskRun + " >" +
                            dir_.file("desk0.txt") + " 2>&1");
   std::vector<std::string> stored;
   for (size_t w = 0; w < std::size(boxes); ++w) {
@@ -165,12 +129,12 @@ TEST_P(DeskAtABox, OtherDesksStoreTheirNotesWhileABoxIsOpen) {
     for (size_t d = 0; d < desks_.size(); ++d) {
       std::string same = "O" + std::to_string(w) + std::to_string(d) + "A";
       std::string other = "O" + std::to_string(w) + std::to_string(d) + "B";
-      std::string keys = note(b.same_menu, same, b.same_goods, b.same_price, b.same_quantity) + b.same_keys +
-                         note('1', other, "WJ0009", "1.6", "1") + "keys '7' '4'\n";
+      std::string keys = note_keys(b.same_menu, same, b.same_goods, b.same_price, b.same_quantity) + b.same_keys +
+                         note_keys('1', other, "WJ0009", "1.6", "1") + "keys '7' '4'\n";
       ASSERT_TRUE(compile(keys, desks_[d]));
       stored.push_back(same);
       stored.push_back(other);
-      all += "(" + bin_path("storedoc") + " --dir " + desks_[d] + kOptions + " >/dev/null 2>&1; echo $? >" + desks_[d] +
+      all += "(" + bin_path("storedoc") + " --dir " + desks_[d] + kDeskRun + " >/dev/null 2>&1; echo $? >" + desks_[d] +
              ".rc) & ";
     }
     EXPECT_EQ(0, run_command(all + "wait)"));

@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 constexpr int kDesks = 4;
 const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script";
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // What a desk leaves outside the installation: its results, its spool and its
 // PDF, by relative name. The PDF's creation time is the clock's, not the run's.
 std::map<std::string, std::string> outputs_of(const std::string& dir) {

@@ -67,13 +67,6 @@ pid_t start_tour(const Tour& tour, const std::string& install) {
   return pid;
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A table as the table tool exports it (its unit journals settled), or "" when it is not there.
 std::string exported(const std::string& install, const std::string& table) {
   if (!fs::exists(install + "/" + table + ".DB")) return "";

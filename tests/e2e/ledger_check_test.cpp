@@ -14,10 +14,7 @@ class LedgerCheck : public StockRun {
   int check(std::string* listing, const std::string& date = "2026-12-22") {
     std::string file = dir_.file("check.txt");
     int rc = run_command(bin_path("storedoc-table") + " check " + install_ + " " + date + " >" + file + " 2>&1");
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    *listing = s.str();
+    *listing = read_text(file);
     return rc;
   }
   // Changes a table file behind the program's back, as a lost write would leave it.
@@ -31,8 +28,7 @@ TEST_F(LedgerCheck, DemoInstallationAgreesAsBuiltAndAfterTheStockTour) {
   EXPECT_EQ(0, check(&listing)) << listing;
   EXPECT_NE(std::string::npos, listing.find("ledger agrees")) << listing;
   ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour stock --replace >/dev/null"));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script 2>/dev/null"));
+  ASSERT_EQ(0, run_program());
   EXPECT_EQ(0, check(&listing)) << listing;
 }
 

@@ -3,18 +3,13 @@
 // calculator and calendar; then its tables and its recording.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "tests/e2e/stock_support.h"
 
 namespace {
 
 class MaintenanceTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour maintenance >/dev/null"));
-  }
+  void SetUp() override { install_tour("maintenance"); }
 };
 
 TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
@@ -23,9 +18,8 @@ TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
   const std::vector<Row> notes = rows("OUPTSTOR");
   std::string shots = dir_.file("shots"), gif = dir_.file("run.gif");
   ASSERT_EQ(0, run_command("mkdir -p " + shots));
-  EXPECT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --operator-keys " +
-                           install_ + "/OPERATOR.TUR --screenshots " + shots + " --record " + gif + " 2>/dev/null"));
+  EXPECT_EQ(0,
+            run_program("--operator-keys " + install_ + "/OPERATOR.TUR --screenshots " + shots + " --record " + gif));
   // The backup holds the March notes, record for record.
   std::vector<Row> march;
   for (const Row& n : notes)
@@ -35,12 +29,7 @@ TEST_F(MaintenanceTour, BacksUpMarchRefusesTheClearingAndTheRestoreAndLeaves) {
   // The clearing was answered with Esc and the restore stopped at its first note.
   EXPECT_EQ(notes, rows("OUPTSTOR"));
   EXPECT_GT(read_file_bytes(gif).size(), 1000u);
-  int pngs = 0;
-  if (DIR* d = opendir(shots.c_str())) {
-    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
-    closedir(d);
-  }
-  EXPECT_GT(pngs, 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 // The same tour in a window (on a virtual X server), as scripts/demo.sh runs it

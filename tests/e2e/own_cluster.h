@@ -14,13 +14,6 @@
 
 #include "tests/support/fixture.h"
 
-inline std::string cluster_file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The command that stops the cluster and removes the test's folder, for the
 // signal handler (which may only use what it finds ready).
 inline char g_stop_command[2048];
@@ -57,13 +50,13 @@ class OwnCluster {
     for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &action, &g_old_actions[i]);
     std::string url_file = dir + "/cluster.url", env_file = dir + "/cluster.env";
     if (run_command(script("start") + " >" + url_file + " 2>&1") != 0) {
-      why_ = cluster_file_text(url_file);
+      why_ = read_text(url_file);
       return;
     }
-    url_ = cluster_file_text(url_file);
+    url_ = read_text(url_file);
     while (!url_.empty() && url_.back() == '\n') url_.pop_back();
     if (run_command(script("env") + " >" + env_file) != 0) return;
-    std::istringstream lines(cluster_file_text(env_file));
+    std::istringstream lines(read_text(env_file));
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("export PGPASSFILE=", 0) == 0) passfile_ = line.substr(18);
   }

@@ -1,7 +1,6 @@
 // The query demonstration from start to end: headless on a fresh installation
 // built with --tour query, with its results written as CSV, then the saved
 // queries, the printout and the recording.
-#include <dirent.h>
 
 #include <fstream>
 
@@ -11,24 +10,9 @@ namespace {
 
 std::vector<std::string> lines(const std::string& path) { return results_csv_lines(path); }
 
-int count_files(const std::string& dir, const std::string& ending) {
-  int n = 0;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      n += name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-    }
-    closedir(d);
-  }
-  return n;
-}
-
 class QueryTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour query >/dev/null"));
-  }
+  void SetUp() override { install_tour("query"); }
 };
 
 TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
@@ -38,9 +22,7 @@ TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
   ASSERT_EQ(0, run_command("mkdir -p " + shots + " " + results));
   // A result an earlier run left there stays; this run's are numbered on after it.
   ASSERT_TRUE(write_file(results + "/query-0000.csv", {'e', 'a', 'r', 'l', 'y', '\n'}));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --screenshots " + shots +
-                           " --results " + results + " 2>/dev/null"));
+  ASSERT_EQ(0, run_program("--screenshots " + shots + " --results " + results));
   // The universal query: more than 10, from 1 March, a customer with 百货 or 商场.
   std::vector<std::string> first = lines(results + "/query-0001.csv");
   ASSERT_EQ(19u, first.size());
@@ -53,7 +35,7 @@ TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
   for (size_t i = 1; i < second.size(); ++i) EXPECT_NE(std::string::npos, second[i].find(u8"绍兴百货大楼"));
   // The stock without a condition: every goods.
   std::vector<std::string> stock = lines(results + "/query-0003.csv");
-  EXPECT_EQ(4, count_files(results, ".csv"));
+  EXPECT_EQ(4, files_ending(results, ".csv"));
   EXPECT_EQ(std::vector<uint8_t>({'e', 'a', 'r', 'l', 'y', '\n'}), read_file_bytes(results + "/query-0000.csv"));
   EXPECT_EQ(rows("STORE").size() + 1, stock.size());
   EXPECT_EQ(u8"商品编号,品名,规格,存放地点", stock[0]);
@@ -70,7 +52,7 @@ TEST_F(QueryTour, RunsToTheLeaveItemWithEveryResultKept) {
   EXPECT_FALSE(read_file_bytes(install_ + "/PRINTER.PDF").empty());
   EXPECT_TRUE(read_file_bytes(install_ + "/TMPTABLE.DB").empty());
   EXPECT_TRUE(read_file_bytes(install_ + "/REPORT_0.FIL").empty());
-  EXPECT_GT(count_files(shots, ".png"), 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 }  // namespace

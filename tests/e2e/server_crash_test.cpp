@@ -25,25 +25,6 @@
 
 namespace {
 
-// Seconds on the monotonic clock.
-double seconds_now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string note_keys(const char* number) {
-  return std::string("keys '1' '1'\ntype ") + number +
-         "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\nkeys Esc 'y'\n";
-}
-
 class ServerCrash : public StockRun {
  protected:
   void SetUp() override {
@@ -76,9 +57,9 @@ TEST_F(ServerCrash, NoteCutByTheServerStoppingComesBackAndIsStoredOnce) {
   // form comes back. The cursor keys in its first field give the server time
   // to come back (the keys come at the demonstration's pace, on the real
   // clock); then Esc and "y" store the note, then the second note.
-  std::string keys = note_keys("A01") + "keys Enter\n";
+  std::string keys = note_keys('1', "A01", "WJ0003", "2", "1") + "keys Enter\n";
   for (int i = 0; i < 8; ++i) keys += "keys Right Left\n";
-  keys += "keys Esc 'y'\n" + note_keys("A02") + "keys '7' '4'\n";
+  keys += "keys Esc 'y'\n" + note_keys('1', "A02", "WJ0003", "2", "1") + "keys '7' '4'\n";
   std::string file = dir_.file("keys.txt");
   std::ofstream(file, std::ios::binary) << keys;
   ASSERT_EQ(0, run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ +

@@ -16,35 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Seconds on the monotonic clock.
-double seconds_now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1";
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const std::string kRun = std::string(kDeskRun) + " >/dev/null 2>&1";
 
 // Stock-in notes of one unit of the staples WJ0009 (stock 856, limits 135 and
 // 1352): with the 200 notes of four desks it stays between the limits, so no
 // note gets their box.
-std::string notes_of(char prefix, int count) {
-  std::string keys;
-  for (int n = 1; n <= count; ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%c%02d", prefix, n);
-    keys += std::string("keys '1' '1'\ntype ") + number +
-            "\nkeys Down\ntype WJ0009\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
-            "keys Esc 'y'\n";
-  }
-  return keys + "keys '7' '4'\n";
+std::string notes_of(char prefix, int count, const std::string& then = "") {
+  return stock_in_notes(prefix, count, "WJ0009", then);
 }
 
 class ServerDesks : public StockRun {
@@ -59,16 +37,6 @@ class ServerDesks : public StockRun {
       desks_.push_back(dir_.file("desk" + std::to_string(d)));
       fs::copy(install_, desks_.back(), fs::copy_options::recursive);
     }
-  }
-  bool compile(const std::string& source, const std::string& desk) {
-    std::string file = desk + ".keys";
-    std::ofstream(file, std::ios::binary) << source;
-    return run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + desk +
-                       "/STOREDOC.TUR >/dev/null 2>&1") == 0;
-  }
-  int check_ledger() {
-    return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
-                       " 2>&1");
   }
   TestDatabase db_;
   std::vector<std::string> desks_;
@@ -96,7 +64,7 @@ TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
       for (const Row& r : notes) stored = stored || r.at("#key") == number_text;
       EXPECT_TRUE(stored) << number_text;
     }
-  EXPECT_EQ(0, check_ledger()) << read_text(dir_.file("check.txt"));
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
   std::printf("four desks, 50 notes each: %.1f s\n", seconds);
 }
 
@@ -105,8 +73,8 @@ TEST_F(ServerDesks, FourDesksEnteringNotesOfTheSameGoodsLoseNoMovement) {
 // back with it; once the lock is gone Esc and "y" store it whole, once.
 TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0009"), "STOCKNUM");
-  std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
+  // The note gets the busy box, then it is saved again.
+  const std::string keys = notes_of('A', 1, "keys Enter Esc 'y'\n");
   ASSERT_TRUE(compile(keys, install_));
   const std::string shots = dir_.file("shots");
   {
@@ -127,7 +95,7 @@ TEST_F(ServerDesks, ADeskHeldTooLongGetsTheBusyBoxAndKeepsTheNote) {
   }
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
   EXPECT_EQ(before + 1, number(find("STORE", "WJ0009"), "STOCKNUM"));
-  EXPECT_EQ(0, check_ledger()) << read_text(dir_.file("check.txt"));
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 }
 
 }  // namespace

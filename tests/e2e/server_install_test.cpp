@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 const char kUnreachable[] = "postgresql://desk@127.0.0.1:1/stock";
 const char kWithPassword[] = "postgresql://desk:s3cret@127.0.0.1:1/stock";
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 mode_t mode_of(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;

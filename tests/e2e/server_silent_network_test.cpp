@@ -21,12 +21,6 @@
 
 namespace {
 
-double seconds_now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
 // The calling thread in a network namespace of its own (only the loopback
 // device, brought up) from construction; back in the one it came from when the
 // holder goes. Programs it starts meanwhile live in the new one.
@@ -92,7 +86,7 @@ TEST(ServerSilentNetwork, TheDeskSaysSoWithinSecondsAndStoresTheNoteOnceTheNetwo
     auto stock = [&]() {
       const std::string file = dir.file("store.csv");
       if (run_command(bin_path("storedoc-table") + " export " + install + "/DATA/STORE " + file) != 0) return -1.0;
-      const std::string text = cluster_file_text(file);
+      const std::string text = read_text(file);
       size_t at = text.find("\nWJ0003,");
       if (at == std::string::npos) return -1.0;
       // STOCKNUM is the 21st field.
@@ -135,12 +129,12 @@ TEST(ServerSilentNetwork, TheDeskSaysSoWithinSecondsAndStoresTheNoteOnceTheNetwo
     if (boxed) {
       EXPECT_EQ(0, kill(desk.pid(), SIGCONT));
     }
-    EXPECT_EQ(0, desk.wait()) << cluster_file_text(dir.file("desk.txt"));
+    EXPECT_EQ(0, desk.wait()) << read_text(dir.file("desk.txt"));
     std::printf("the lost server shown %.1f s after the network went silent\n", said);
     EXPECT_EQ(before + 1, stock());
     EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install + " 2026-12-22 >" +
                              dir.file("check.txt") + " 2>&1"))
-        << cluster_file_text(dir.file("check.txt"));
+        << read_text(dir.file("check.txt"));
   }
 }
 

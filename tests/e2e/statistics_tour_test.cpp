@@ -2,7 +2,6 @@
 // installation built with --tour statistics, its result tables kept as CSV; the
 // sums of every statistics against what SQLite computes from the same notes,
 // and the saved statistics in STACOND and SSEACOND.
-#include <dirent.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -25,15 +24,6 @@ Table csv_cells(const std::string& path) {
     out.push_back(cells);
   }
   return out;
-}
-
-int count_files(const std::string& dir, const std::string& prefix) {
-  int n = 0;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) n += std::string(e->d_name).rfind(prefix, 0) == 0;
-    closedir(d);
-  }
-  return n;
 }
 
 // label -> sums, from SQL whose first column is the label; the dates of the
@@ -68,8 +58,7 @@ double cell_number(const std::string& text) { return std::strtod(text.c_str(), n
 class StatisticsTour : public StockRun {
  protected:
   void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour statistics >/dev/null"));
+    install_tour("statistics");
     std::vector<uint8_t> script = read_file_bytes(install_ + "/STOREDOC.TUR");
     EXPECT_LE(script.size(), 2047u);
     results_ = dir_.file("results");
@@ -116,8 +105,8 @@ class StatisticsTour : public StockRun {
 };
 
 TEST_F(StatisticsTour, EverySumAgreesWithSqliteAndTheStatisticsIsSaved) {
-  EXPECT_EQ(3, count_files(results_, "statistics-"));
-  EXPECT_EQ(4, count_files(results_, "chart-"));
+  EXPECT_EQ(3, files_starting(results_, "statistics-"));
+  EXPECT_EQ(4, files_starting(results_, "chart-"));
   // By goods, the quantity and the asked quantity, March beside February.
   const Table march = csv_cells(results_ + "/statistics-0000.csv");
   ASSERT_FALSE(march.empty());

@@ -26,12 +26,6 @@ std::string cutter_shortage(double quantity) {
          std::to_string(static_cast<int>(quantity)) + u8",11.2,2026-12-01,把,\n";
 }
 
-// Keys of a new note from the menus: number, goods, price, quantity, save.
-std::string note_keys(char menu, const std::string& number, const std::string& goods, const std::string& price,
-                      const std::string& quantity) {
-  return std::string("keys '") + menu + "' '1'\ntype " + number + "\nkeys Down\ntype " + goods + "\nkeys Down\ntype " +
-         price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
-}
 const char kLeave[] = "keys '7' '4'\n";
 
 class StockNotes : public StockRun {

@@ -1,10 +1,12 @@
 #include "tests/e2e/stock_support.h"
 
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,11 +56,14 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
   return records;
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+// The names of the folder's entries; none for a folder that is not there.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
 }
 
 }  // namespace
@@ -66,6 +71,15 @@ std::string read_text(const std::string& path) {
 void StockRun::SetUp() {
   install_ = dir_.file("inst");
   ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " >/dev/null"));
+}
+
+void StockRun::install_tour(const std::string& tour) {
+  install_ = dir_.file("inst");
+  ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour " + tour + " >/dev/null"));
+}
+
+int StockRun::run_program(const std::string& options) {
+  return run_command(bin_path("storedoc") + " --dir " + install_ + kDeskRun + " " + options + " 2>/dev/null");
 }
 
 void StockRun::import_rows(const std::string& table, const std::string& csv) {
@@ -76,13 +90,23 @@ void StockRun::import_rows(const std::string& table, const std::string& csv) {
 }
 
 int StockRun::run_keys(const std::string& source, const std::string& options) {
-  std::string file = dir_.file("keys.txt");
+  if (!compile(source, install_)) return -2;
+  return run_program(options);
+}
+
+bool StockRun::compile(const std::string& source, const std::string& desk, size_t* keys) {
+  const std::string file = desk + ".keys";
   std::ofstream(file, std::ios::binary) << source;
-  if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + install_ + "/STOREDOC.TUR >/dev/null") !=
-      0)
-    return -2;
-  return run_command(bin_path("storedoc") + " --dir " + install_ +
-                     " --headless --virtual-clock --date 2026-12-22 --stop-after-script " + options + " 2>/dev/null");
+  const std::string script = desk + "/STOREDOC.TUR";
+  if (run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + script + " >/dev/null") != 0)
+    return false;
+  if (keys) *keys = std::filesystem::file_size(script) / 2;  // two bytes a key (no captions, no Chinese)
+  return true;
+}
+
+int StockRun::check_ledger() {
+  return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
+                     " 2>&1");
 }
 
 std::vector<Row> StockRun::rows(const std::string& table, const std::string& directory) {
@@ -107,6 +131,34 @@ Row StockRun::find(const std::string& table, const std::string& key, const std::
   for (const Row& row : rows(table, directory))
     if (row.at("#key") == key) return row;
   return {};
+}
+
+std::string note_keys(char menu, const std::string& number, const std::string& goods, const std::string& price,
+                      const std::string& quantity) {
+  return std::string("keys '") + menu + "' '1'\ntype " + number + "\nkeys Down\ntype " + goods + "\nkeys Down\ntype " +
+         price + "\nkeys Down\ntype " + quantity + "\nkeys Esc 'y'\n";
+}
+
+std::string stock_in_notes(char prefix, int count, const std::string& goods, const std::string& then) {
+  std::string keys;
+  for (int n = 1; n <= count; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%c%02d", prefix, n);
+    keys += note_keys('1', number, goods, "2", "1");
+  }
+  return keys + then + "keys '7' '4'\n";
+}
+
+void make_desk_sharing_tables(const std::string& installation, const std::string& desk) {
+  namespace fs = std::filesystem;
+  fs::create_directories(desk);
+  for (const auto& entry : fs::directory_iterator(installation)) {
+    fs::path target = fs::path(desk) / entry.path().filename();
+    if (entry.is_directory())
+      fs::create_directory_symlink(entry.path(), target);
+    else
+      fs::copy_file(entry.path(), target);
+  }
 }
 
 double number(const Row& row, const std::string& field) {
@@ -146,4 +198,17 @@ bool wait_for_file(const std::string& path, double limit_s) {
     usleep(10000);
   }
   return access(path.c_str(), F_OK) == 0;
+}
+
+int files_ending(const std::string& dir, const std::string& ending) {
+  int n = 0;
+  for (const std::string& name : names_in(dir))
+    n += name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+  return n;
+}
+
+int files_starting(const std::string& dir, const std::string& start) {
+  int n = 0;
+  for (const std::string& name : names_in(dir)) n += name.rfind(start, 0) == 0;
+  return n;
 }

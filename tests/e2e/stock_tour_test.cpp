@@ -2,20 +2,11 @@
 // built with --tour stock, then its tables and its recording.
 #include "tests/e2e/stock_support.h"
 
-#include <dirent.h>
-
 namespace {
 
 class StockTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour stock >/dev/null"));
-  }
-  int run_tour(const std::string& options) {
-    return run_command(bin_path("storedoc") + " --dir " + install_ +
-                       " --headless --virtual-clock --date 2026-12-22 --stop-after-script " + options + " 2>/dev/null");
-  }
+  void SetUp() override { install_tour("stock"); }
 };
 
 TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
@@ -24,7 +15,7 @@ TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   Row lamp_before = find("STORE", "JD0005");
   std::string shots = dir_.file("shots");
   ASSERT_EQ(0, run_command("mkdir -p " + shots));
-  ASSERT_EQ(0, run_tour("--screenshots " + shots));
+  ASSERT_EQ(0, run_program("--screenshots " + shots));
   // A stock-in note that covered the shortage of 8, then deleted: stock and shortage are back.
   EXPECT_TRUE(find("INCOSTOR", "RK261201").empty());
   EXPECT_EQ(0, number(find("STORE", "JD0007"), "STOCKNUM"));
@@ -61,12 +52,7 @@ TEST_F(StockTour, RunsToTheLeaveItemAndLeavesEveryMovementInTheTables) {
   // And the books agree with the notes.
   EXPECT_EQ(0, run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >/dev/null"));
   // One screenshot per key read.
-  int pngs = 0;
-  if (DIR* d = opendir(shots.c_str())) {
-    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
-    closedir(d);
-  }
-  EXPECT_GT(pngs, 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 }  // namespace

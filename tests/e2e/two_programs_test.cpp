@@ -36,7 +36,7 @@ class TableWriteLock {
   bool held_ = false;
 };
 
-const char kRun[] = " --headless --virtual-clock --date 2026-12-22 --stop-after-script >/dev/null 2>&1";
+const std::string kRun = std::string(kDeskRun) + " >/dev/null 2>&1";
 
 class TwoPrograms : public StockRun {
  protected:
@@ -44,20 +44,7 @@ class TwoPrograms : public StockRun {
     StockRun::SetUp();
     second_ = dir_.file("second");
     // The second program's own directory: its own key script, the same tables.
-    fs::create_directories(second_);
-    for (const auto& entry : fs::directory_iterator(install_)) {
-      fs::path target = fs::path(second_) / entry.path().filename();
-      if (entry.is_directory())
-        fs::create_directory_symlink(entry.path(), target);
-      else
-        fs::copy_file(entry.path(), target);
-    }
-  }
-  bool compile(const std::string& source, const std::string& installation) {
-    std::string file = installation + ".keys";
-    std::ofstream(file, std::ios::binary) << source;
-    return run_command(bin_path("storedoc-keyscript") + " compile " + file + " " + installation +
-                       "/STOREDOC.TUR >/dev/null 2>&1") == 0;
+    make_desk_sharing_tables(install_, second_);
   }
   // Both programs at once, each on its own script.
   void run_both() {
@@ -65,17 +52,6 @@ class TwoPrograms : public StockRun {
     ASSERT_EQ(0, run_command("(" + program + " --dir " + install_ + kRun + " & " + program + " --dir " + second_ +
                              kRun + " & wait)"));
   }
-  int check_ledger() {
-    return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >" + dir_.file("check.txt") +
-                       " 2>&1");
-  }
-  std::string listing() {
-    std::ifstream in(dir_.file("check.txt"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   // How many records of table have key in their first field.
   size_t rows_with_key(const std::string& table, const std::string& key) {
     size_t n = 0;
@@ -88,16 +64,8 @@ class TwoPrograms : public StockRun {
 };
 
 // Stock-in notes of one unit of the ruler WJ0003 (stock 238, highest limit 436).
-std::string notes_of(char prefix, int count) {
-  std::string keys;
-  for (int n = 1; n <= count; ++n) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%c%02d", prefix, n);
-    keys += std::string("keys '1' '1'\ntype ") + number +
-            "\nkeys Down\ntype WJ0003\nkeys Down\ntype 2\nkeys Down\ntype 1\n"
-            "keys Esc 'y'\n";
-  }
-  return keys + "keys '7' '4'\n";
+std::string notes_of(char prefix, int count, const std::string& then = "") {
+  return stock_in_notes(prefix, count, "WJ0003", then);
 }
 
 TEST_F(TwoPrograms, EnteringNotesOfTheSameGoodsLosesNoMovement) {
@@ -113,14 +81,11 @@ TEST_F(TwoPrograms, EnteringNotesOfTheSameGoodsLosesNoMovement) {
       std::snprintf(number_text, sizeof number_text, "%c%02d", prefix, n);
       EXPECT_FALSE(find("INCOSTOR", number_text).empty()) << number_text;
     }
-  EXPECT_EQ(0, check_ledger()) << listing();
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 }
 
 TEST_F(TwoPrograms, BothRunTheStockTourAtOnce) {
-  std::ifstream in(source_path("data/tours/stock.txt"));
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string tour = s.str(), second_tour = tour;
+  std::string tour = read_text(source_path("data/tours/stock.txt")), second_tour = tour;
   // The second program's notes have numbers of their own, and it sets up a new
   // goods of its own (setting the stock of a goods by hand is no movement the
   // ledger could follow).
@@ -138,21 +103,21 @@ TEST_F(TwoPrograms, BothRunTheStockTourAtOnce) {
   for (const char* note : {"RK261202", "RK261302"}) EXPECT_FALSE(find("INCOSTOR", note).empty()) << note;
   for (const char* goods : {"JD0012", "JD0014"}) EXPECT_EQ(20, number(find("STORE", goods), "STOCKNUM")) << goods;
   for (const char* note : {"CK261201", "CK261301"}) EXPECT_FALSE(find("OUPTSTOR", note).empty()) << note;
-  EXPECT_EQ(0, check_ledger()) << listing();
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 }
 
 // Both programs enter a note of the same number at once: one stores it with its
 // movement, the other gets the duplicate window and leaves with Esc and "n".
 TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
-  std::string keys = notes_of('D', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'n'\n");  // the duplicate window, then leave the form
+  // The note gets the duplicate window, then the form is left.
+  const std::string keys = notes_of('D', 1, "keys Enter Esc 'n'\n");
   ASSERT_TRUE(compile(keys, install_));
   ASSERT_TRUE(compile(keys, second_));
   run_both();
   EXPECT_FALSE(find("INCOSTOR", "D01").empty());
   EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
-  EXPECT_EQ(0, check_ledger()) << listing();
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 }
 
 // Another program keeps STORE locked for longer than the busy timeout: the note
@@ -161,8 +126,8 @@ TEST_F(TwoPrograms, SameNumberAtOnceGivesTheDuplicateWindowNotAHalfNote) {
 // once.
 TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndKeepsTheNote) {
   const double before = number(find("STORE", "WJ0003"), "STOCKNUM");
-  std::string keys = notes_of('A', 1);
-  keys.insert(keys.rfind("keys '7' '4'"), "keys Enter Esc 'y'\n");  // the busy box, then the note again
+  // The note gets the busy box, then it is saved again.
+  const std::string keys = notes_of('A', 1, "keys Enter Esc 'y'\n");
   ASSERT_TRUE(compile(keys, install_));
   const std::string shots = dir_.file("shots");
   {
@@ -179,7 +144,7 @@ TEST_F(TwoPrograms, WaitingTooLongShowsTheBusyBoxAndKeepsTheNote) {
   EXPECT_FALSE(find("INCOSTOR", "A01").empty());
   EXPECT_EQ(1u, rows_with_key("INCOSTOR", "A01"));
   EXPECT_EQ(before + 1, number(find("STORE", "WJ0003"), "STOCKNUM"));
-  EXPECT_EQ(0, check_ledger()) << listing();
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 }
 
 TEST_F(TwoPrograms, ImportWhileTheProgramEntersNotesKeepsEverything) {
@@ -204,10 +169,7 @@ TEST_F(TwoPrograms, ImportWhileTheProgramEntersNotesKeepsEverything) {
     EXPECT_FALSE(find("INCOSTOR", number_text).empty()) << number_text;
   }
   // The imports waited for the program's units (and it for theirs): all are there.
-  std::ifstream log(dir_.file("imports.txt"));
-  std::stringstream l;
-  l << log.rdbuf();
-  std::string said = l.str();
+  std::string said = read_text(dir_.file("imports.txt"));
   for (int i = 1; i <= 6; ++i) {
     bool imported = !find("INCOSTOR", "IM" + std::to_string(i)).empty();
     EXPECT_TRUE(imported) << said;

@@ -4,8 +4,6 @@
 // tour before its yearly reorganisation, to see what the quarterly one did.
 // The statistics of the stock-in notes, the stock, the shortages and the
 // losses come between.
-#include <dirent.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -51,13 +49,7 @@ std::vector<Row> without(std::vector<Row> rows, const std::string& key) {
 
 class YearEndTour : public StockRun {
  protected:
-  void SetUp() override {
-    install_ = dir_.file("inst");
-    ASSERT_EQ(0, run_command(bin_path("storedoc-install") + " " + install_ + " --tour yearend >/dev/null"));
-  }
-  bool ledger_agrees() {
-    return run_command(bin_path("storedoc-table") + " check " + install_ + " 2026-12-22 >/dev/null") == 0;
-  }
+  void SetUp() override { install_tour("yearend"); }
 };
 
 TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsStatisticsAndYearlyReorganisation) {
@@ -66,9 +58,7 @@ TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsStatisticsAndYearlyReorgan
   const std::vector<Row> store = rows("STORE");
   const std::string shots = dir_.file("shots"), results = dir_.file("results");
   ASSERT_EQ(0, run_command("mkdir -p " + shots));
-  ASSERT_EQ(0, run_command(bin_path("storedoc") + " --dir " + install_ +
-                           " --headless --virtual-clock --date 2026-12-22 --stop-after-script --screenshots " + shots +
-                           " --results " + results + " 2>/dev/null"));
+  ASSERT_EQ(0, run_program("--screenshots " + shots + " --results " + results));
 
   // The saved query of the stock-in notes by goods: the four notes of SP0002.
   std::vector<std::string> ham, large, cold;
@@ -166,14 +156,9 @@ TEST_F(YearEndTour, RunsToTheLeaveItemWithTheDeletionsStatisticsAndYearlyReorgan
   }
   Row ham_stock = find("STORE", "SP0002");
   EXPECT_EQ(108, number(ham_stock, "YEARBEG"));  // was 27
-  EXPECT_TRUE(ledger_agrees());
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 
-  int pngs = 0;
-  if (DIR* d = opendir(shots.c_str())) {
-    while (dirent* e = readdir(d)) pngs += std::string(e->d_name).find(".png") != std::string::npos;
-    closedir(d);
-  }
-  EXPECT_GT(pngs, 100);
+  EXPECT_GT(files_ending(shots, ".png"), 100);
 }
 
 TEST_F(YearEndTour, TheQuarterlyRunKeepsTheYearAndItsZeroStockGoods) {
@@ -205,7 +190,7 @@ TEST_F(YearEndTour, TheQuarterlyRunKeepsTheYearAndItsZeroStockGoods) {
   EXPECT_EQ(0, number(ham, "QUARIN"));
   EXPECT_EQ(0, number(ham, "QUAROUT"));
   // The year's totals still follow from the notes.
-  EXPECT_TRUE(ledger_agrees());
+  EXPECT_EQ(0, check_ledger()) << ledger_listing();
 }
 
 }  // namespace

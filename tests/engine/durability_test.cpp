@@ -14,15 +14,10 @@
 
 #include "platform/engine/file/file_table.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/fixture.h"
 #include "tests/support/table_integrity.h"
 
 namespace {
-
-double seconds_now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // The child: appends numbered notes to both tables, reporting each success.
 [[noreturn]] void append_notes(const std::string& keyed, const std::string& unkeyed, int first, int write_fd) {

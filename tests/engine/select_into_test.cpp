@@ -126,7 +126,8 @@ class SelectInto : public EngineTest {
     table_close(t);
     return out;
   }
-  short run(TableHandle source, const Case& c) {
+  // The engine's filters of the case; they point into the case's parts.
+  static std::vector<EngineFilter> filters_of(const Case& c) {
     std::vector<EngineFilter> filters;
     for (const auto& [field, parts] : c.filters) {
       EngineFilter f;
@@ -136,6 +137,10 @@ class SelectInto : public EngineTest {
       f.parts = parts.data();
       filters.push_back(f);
     }
+    return filters;
+  }
+  short run(TableHandle source, const Case& c) {
+    const std::vector<EngineFilter> filters = filters_of(c);
     const FieldHandle shown[] = {kCode, kPrice};
     return table_select_into(source, name("OUT").c_str(), 2, shown, static_cast<short>(filters.size()), filters.data(),
                              0, nullptr, nullptr);
@@ -239,15 +244,7 @@ TEST_P(SelectInto, EveryCaseReadWhereTheRecordsAreGivesTheSameRecords) {
   open("SRC", &src, &r);
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.what);
-    std::vector<EngineFilter> filters;
-    for (const auto& [field, parts] : c.filters) {
-      EngineFilter f;
-      f.field = field;
-      f.text_size = c.text_size;
-      f.part_count = static_cast<short>(parts.size());
-      f.parts = parts.data();
-      filters.push_back(f);
-    }
+    const std::vector<EngineFilter> filters = filters_of(c);
     const FieldHandle shown[] = {kCode};
     for (bool any_order : {false, true}) {
       std::vector<std::string> seen;

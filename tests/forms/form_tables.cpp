@@ -7,18 +7,6 @@
 #include "platform/host/host.h"
 #include "platform/vga/vga.h"
 
-void FormTablesTest::SetUp() {
-  ScreenTest::SetUp();
-  reset_table_directory();
-  short rc = engine_init();
-  ASSERT_TRUE(rc == 0 || rc == 82) << rc;
-}
-
-void FormTablesTest::TearDown() {
-  engine_exit();
-  ScreenTest::TearDown();
-}
-
 void FormTablesTest::make_table(TableId id, const std::vector<std::string>& names,
                                 const std::vector<std::string>& types, const std::vector<std::vector<Cell>>& rows,
                                 bool keyed) {

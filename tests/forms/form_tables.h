@@ -17,11 +17,8 @@ struct EngchRow {
   const char* label;
 };
 
-class FormTablesTest : public ScreenTest {
+class FormTablesTest : public EngineScreenTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   // Creates the table of id (keyed on its first field when keyed) with these rows.
   void make_table(TableId id, const std::vector<std::string>& names, const std::vector<std::string>& types,
                   const std::vector<std::vector<Cell>>& rows, bool keyed = true);

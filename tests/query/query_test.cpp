@@ -1,8 +1,6 @@
 // The universal and the conditional query on a demo installation, keys in,
 // the result table read back when it is filled and the saved sets afterwards.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <string>
@@ -17,9 +15,11 @@
 #include "query/saved_conditions.h"
 #include "screen/key_source.h"
 #include "tables/table_directory.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/installation.h"
 #include "tests/support/key_list.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/table_cell.h"
 
 namespace {
 
@@ -39,39 +39,7 @@ std::string utf8(const char* gb) {
 void keep_result(const char*, const char* table, const char* const* labels, int16_t count) {
   Result r;
   for (int i = 0; i < count; ++i) r.labels.push_back(labels[i]);
-  TableHandle t;
-  RecordHandle b;
-  if (table_open(table, &t, 0, 0) != 0) return;
-  recbuf_open(t, &b);
-  short fields = 0;
-  table_field_count(t, &fields);
-  for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
-    record_get(t, b);
-    std::vector<std::string> row;
-    for (short f = 1; f <= fields; ++f) {
-      char type[8] = {};
-      field_type(t, f, sizeof type, type);
-      char text[64] = {};
-      if (type[0] == 'A') {
-        get_alpha(b, f, sizeof text, text);
-      } else if (type[0] == 'S') {
-        short v = 0;
-        get_short(b, f, &v);
-        std::snprintf(text, sizeof text, "%d", v);
-      } else if (type[0] == 'D') {
-        DateValue v = 0;
-        get_date(b, f, &v);
-        std::snprintf(text, sizeof text, "%d", v);
-      } else {
-        double v = 0;
-        get_double(b, f, &v);
-        std::snprintf(text, sizeof text, "%g", v);
-      }
-      row.push_back(text);
-    }
-    r.rows.push_back(row);
-  }
-  table_close(t);
+  if (!table_texts(table, &r.rows)) return;
   g_results.push_back(r);
 }
 
@@ -356,22 +324,15 @@ TEST_F(QueryRun, AFullDiskWhileTheResultIsWrittenLeavesNoResultTable) {
   }
   ASSERT_EQ(0, engine_end_bulk(t));
   ASSERT_EQ(0, table_close(t));
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction old = {};
-  sigaction(SIGXFSZ, &ignore, &old);
-  rlimit before = {};
-  getrlimit(RLIMIT_FSIZE, &before);
-  rlimit small = before;
-  small.rlim_cur = 256 * 1024;
-  setrlimit(RLIMIT_FSIZE, &small);
   // Every field shown, so the result grows past the limit.
   std::vector<uint16_t> k = {kKeyEsc};
   for (int i = 0; i < 17; ++i) k = k + std::vector<uint16_t>{kKeyEnter, kKeyDown};
   k = k + std::vector<uint16_t>{kKeyEsc, kKeyEnter, kKeyEnter};
-  const int16_t result = universal(kStockOut, k);
-  setrlimit(RLIMIT_FSIZE, &before);
-  sigaction(SIGXFSZ, &old, nullptr);
+  int16_t result = 0;
+  {
+    FileSizeLimit full(256 * 1024);
+    result = universal(kStockOut, k);
+  }
   EXPECT_EQ(1, result);
   bool engine_error = false;
   for (const Shot& s : g_shots) engine_error = engine_error || !s.error.empty();

@@ -52,6 +52,17 @@ class Printer : public ReportTest {
     recbuf_close(r);
     table_close(h);
   }
+  // TMPTABLE of four A40 columns, too wide for the printer's line, with one row
+  // of value + the column's number (or value alone, unnumbered).
+  void make_wide_table(const std::string& value, bool numbered) {
+    std::vector<Column> columns;
+    std::vector<Value> row;
+    for (int i = 0; i < 4; ++i) {
+      columns.push_back({"COLUMN" + std::string(1, static_cast<char>('A' + i)) + "X", "A40", u8"栏"});
+      row.push_back(A(numbered ? value + std::to_string(i) : value));
+    }
+    make_report_table(kTmpTable, columns, {row});
+  }
   void report_file(const std::string& text) {
     ASSERT_TRUE(write_file(dir_.file("REPORT_0.FIL"), std::vector<uint8_t>(text.begin(), text.end())));
   }
@@ -244,13 +255,7 @@ TEST_F(Printer, MissingFileIsReported) {
 
 TEST_F(Printer, EscAtAMessageEndsThePartAndTheNextPartStartsAfresh) {
   organisation(u8"青禾");
-  std::vector<Column> columns;
-  std::vector<Value> row;
-  for (int i = 0; i < 4; ++i) {
-    columns.push_back({"COLUMN" + std::string(1, static_cast<char>('A' + i)) + "X", "A40", u8"栏"});
-    row.push_back(A("v" + std::to_string(i)));
-  }
-  make_report_table(kTmpTable, columns, {row});
+  make_wide_table("v", true);
   // The wide-paper notice takes the first key; the first part's status check
   // finds no paper and takes Esc; the second part prints.
   script_keys({'x', kKeyEsc});
@@ -295,13 +300,7 @@ void take_progress(uint64_t, uint32_t wait_ms) {
 
 TEST_F(Printer, ProgressWindowNamesThePartAndThePage) {
   organisation(u8"青禾");
-  std::vector<Column> columns;
-  std::vector<Value> row;
-  for (int i = 0; i < 4; ++i) {
-    columns.push_back({"COLUMN" + std::string(1, static_cast<char>('A' + i)) + "X", "A40", u8"栏"});
-    row.push_back(A("v"));
-  }
-  make_report_table(kTmpTable, columns, {row});
+  make_wide_table("v", false);
   g_seen.clear();
   g_reads = 0;
   clock_set_wait_hook(take_progress);

@@ -38,18 +38,6 @@ std::string watched_text() {
   return t.substr(0, t.find_last_not_of(' ') + 1);
 }
 
-void ReportTest::SetUp() {
-  ScreenTest::SetUp();
-  reset_table_directory();
-  short rc = engine_init();
-  ASSERT_TRUE(rc == 0 || rc == 82) << rc;
-}
-
-void ReportTest::TearDown() {
-  engine_exit();
-  ScreenTest::TearDown();
-}
-
 std::string to_utf8(const std::string& gb) {
   std::string out;
   gb2312_to_utf8(gb, &out);

@@ -19,10 +19,8 @@ struct Column {
   std::string label;  // UTF-8
 };
 
-class ReportTest : public ScreenTest {
+class ReportTest : public EngineScreenTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
   // ENGCH with a label for every column, and the table of id with these rows.
   void make_report_table(TableId id, const std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows);
   // n rows of a small goods table (code, name, price, count, date).
@@ -38,8 +36,6 @@ class InstallationTest : public ReportTest {
   std::string install_;
 };
 
-// The lines of a report file in UTF-8 (CR LF or LF ends; the last line kept
-// whether it has a line end or not).
 // The text at a place of the screen (UTF-8) when the next key is read: what a
 // message box shows while it waits.
 void watch_text(int x, int y, int cells, uint8_t fg);
@@ -47,6 +43,8 @@ std::string watched_text();
 // The message of the error box at the next key read.
 inline void watch_error() { watch_text(280, 350, 36, 12); }
 
+// The lines of a report file in UTF-8 (CR LF or LF ends; the last line kept
+// whether it has a line end or not).
 std::vector<std::string> file_lines(const std::string& path);
 std::string to_utf8(const std::string& gb);
 std::string to_gb(const std::string& utf8);

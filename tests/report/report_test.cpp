@@ -2,8 +2,6 @@
 // the layout line by line, paging, the empty table, the refusals.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +13,7 @@
 #include "report/print_report.h"
 #include "report/screen_report.h"
 #include "tests/report/report_tables.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -152,18 +151,11 @@ TEST_F(Reports, AReportFileThatCannotBeClosedIsError143) {
     ScreenReport screen(kTmpTable, "goods");
     PrintReport print(kTmpTable, "goods");
     Report& report = printed ? static_cast<Report&>(print) : static_cast<Report&>(screen);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction old = {};
-    sigaction(SIGXFSZ, &ignore, &old);
-    rlimit before = {};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit small = before;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const int16_t result = printed ? print.report_write(nullptr) : screen.report_write(nullptr);
-    setrlimit(RLIMIT_FSIZE, &before);
-    sigaction(SIGXFSZ, &old, nullptr);
+    int16_t result = 0;
+    {
+      FileSizeLimit full(64);
+      result = printed ? print.report_write(nullptr) : screen.report_write(nullptr);
+    }
     EXPECT_EQ(1, result) << printed;
     EXPECT_EQ(kErrCannotCloseText, report.failure()) << printed;
   }

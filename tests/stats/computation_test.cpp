@@ -23,6 +23,10 @@ const std::vector<Note> kNotes = {
     {"XX99", "杂货", "赊销", 2026, 1, 25, 10, 70},
 };
 
+// January's quantities by the pay ways of the code table 24, every code listed.
+const std::vector<Record> kJanuaryByPayWay = {
+    {"现金", "6", "12%"}, {"赊销", "40", "80%"}, {"月结", "4", "8%"}, {"支票", "0", "0%"}, {"总    计", "50", "100%"}};
+
 class Computation : public StatsTablesTest {
  protected:
   void SetUp() override {
@@ -147,12 +151,7 @@ TEST_F(Computation, APeriodsFiguresDoNotDependOnTheComparison) {
 TEST_F(Computation, ACodeTableGroupingListsEveryCode) {
   ASSERT_EQ(0, compute_statistics(january(kPayWay), &result_));
   EXPECT_EQ((std::vector<std::string>{"PAYWAY A10", "OUTNUM0 A10", "Radio0 A6"}), result_types());
-  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"},
-                                 {"赊销", "40", "80%"},
-                                 {"月结", "4", "8%"},
-                                 {"支票", "0", "0%"},
-                                 {"总    计", "50", "100%"}}),
-            records());
+  EXPECT_EQ(kJanuaryByPayWay, records());
 }
 
 TEST_F(Computation, ARelatedTableGroupingTakesItsValuesInItsOwnOrder) {
@@ -179,12 +178,7 @@ TEST_F(Computation, ARelatedFieldThatIsACodeFieldListsEveryCode) {
   make_table(kGoods, {"GOODSNO", "GOODNAME", "PAYCODE"}, {"A8", "A24", "A10"}, {{A("SP01"), A("龙井"), A("现金")}});
   make_notes(kNotes);
   ASSERT_EQ(0, compute_statistics(january(kPayWay), &result_));
-  EXPECT_EQ((std::vector<Record>{{"现金", "6", "12%"},
-                                 {"赊销", "40", "80%"},
-                                 {"月结", "4", "8%"},
-                                 {"支票", "0", "0%"},
-                                 {"总    计", "50", "100%"}}),
-            records());
+  EXPECT_EQ(kJanuaryByPayWay, records());
 }
 
 TEST_F(Computation, QuartersOfAYearAreTheRows) {

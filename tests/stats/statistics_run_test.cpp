@@ -19,6 +19,7 @@
 #include "tests/support/installation.h"
 #include "tests/support/key_list.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/table_cell.h"
 
 namespace {
 
@@ -33,23 +34,7 @@ void keep(const char* kind, const char* table, const char* const* labels, int16_
   if (std::string(kind) != "statistics") return;
   Filled f;
   for (int i = 0; i < count; ++i) f.labels.push_back(labels[i]);
-  TableHandle t = 0;
-  RecordHandle b = 0;
-  if (table_open(table, &t, 0, 0) != 0) return;
-  recbuf_open(t, &b);
-  short fields = 0;
-  table_field_count(t, &fields);
-  for (short rc = record_first(t); rc == 0; rc = record_next(t)) {
-    record_get(t, b);
-    std::vector<std::string> row;
-    for (short i = 1; i <= fields; ++i) {
-      char text[64] = {};
-      get_alpha(b, i, sizeof text, text);
-      row.push_back(text);
-    }
-    f.rows.push_back(row);
-  }
-  table_close(t);
+  if (!table_texts(table, &f.rows)) return;  // every field of RLTTABLE is a text
   g_filled.push_back(f);
 }
 

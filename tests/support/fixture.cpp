@@ -1,6 +1,7 @@
 #include "tests/support/fixture.h"
 
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -14,8 +15,10 @@
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/engine/engine.h"
 #include "platform/vga/vga.h"
 #include "screen/key_source.h"
+#include "tables/table_directory.h"
 #include "tests/support/screen_text.h"
 
 TempDir::TempDir() {
@@ -60,6 +63,17 @@ std::vector<uint8_t> read_file_bytes(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string read_text(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_file_bytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+double seconds_now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
 void ScreenTest::SetUp() {
   char cwd[PATH_MAX];
   old_cwd_ = getcwd(cwd, sizeof cwd) ? cwd : ".";
@@ -89,6 +103,18 @@ void ScreenTest::TearDown() {
   set_calculator_runner(nullptr);
   set_help_runner(nullptr);
   if (chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
+}
+
+void EngineScreenTest::SetUp() {
+  ScreenTest::SetUp();
+  reset_table_directory();
+  short rc = engine_init();
+  ASSERT_TRUE(rc == 0 || rc == 82) << rc;
+}
+
+void EngineScreenTest::TearDown() {
+  engine_exit();
+  ScreenTest::TearDown();
 }
 
 void ScreenTest::script_keys(const std::vector<uint16_t>& keys) {

@@ -38,11 +38,23 @@ class ScreenTest : public ::testing::Test {
   std::string old_cwd_;
 };
 
+// A screen test with the table engine running (a test may have started it
+// already) and the built-in table directory; the engine stops afterwards.
+class EngineScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Key codes as the bytes of a key file: low byte, then high byte.
 std::vector<uint8_t> key_bytes(const std::vector<uint16_t>& keys);
 // Writes bytes to a file; false on failure.
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file_bytes(const std::string& path);
+// The whole file as it is on disk; empty when it cannot be read.
+std::string read_text(const std::string& path);
+// Seconds on the monotonic clock.
+double seconds_now();
 // Runs a command, returns its exit status (-1 when it could not run).
 int run_command(const std::string& command);
 // Path of a built program (STOREDOC_BIN/name).

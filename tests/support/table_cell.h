@@ -2,6 +2,7 @@
 // goes into a record buffer.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 
@@ -19,3 +20,8 @@ inline Cell Blank() { return Cell{'-', ""}; }
 
 // Puts the cell into field f of r, a text as it stands; a test failure when the engine refuses it.
 void put_cell(RecordHandle r, FieldHandle f, const Cell& c);
+
+// Every record of a table in its order, as the texts of its fields: a text as
+// it stands, a short or a date as its number, a number with %g. False when the
+// table cannot be opened.
+bool table_texts(const char* table, std::vector<std::vector<std::string>>* rows);

@@ -223,6 +223,16 @@ class WebDesk(unittest.TestCase):
 
     # --- the tests ---
 
+    def exported(self, table):
+        """A table of the installation's DATA folder as the table tool exports it."""
+        return run(os.path.join(BIN, 'storedoc-table'), 'export', os.path.join(self.inst, 'DATA', table),
+                   text=True).stdout
+
+    def assert_ledger_agrees(self):
+        check = subprocess.run([os.path.join(BIN, 'storedoc-table'), 'check', self.inst, DATE], capture_output=True,
+                               text=True)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
     def test_wrong_password_refused_and_slowed_right_one_opens_the_menus(self):
         b = self.browser()
         self.assertEqual(b.title, '青禾商务管理系统【库存管理子系统】')
@@ -267,9 +277,7 @@ class WebDesk(unittest.TestCase):
         rows = self.wait(stored)
         self.assertIn('张三', rows[0])
         self.assertIn('JD0007', rows[0])
-        check = subprocess.run([os.path.join(BIN, 'storedoc-table'), 'check', self.inst, DATE], capture_output=True,
-                               text=True)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assert_ledger_agrees()
 
     def test_a_beep_of_the_program_reaches_the_page(self):
         b = self.login(ADMIN, ADMIN_PASSWORD)
@@ -308,12 +316,9 @@ class WebDesk(unittest.TestCase):
         b.quit()
         self.browsers.remove(b)
         self.wait(lambda: not (self.desk_pids() & pids), 15)
-        out = run(os.path.join(BIN, 'storedoc-table'), 'export', os.path.join(self.inst, 'DATA', 'INCOSTOR'),
-                  text=True).stdout
+        out = self.exported('INCOSTOR')
         self.assertNotIn('RK269902', out)
-        check = subprocess.run([os.path.join(BIN, 'storedoc-table'), 'check', self.inst, DATE], capture_output=True,
-                               text=True)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        self.assert_ledger_agrees()
 
     def test_a_query_result_downloads_from_its_own_desk_only(self):
         b = self.login(VIEWER, VIEWER_PASSWORD)
@@ -353,8 +358,7 @@ class WebDesk(unittest.TestCase):
         first_names = self.wait(lambda: [n for n in self.files_of(first) if n.startswith('query-')], 30)
         first_csv = self.fetch_status(first, first_names[0])[1]
         second_csv = self.fetch_status(second, second_names[0])[1]
-        goods = run(os.path.join(BIN, 'storedoc-table'), 'export', os.path.join(self.inst, 'DATA', 'STORE'),
-                    text=True).stdout.strip().splitlines()[1:]
+        goods = self.exported('STORE').strip().splitlines()[1:]
         self.assertEqual(len(first_csv.strip().splitlines()), len(goods) + 1)
         self.assertEqual(first_csv, second_csv)
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/glyphs/dot_layout.h"
+#include "tools/usage.h"
 
 namespace {
 
@@ -65,11 +66,7 @@ bool cells_of(const std::string& line, std::vector<int>* cells) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-glyph-sheet DOT OUT.png LINE...\n", stdout);
-    return 0;
-  }
+  if (usage_asked(argc, argv, "usage: storedoc-glyph-sheet DOT OUT.png LINE...\n")) return 0;
   if (argc < 4) {
     std::fputs("usage: storedoc-glyph-sheet DOT OUT.png LINE...\n", stderr);
     return 2;

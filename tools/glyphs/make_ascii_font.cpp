@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tools/glyphs/psf_font.h"
+#include "tools/usage.h"
 
 namespace {
 
@@ -56,11 +57,7 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-make-ascii-font FONT.psf[.gz] OUT.cpp\n", stdout);
-    return 0;
-  }
+  if (usage_asked(argc, argv, "usage: storedoc-make-ascii-font FONT.psf[.gz] OUT.cpp\n")) return 0;
   if (argc != 3) {
     std::fputs("usage: storedoc-make-ascii-font FONT.psf[.gz] OUT.cpp\n", stderr);
     return 2;

@@ -15,6 +15,7 @@
 #include "tools/glyphs/drawn_glyphs.h"
 #include "tools/glyphs/unifont_hex.h"
 #include "tools/glyphs/widen.h"
+#include "tools/usage.h"
 
 namespace {
 
@@ -76,11 +77,7 @@ bool write_file(const std::string& path, const std::vector<unsigned char>& bytes
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-make-dot UNIFONT.hex OUT\n", stdout);
-    return 0;
-  }
+  if (usage_asked(argc, argv, "usage: storedoc-make-dot UNIFONT.hex OUT\n")) return 0;
   if (argc != 3) {
     std::fputs("usage: storedoc-make-dot UNIFONT.hex OUT\n", stderr);
     return 2;

@@ -68,16 +68,7 @@ long count_records(const std::string& table) {
 // The notes of a file installation, read with the passwords of its seeds.
 long count_notes(const std::string& dir) {
   if (engine_init() != 0) return -1;
-  for (const char* key : {"password_seed_1", "password_seed_2"}) {
-    char seed[64] = {};
-    char password[64] = {};
-    if (settings_get(key, seed, sizeof seed)) {
-      make_table_password(seed, password, sizeof password);
-      (void)password_add(password);
-    }
-    std::memset(seed, 0, sizeof seed);
-    std::memset(password, 0, sizeof password);
-  }
+  (void)register_table_passwords();
   long notes = 0;
   for (const char* table : {"INCOSTOR", "OUPTSTOR", "LOSTSTOR"}) {
     const std::string name = dir + "/DATA/" + table;

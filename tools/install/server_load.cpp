@@ -1,16 +1,15 @@
 #include "tools/install/server_load.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/server_route.h"
+#include "tools/table/table_names.h"
 
 const char* const kInstallationSchemas[4] = {"ROOT", "SYSTEM", "CODE", "DATA"};
 
@@ -23,20 +22,6 @@ struct TableFile {
   std::string name;  // the table name as the engine takes it (dir/DATA/STORE)
   ServerTable t;
 };
-
-std::vector<std::string> table_names_in(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      std::string file = e->d_name;
-      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0)
-        names.push_back(file.substr(0, file.size() - 3));
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 }  // namespace
 
@@ -53,7 +38,9 @@ bool move_installation_to_server(const std::string& dir, const std::string& url,
   std::vector<TableFile> files;
   engine_set_server(url.c_str(), dir.c_str());
   for (const char* folder : kFolders) {
-    for (const std::string& name : table_names_in(dir + "/" + folder)) {
+    std::vector<std::string> names;
+    (void)table_names_in(dir + "/" + folder, &names);  // a folder that is not there holds no table
+    for (const std::string& name : names) {
       TableFile f;
       f.name = dir + "/" + folder + name;
       bool on_server = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/keyscript/keyscript.h"
+#include "tools/usage.h"
 
 namespace {
 
@@ -27,12 +28,9 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked for, the usage is an answer: on standard output, exit 0.
-  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs("usage: storedoc-keyscript compile SOURCE OUT\n       storedoc-keyscript decompile SCRIPT [OUT]\n",
-               stdout);
+  if (usage_asked(argc, argv,
+                  "usage: storedoc-keyscript compile SOURCE OUT\n       storedoc-keyscript decompile SCRIPT [OUT]\n"))
     return 0;
-  }
   if (argc < 3) return usage();
   std::string mode = argv[1];
   std::string input;

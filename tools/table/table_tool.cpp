@@ -23,6 +23,7 @@
 #include "tools/table/cell_value.h"
 #include "tools/table/csv.h"
 #include "tools/table/ledger_check.h"
+#include "tools/table/table_names.h"
 #include "tools/table/table_report.h"
 
 namespace {
@@ -80,16 +81,7 @@ std::string find_settings(const std::string& start) {
 void register_passwords(const std::string& settings_path) {
   settings_clear();
   if (!settings_load(settings_path.c_str())) return;
-  for (const char* key : {"password_seed_1", "password_seed_2"}) {
-    char seed[64] = {};
-    char password[64] = {};
-    if (settings_get(key, seed, sizeof seed)) {
-      make_table_password(seed, password, sizeof password);
-      (void)password_add(password);
-    }
-    std::memset(seed, 0, sizeof seed);
-    std::memset(password, 0, sizeof password);
-  }
+  (void)register_table_passwords();
 }
 
 std::string strip_db(std::string name) {
@@ -145,18 +137,9 @@ int cmd_list(const std::string& dir, FILE* out, FILE* err) {
     std::fprintf(err, "storedoc-table: the tables of %s on the server: %s\n", dir.c_str(), engine_text(rc).c_str());
     return 1;
   }
-  if (!on_server) {
-    DIR* d = opendir(dir.c_str());
-    if (!d) {
-      std::fprintf(err, "storedoc-table: cannot read directory %s\n", dir.c_str());
-      return 1;
-    }
-    while (dirent* e = readdir(d)) {
-      std::string file = e->d_name;
-      if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0)
-        names.push_back(file.substr(0, file.size() - 3));
-    }
-    closedir(d);
+  if (!on_server && !table_names_in(dir, &names)) {
+    std::fprintf(err, "storedoc-table: cannot read directory %s\n", dir.c_str());
+    return 1;
   }
   std::sort(names.begin(), names.end());
   int failures = 0;
@@ -321,7 +304,6 @@ int cmd_import(const std::string& name, const char* file, FILE* out, FILE* err) 
   return 0;
 }
 
-// The usage on out; 0 when it was asked for (--help), 2 after bad arguments.
 // The table files of an installation: its own folder and the folders in it
 // ("" for the installation's folder), each with its table names, sorted.
 std::vector<std::pair<std::string, std::vector<std::string>>> installation_tables(const std::string& dir) {
@@ -339,15 +321,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> installation_table
   std::vector<std::pair<std::string, std::vector<std::string>>> out;
   for (const std::string& folder : folders) {
     std::vector<std::string> names;
-    if (DIR* d = opendir((dir + "/" + folder).c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string file = e->d_name;
-        if (file.size() > 3 && file.compare(file.size() - 3, 3, ".DB") == 0)
-          names.push_back(file.substr(0, file.size() - 3));
-      }
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
+    (void)table_names_in(dir + "/" + folder, &names);
     if (!names.empty()) out.emplace_back(folder, std::move(names));
   }
   return out;
