@@ -1,10 +1,9 @@
-// search_field: the key of a keyed table through the position index or one
-// ordered statement; any other field through one ordered, limited statement
-// per field and kind of match, prepared at its first use. The record found
-// comes with its fields, so that the record_get after it reads nothing more.
+// The matches of a search on a field other than a keyed table's key: one
+// ordered, limited statement per field and kind of match, prepared at its
+// first use. The record found comes with its fields, so that the record_get
+// after it reads nothing more.
 #include <algorithm>
 
-#include "platform/engine/backend.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/file/file_table.h"
 #include "platform/engine/file/table_order.h"
@@ -49,10 +48,8 @@ Statement* search_statement(FileTable& t, FieldHandle field, int kind, int from,
   return &s;
 }
 
-// The first record whose field is equal (kind 0) or greater (kind 1), from
-// the start of the table, or after the current record (from the current
-// record on, right after a delete); it comes with its fields into the rows
-// read ahead.
+}  // namespace
+
 short search_rows(FileTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found) {
   int from = 0;
   if (after_current) {
@@ -87,62 +84,3 @@ short search_rows(FileTable& t, FieldHandle field, const FieldValue& value, int 
   s->reset();
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
 }
-
-// A closest match that found nothing greater: the last record becomes current.
-short place_last(FileTable& t) {
-  KeyEntry e;
-  bool found = false;
-  short code = order_last(t, &e, &found);
-  if (!code && found) place_entry(t, e);
-  return code ? code : kEngineNotFound;
-}
-
-// The key field of a keyed table: the first record whose key is not below the
-// searched one (after the current record with after_current).
-short search_key(FileTable& t, const KeyValue& key, bool after_current, bool closest) {
-  KeyEntry probe{key, INT64_MIN};
-  KeyEntry e;
-  bool found = false;
-  short code = kEngineOk;
-  if (t.indexed) {
-    found = indexed_key_from(t, probe, after_current, &e);
-  } else if (after_current && compare_entries(probe, t.cur) <= 0) {
-    // The searched key is not above the current record: the search starts
-    // with the record after it (or with it, right after a delete).
-    if (t.before) {
-      e = t.cur;
-      found = true;
-    } else {
-      KeyEntry from = t.cur;
-      code = order_rows(t, &from, true, 1, SIZE_MAX, &found);
-      if (found) e = t.ahead.rows[0].entry;
-    }
-  } else {
-    code = order_rows(t, &probe, false, 1, SIZE_MAX, &found);
-    if (found) e = t.ahead.rows[0].entry;
-  }
-  if (code) return code;
-  return place_key_found(t, e, found, key, closest, [&] { return place_last(t); });
-}
-
-short file_search(TableHandle table, RecordHandle record, FieldHandle field, short mode) {
-  FileTable* t = file_table_of(table);
-  if (short code = sync_table(*t)) return code;
-  // A search is a move of its own: the buffers read their missing fields (the
-  // value searched for among them) and the snapshot of a walk goes.
-  release_snapshot(*t);
-  // Any other field than the key: one ordered, limited statement.
-  return search_table(
-      *t, *recbuf_of(record), field, mode,
-      [&](const KeyValue& key, bool after_current, bool closest) {
-        return search_key(*t, key, after_current, closest);
-      },
-      [&](const FieldValue& value, int kind, bool after_current, bool* found) {
-        return search_rows(*t, field, value, kind, after_current, found);
-      },
-      [&] { return place_last(*t); });
-}
-
-}  // namespace
-
-void file_search_ops(EngineBackend& b) { b.search_field = file_search; }
