@@ -71,6 +71,10 @@ class Connection {
 struct FieldSearch {
   Statement st[8];
   Statement window[8];  // the same within the first records along the key's index
+  // From the start of the table (by kind): whether a record among the first
+  // in the table's own order matches, and the window reaching further.
+  Statement probe[2];
+  Statement reach[2];
 };
 
 // A look at the header of a table's WAL index (file/wal_watch.h): an
