@@ -1,9 +1,10 @@
-// The cursor of a table on the server: the same moves as on a table file. The
-// cursor holds the current record's entry (__seq__ and key); a walk reads
-// records ahead in batches (one statement each); the position index (the
-// Keyset) is read at the first record_goto or record_number. A change another
-// desk made (its notice) or a new session drops both, and the current record
-// is found again in one statement.
+// The records of a table on the server: the steps its row source gives the
+// moves (cursor_moves.h) - the rows in the table's order, a batch at every
+// read (one statement each), the record before one, the last, the position
+// index (the Keyset, read at the first record_goto or record_number) - and
+// the writes. The cursor holds the current record's entry (__seq__ and key).
+// A change another desk made (its notice) or a new session drops the rows
+// read and the index, and the current record is found again in one statement.
 #include <cstdlib>
 
 #include "platform/engine/cursor_moves.h"
