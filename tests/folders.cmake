@@ -24,3 +24,6 @@ storedoc_tests(faults stock shell table_tool maint SQLite::SQLite3)
 if(TARGET web_desk)
   storedoc_tests(web web_desk)
 endif()
+add_test(NAME EngineFolders.NeitherBackendIncludesTheOther
+         COMMAND ${CMAKE_COMMAND} -DENGINE=${CMAKE_SOURCE_DIR}/platform/engine -P
+                 ${CMAKE_CURRENT_SOURCE_DIR}/engine/backends_apart.cmake)

@@ -39,22 +39,15 @@ struct EngineBackend {
   // Whether two names of this backend reach the same table.
   short (*table_same)(const TableName& a, const TableName& b, short* same);
 
-  // An open table of this backend, by its handle (already checked open).
+  // An open table of this backend, by its handle (already checked open). The
+  // moves and the gets are the front's (cursor_moves.h), over the table's row
+  // source.
   short (*table_close)(TableHandle table);
-  short (*record_count)(TableHandle table, RecordNumber* count);
   short (*begin_bulk)(TableHandle table);
   short (*end_bulk)(TableHandle table);
-  short (*record_first)(TableHandle table);
-  short (*record_next)(TableHandle table);
-  short (*record_prev)(TableHandle table);
-  short (*record_goto)(TableHandle table, RecordNumber number);
-  short (*record_number)(TableHandle table, RecordNumber* out);
-  short (*record_get)(TableHandle table, RecordHandle record);
   short (*record_append)(TableHandle table, RecordHandle record);
   short (*record_update)(TableHandle table, RecordHandle record);
   short (*record_delete)(TableHandle table);
-  // The buffer (of that table), the field and the mode checked too.
-  short (*search_field)(TableHandle table, RecordHandle record, FieldHandle field, short mode);
 
   // A unit of work over tables of this backend only.
   short (*begin_unit)(const TableName* names, short count);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/backend.h"
+#include "platform/engine/cursor_moves.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/engine_state.h"
 
@@ -264,7 +265,8 @@ short table_close(TableHandle table) {
 short table_record_count(TableHandle table, RecordNumber* count) {
   const EngineBackend* b = nullptr;
   if (short code = open_table(table, &b)) return code;
-  return b->record_count(table, count);
+  if (!count) return kEngineInvalidArgument;
+  return move_count(*table_of(table), count);
 }
 
 short table_field_count(TableHandle table, short* count) {
@@ -315,18 +317,33 @@ short engine_end_bulk(TableHandle table) {
   return b->end_bulk(table);
 }
 
-// The moves and the records, handed to the table's backend.
+// The moves, over the table's row source; the writes, handed to its backend.
+#define STOREDOC_MOVE(move, ...)                       \
+  const EngineBackend* b = nullptr;                    \
+  if (short code = open_table(table, &b)) return code; \
+  return move(*table_of(table) __VA_OPT__(, ) __VA_ARGS__)
 #define STOREDOC_BY_HANDLE(call, ...)                  \
   const EngineBackend* b = nullptr;                    \
   if (short code = open_table(table, &b)) return code; \
   return b->call(table __VA_OPT__(, ) __VA_ARGS__)
 
-short record_first(TableHandle table) { STOREDOC_BY_HANDLE(record_first); }
-short record_next(TableHandle table) { STOREDOC_BY_HANDLE(record_next); }
-short record_prev(TableHandle table) { STOREDOC_BY_HANDLE(record_prev); }
-short record_goto(TableHandle table, RecordNumber number) { STOREDOC_BY_HANDLE(record_goto, number); }
-short record_number(TableHandle table, RecordNumber* out) { STOREDOC_BY_HANDLE(record_number, out); }
-short record_get(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_get, record); }
+short record_first(TableHandle table) { STOREDOC_MOVE(move_first); }
+short record_next(TableHandle table) { STOREDOC_MOVE(move_next); }
+short record_prev(TableHandle table) { STOREDOC_MOVE(move_prev); }
+short record_goto(TableHandle table, RecordNumber number) { STOREDOC_MOVE(move_goto, number); }
+short record_number(TableHandle table, RecordNumber* out) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  if (!out) return kEngineInvalidArgument;
+  return move_number(*table_of(table), out);
+}
+short record_get(TableHandle table, RecordHandle record) {
+  const EngineBackend* b = nullptr;
+  if (short code = open_table(table, &b)) return code;
+  Recbuf* r = recbuf_of(record);
+  if (!r || r->table != table) return kEngineBadRecordHandle;
+  return move_get(*table_of(table), *r);
+}
 short record_append(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_append, record); }
 short record_update(TableHandle table, RecordHandle record) { STOREDOC_BY_HANDLE(record_update, record); }
 short record_delete(TableHandle table) { STOREDOC_BY_HANDLE(record_delete); }
@@ -337,9 +354,10 @@ short search_field(TableHandle table, RecordHandle record, FieldHandle field, sh
   if (!r || r->table != table) return kEngineBadRecordHandle;
   if (mode < 0 || mode > 3) return kEngineInvalidArgument;
   if (field < 1 || static_cast<size_t>(field) > table_of(table)->schema.fields.size()) return kEngineBadFieldHandle;
-  return b->search_field(table, record, field, mode);
+  return move_search(*table_of(table), *r, field, mode);
 }
 
+#undef STOREDOC_MOVE
 #undef STOREDOC_BY_HANDLE
 
 short engine_begin_unit(const char* const* names, short count) {

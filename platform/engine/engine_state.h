@@ -75,11 +75,13 @@ struct ReadAhead {
 };
 
 struct EngineBackend;
+class RowSource;
 
 // An open table, as the front and the moves of both backends see it.
 struct Table {
   virtual ~Table() = default;
   const EngineBackend* backend = nullptr;  // where the table lives (backend.h)
+  const RowSource* source = nullptr;       // the steps that read its rows (row_source.h), its backend's
   std::string identity;                    // tells whether a table is open: its canonical path, or "pg:SCHEMA.TABLE"
   Schema schema;
   ReadAhead ahead;
@@ -104,6 +106,7 @@ struct Table {
   // only those (file/file_table.h).
   std::array<uint32_t, 64> asks{};
   uint64_t wanted = 0;
+  uint32_t gets = 0;  // records got, counted from one read ahead to the next
 };
 
 struct Recbuf {

@@ -136,31 +136,34 @@ short get_alpha(RecordHandle record, FieldHandle field, short size, char* out) {
   return kEngineOk;
 }
 
-short get_short(RecordHandle record, FieldHandle field, short* out) {
+namespace {
+
+// A number or date of a buffer's field: its value of that kind, as of(v).
+template <class Out, class Of>
+short get_value(RecordHandle record, FieldHandle field, Kinds kinds, Out* out, Of of) {
   FieldValue* v;
-  short code = typed_value(record, field, Kinds::kShort, &v);
+  short code = typed_value(record, field, kinds, &v);
   if (code) return code;
   if (!out) return kEngineInvalidArgument;
-  *out = v->blank ? kEngineBlankShort : static_cast<short>(v->integer);
+  *out = of(*v);
   return kEngineOk;
+}
+
+}  // namespace
+
+short get_short(RecordHandle record, FieldHandle field, short* out) {
+  return get_value(record, field, Kinds::kShort, out,
+                   [](const FieldValue& v) { return v.blank ? kEngineBlankShort : static_cast<short>(v.integer); });
 }
 
 short get_double(RecordHandle record, FieldHandle field, double* out) {
-  FieldValue* v;
-  short code = typed_value(record, field, Kinds::kNumber, &v);
-  if (code) return code;
-  if (!out) return kEngineInvalidArgument;
-  *out = v->blank ? kEngineBlankDouble : v->real;
-  return kEngineOk;
+  return get_value(record, field, Kinds::kNumber, out,
+                   [](const FieldValue& v) { return v.blank ? kEngineBlankDouble : v.real; });
 }
 
 short get_date(RecordHandle record, FieldHandle field, DateValue* out) {
-  FieldValue* v;
-  short code = typed_value(record, field, Kinds::kDate, &v);
-  if (code) return code;
-  if (!out) return kEngineInvalidArgument;
-  *out = v->blank ? kEngineBlankDate : static_cast<DateValue>(v->integer);
-  return kEngineOk;
+  return get_value(record, field, Kinds::kDate, out,
+                   [](const FieldValue& v) { return v.blank ? kEngineBlankDate : static_cast<DateValue>(v.integer); });
 }
 
 short put_alpha(RecordHandle record, FieldHandle field, const char* value) {
@@ -175,28 +178,31 @@ short put_alpha(RecordHandle record, FieldHandle field, const char* value) {
   return kEngineOk;
 }
 
-short put_short(RecordHandle record, FieldHandle field, short value) {
+namespace {
+
+// A number of a buffer's field: blank, else as set(v).
+template <class Set>
+short put_number(RecordHandle record, FieldHandle field, Kinds kinds, bool blank, Set set) {
   FieldValue* v;
-  short code = typed_value(record, field, Kinds::kShort, &v, nullptr, true);
+  short code = typed_value(record, field, kinds, &v, nullptr, true);
   if (code) return code;
   *v = FieldValue{};
-  if (value != kEngineBlankShort) {
+  if (!blank) {
     v->blank = false;
-    v->integer = value;
+    set(*v);
   }
   return kEngineOk;
 }
 
+}  // namespace
+
+short put_short(RecordHandle record, FieldHandle field, short value) {
+  return put_number(record, field, Kinds::kShort, value == kEngineBlankShort,
+                    [value](FieldValue& v) { v.integer = value; });
+}
+
 short put_double(RecordHandle record, FieldHandle field, double value) {
-  FieldValue* v;
-  short code = typed_value(record, field, Kinds::kNumber, &v, nullptr, true);
-  if (code) return code;
-  *v = FieldValue{};
-  if (!std::isnan(value)) {
-    v->blank = false;
-    v->real = value;
-  }
-  return kEngineOk;
+  return put_number(record, field, Kinds::kNumber, std::isnan(value), [value](FieldValue& v) { v.real = value; });
 }
 
 short put_date(RecordHandle record, FieldHandle field, DateValue value) {

@@ -125,12 +125,15 @@ TEST_P(EngineTest, NonKeySearchFindsMatchesBeyondTheFirstRecordsOfTheKey) {
   TableHandle t;
   RecordHandle r;
   ASSERT_NO_FATAL_FAILURE(make_open("LONG", true, &t, &r));
-  // Keys K0000..K0999 appended from the end; count 7 at keys 10, 600 and 601, 1 elsewhere.
+  // Keys K0000..K0999 appended from the end; count 7 at keys 10, 600 and
+  // 601, 9 at 700 and 999 (the first record of the file), 4 at 400 (far into
+  // the file), 1 elsewhere.
   ASSERT_EQ(engine_begin_bulk(t), 0);
   for (int i = 999; i >= 0; --i) {
     char code[8];
     std::snprintf(code, sizeof code, "K%04d", i);
-    ASSERT_EQ(append_code(t, r, code, i == 10 || i == 600 || i == 601 ? 7 : 1), 0);
+    const short count = i == 10 || i == 600 || i == 601 ? 7 : i == 700 || i == 999 ? 9 : i == 400 ? 4 : 1;
+    ASSERT_EQ(append_code(t, r, code, count), 0);
   }
   ASSERT_EQ(engine_end_bulk(t), 0);
   const SearchCase cases[] = {
@@ -139,6 +142,10 @@ TEST_P(EngineTest, NonKeySearchFindsMatchesBeyondTheFirstRecordsOfTheKey) {
       {"after current, the next one", 601, 3, nullptr, 7, 1, 0, 602},
       {"after the last match", 602, 3, nullptr, 7, 1, kEngineNotFound, 602},
       {"closest, beyond the window", 300, 3, nullptr, 5, 3, kEngineNotFound, 601},
+      {"from the start, beyond the window, one early in the file", 500, 3, nullptr, 9, 0, 0, 701},
+      {"from the start, beyond the window, none early in the file", 500, 3, nullptr, 4, 0, 0, 401},
+      {"closest from the start, beyond the window", 500, 3, nullptr, 8, 2, kEngineNotFound, 701},
+      {"from the start, no record has it", 500, 3, nullptr, 3, 0, kEngineNotFound, 500},
   };
   ASSERT_NO_FATAL_FAILURE(search_each(t, r, cases));
 }

@@ -1,8 +1,7 @@
-// The cursor of an open table: moving, reading and writing records (searching
-// is in search.cpp). The cursor holds the current record's entry (rowid and
-// key). It moves along the position index once that is built, else along the
-// table's order in SQLite (table_order.h); a walk reads records ahead, and the
-// engine's own writes keep what was read ahead true.
+// The records of a table file: the steps its row source gives the moves
+// (cursor_moves.h) - the table brought up to date with other programs'
+// commits, the reads along its order in SQLite (table_order.h), one record by
+// its rowid - and the writes, after which the moves place the cursor.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -241,26 +240,8 @@ int64_t ReadAhead::find(int64_t rowid) {
   return -1;
 }
 
-namespace {
-
-// A walk reads kReadAheadFirst records ahead at first, twice as many at each
-// further read while it goes on, up to 2048.
-constexpr size_t kReadAheadMax = 2048;
-
-size_t walk_batch(FileTable& t) {
-  size_t n = t.ahead.batch;
-  t.ahead.batch = std::min(n * 2, kReadAheadMax);
-  return n;
-}
-
-}  // namespace
-
 short reload_cursor(FileTable& t) {
-  t.keys.clear();
-  t.indexed = false;
-  t.pending.clear();
-  t.ahead.clear();
-  t.count = -1;
+  forget_rows(t);
   KeyEntry e;
   bool found = false;
   short code = kEngineOk;
@@ -304,21 +285,6 @@ void settle_keys(FileTable& t) {
   if (t.has_cur) place_entry(t, t.cur, t.before);
 }
 
-short count_records(FileTable& t, size_t* count) {
-  if (t.indexed) {
-    *count = t.keys.size();
-    return kEngineOk;
-  }
-  if (t.count < 0) {
-    int rc = t.count_rows.step();
-    if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
-    t.count = sqlite3_column_int64(t.count_rows.get(), 0);
-    t.count_rows.reset();
-  }
-  *count = static_cast<size_t>(t.count);
-  return kEngineOk;
-}
-
 short sync_table(FileTable& t) {
   if (t.waiting_count) {
     // Whatever the call does next, the appends come first; a delete may
@@ -354,152 +320,64 @@ short sync_table(FileTable& t) {
 
 namespace {
 
-// The open table of a handle, brought up to date with other programs' changes.
-short synced_table(TableHandle table, FileTable** t) {
-  short code = check_table(table, t);
-  return code ? code : sync_table(**t);
-}
-
-short file_first(TableHandle table) {
-  FileTable* t;
-  short code = synced_table(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  end_walk(*t);
-  release_snapshot(*t);   // a move other than the next record ends the walk
-  t->whole_rows = false;  // a new walk learns again which fields it needs
-  t->wanted = 0;
-  if (t->indexed) {
-    place_rank(*t, 0);
-    return kEngineOk;
+class FileRows final : public RowSource {
+ public:
+  short sync(Table& t) const override { return sync_table(as_file(t)); }
+  short rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t first_rank, bool* any) const override {
+    return order_rows(as_file(t), e, after, limit, first_rank, any);
   }
-  bool found = false;
-  code = order_rows(*t, nullptr, false, 1, SIZE_MAX, &found);
-  if (code) return code;
-  if (!found) return kEngineEmptyTable;
-  place_entry(*t, t->ahead.rows[0].entry);
-  return kEngineOk;
-}
-
-short file_next(TableHandle table) {
-  FileTable* t;
-  short code = synced_table(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEndOfTable;
-  bool walking = t->ahead.got;
-  size_t batch = t->ahead.batch;
-  end_walk(*t);
-  if (walking) t->ahead.batch = batch;
-  if (t->before) {
-    t->before = false;
-    t->ahead.walking = walking;
-    return kEngineOk;
+  short before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) const override {
+    return order_before(as_file(t), e, out, found);
   }
-  if (t->indexed) {
-    if (t->pos >= t->keys.size()) {
-      release_snapshot(*t);  // the walk is over
-      return kEngineEndOfTable;
-    }
-    place_rank(*t, t->pos);
-  } else {
-    int64_t i = t->ahead.find(t->cur.rowid);
-    if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
-      place_entry(*t, t->ahead.rows[static_cast<size_t>(i) + 1].entry);
-    } else {
-      // The next record comes with its fields, and a walk reads the records
-      // behind it too, or steps along them live.
-      bool found = false, live = false;
-      KeyEntry from = t->cur;
-      code = walking ? live_next(*t, from, &live, &found) : kEngineOk;
-      if (!code && !live) code = order_rows(*t, &from, true, walking ? walk_batch(*t) : 1, SIZE_MAX, &found);
-      if (code) return code;
-      if (!found) {
-        release_snapshot(*t);  // the walk is over
-        return kEngineEndOfTable;
-      }
-      if (!live) place_entry(*t, t->ahead.rows[0].entry);
-    }
-  }
-  t->ahead.walking = walking;
-  return kEngineOk;
-}
-
-short file_prev(TableHandle table) {
-  FileTable* t;
-  if (short code = synced_table(table, &t)) return code;
-  return move_prev(
-      *t, [&] { release_snapshot(*t); },  // a move other than the next record ends the walk
-      [&](const KeyEntry& from, KeyEntry* e, bool* found) { return order_before(*t, from, e, found); });
-}
-
-short file_goto(TableHandle table, RecordNumber number) {
-  FileTable* t;
-  short code = synced_table(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  code = place_number(*t, number, [&] { return ensure_index(*t); });
-  if (!code) release_snapshot(*t);  // a move other than the next record ends the walk
-  return code;
-}
-
-short file_number(TableHandle table, RecordNumber* out) {
-  FileTable* t;
-  short code = check_table(table, &t);
-  if (!code && !out) code = kEngineInvalidArgument;
-  if (!code) code = sync_table(*t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  return current_number(*t, out, [&] { return ensure_index(*t); });
-}
-
-short file_get(TableHandle table, RecordHandle record) {
-  FileTable* t;
-  Recbuf* r;
-  short code = check_table_record(table, record, &t, &r);
-  if (!code) code = sync_table(*t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  ++t->gets;
-  ReadAhead& ahead = t->ahead;
-  if (live_get(*t, *r)) {
-    ahead.got = true;
-    return kEngineOk;
-  }
-  int64_t i = ahead.find(t->cur.rowid);
-  if (i < 0 && ahead.walking) {
-    // A walk: the records from the current one on, in one statement.
-    bool found = false;
-    KeyEntry from = t->cur;
-    code = order_rows(*t, &from, false, walk_batch(*t), t->indexed ? t->pos - 1 : SIZE_MAX, &found);
-    if (code) return code;
-    i = found && ahead.rows[0].entry.rowid == t->cur.rowid ? 0 : -1;
-  }
-  if (i >= 0 && !ahead.rows[static_cast<size_t>(i)].taken) {
-    // The buffer takes the row's values, the row the buffer's old storage;
-    // a second get of the record reads it again.
-    AheadRow& row = ahead.rows[static_cast<size_t>(i)];
-    r->values.swap(row.values);
-    r->missing = row.missing;
-    r->rowid = row.entry.rowid;
-    row.taken = true;
-    ahead.got = true;
-    return kEngineOk;
-  }
-  Statement& s = t->select_row;
-  sqlite3_stmt* st = s.get();
-  if (st) sqlite3_bind_int64(st, 1, t->cur.rowid);
-  int rc = s.step();
-  if (rc == SQLITE_ROW) {
-    for (size_t f = 0; f < t->schema.fields.size(); ++f)
-      read_value(st, static_cast<int>(f), t->schema.fields[f], &r->values[f]);
-    r->missing = 0;
+  short last(Table& t, KeyEntry* out, bool* found) const override { return order_last(as_file(t), out, found); }
+  short count(Table& t, int64_t* out) const override {
+    Statement& s = as_file(t).count_rows;
+    int rc = s.step();
+    if (rc != SQLITE_ROW) return code_of(rc, kEngineTableBusy);
+    *out = sqlite3_column_int64(s.get(), 0);
     s.reset();
-    ahead.got = true;
     return kEngineOk;
   }
-  s.reset();
-  return rc == SQLITE_DONE ? kEngineNotFound : code_of(rc, kEngineTableBusy);
+  short index(Table& t) const override { return ensure_index(as_file(t)); }
+  short read_current(Table& t, Recbuf& r, bool* found) const override {
+    Statement& s = as_file(t).select_row;
+    sqlite3_stmt* st = s.get();
+    if (st) sqlite3_bind_int64(st, 1, t.cur.rowid);
+    int rc = s.step();
+    *found = rc == SQLITE_ROW;
+    if (*found) {
+      for (size_t f = 0; f < t.schema.fields.size(); ++f)
+        read_value(st, static_cast<int>(f), t.schema.fields[f], &r.values[f]);
+      r.missing = 0;
+    }
+    s.reset();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? kEngineOk : code_of(rc, kEngineTableBusy);
+  }
+  short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current,
+                    bool* found) const override {
+    return ::search_rows(as_file(t), field, value, kind, after_current, found);
+  }
+  // A move other than the next record ends the walk, and with it the snapshot.
+  void walk_ended(Table& t) const override { release_snapshot(as_file(t)); }
+  // A new walk learns again which fields it needs.
+  void walk_begins(Table& t) const override {
+    as_file(t).whole_rows = false;
+    t.wanted = 0;
+  }
+  short live_next(Table& t, const KeyEntry& from, bool* used, bool* found) const override {
+    return ::live_next(as_file(t), from, used, found);
+  }
+  bool live_get(Table& t, Recbuf& r) const override { return ::live_get(as_file(t), r); }
+};
+
+}  // namespace
+
+const RowSource& file_rows() {
+  static const FileRows rows;
+  return rows;
 }
+
+namespace {
 
 short file_append(TableHandle table, RecordHandle record) {
   FileTable* t;
@@ -530,22 +408,7 @@ short file_append(TableHandle table, RecordHandle record) {
     code = write_end(*t, rc);
     if (code) return code;
   }
-  KeyEntry e = entry_of(*t, *r, rowid);
-  // Rows read ahead stay true unless the new record falls among them.
-  auto& rows = t->ahead.rows;
-  if (!rows.empty() && compare_entries(e, rows.back().entry) < 0) t->ahead.clear();
-  end_walk(*t);
-  if (!t->indexed) {
-    if (t->count >= 0) ++t->count;
-    place_entry(*t, e);
-  } else if (t->bulk) {
-    t->pending.push_back(e);
-    t->cur = std::move(e);
-    t->has_cur = true;
-    t->before = false;
-  } else {
-    place_rank(*t, t->keys.insert(std::move(e)));
-  }
+  place_appended(*t, entry_of(*t, *r, rowid), t->bulk);
   return kEngineOk;
 }
 
@@ -575,25 +438,7 @@ short file_update(TableHandle table, RecordHandle record) {
   s.reset();
   code = write_end(*t, rc);
   if (code) return code;
-  if (moves) {
-    // A new key moves the record: the rows read ahead are no longer in order.
-    t->ahead.clear();
-    if (t->indexed) {
-      t->keys.erase(t->pos - 1);
-      place_rank(*t, t->keys.insert(std::move(e)));
-    } else {
-      place_entry(*t, e);
-    }
-  } else {
-    // The row read ahead becomes the record as written.
-    int64_t i = t->ahead.find(rowid);
-    if (i >= 0) {
-      t->ahead.rows[static_cast<size_t>(i)].values = r->values;
-      t->ahead.rows[static_cast<size_t>(i)].missing = 0;
-      t->ahead.rows[static_cast<size_t>(i)].taken = false;
-    }
-    t->before = false;
-  }
+  place_updated(*t, std::move(e), *r, true);
   return kEngineOk;
 }
 
@@ -611,25 +456,12 @@ short file_delete(TableHandle table) {
   t->delete_row.reset();
   code = write_end(*t, rc);
   if (code) return code;
-  // The following record comes from SQLite with its fields, and in a walk
-  // with the records behind it.
-  return place_after_delete(
-      *t,
-      [&](const KeyEntry& gone, bool* found) {
-        return order_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : 1, SIZE_MAX, found);
-      },
-      [&](const KeyEntry& gone, KeyEntry* e, bool* found) { return order_before(*t, gone, e, found); });
+  return place_after_delete(*t);
 }
 
 }  // namespace
 
 void file_cursor_ops(EngineBackend& b) {
-  b.record_first = file_first;
-  b.record_next = file_next;
-  b.record_prev = file_prev;
-  b.record_goto = file_goto;
-  b.record_number = file_number;
-  b.record_get = file_get;
   b.record_append = file_append;
   b.record_update = file_update;
   b.record_delete = file_delete;

@@ -5,7 +5,6 @@
 
 void file_table_ops(EngineBackend& b);
 void file_cursor_ops(EngineBackend& b);
-void file_search_ops(EngineBackend& b);
 void file_unit_ops(EngineBackend& b);
 void file_select_ops(EngineBackend& b);
 
@@ -22,7 +21,6 @@ EngineBackend make() {
   EngineBackend b{};
   file_table_ops(b);
   file_cursor_ops(b);
-  file_search_ops(b);
   file_unit_ops(b);
   file_select_ops(b);
   b.fill_missing = [](Table& t, Recbuf& r, uint64_t fields, bool exactly) {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "platform/engine/engine_state.h"
+#include "platform/engine/row_source.h"
 #include "platform/engine/table_transfer.h"
 
 // One prepared statement, finalized with its owner. A statement may be
@@ -70,6 +71,10 @@ class Connection {
 struct FieldSearch {
   Statement st[8];
   Statement window[8];  // the same within the first records along the key's index
+  // From the start of the table (by kind): whether a record among the first
+  // in the table's own order matches, and the window reaching further.
+  Statement probe[2];
+  Statement reach[2];
 };
 
 // A look at the header of a table's WAL index (file/wal_watch.h): an
@@ -88,9 +93,15 @@ class WalWatch {
   const uint32_t* map_ = nullptr;
 };
 
+// The rows of a table file as the moves read them (row_source.h): ordered,
+// limited statements of SQLite, read lazily or by a live walk where a walk
+// may (cursor.cpp, table_order.cpp, search.cpp).
+const RowSource& file_rows();
+
 // A table file open: its connection, its statements, and what it knows of
 // the other programs' commits.
 struct FileTable : Table {
+  FileTable() { source = &file_rows(); }
   WalWatch watch;
   uint32_t seen[12] = {};
   bool seen_valid = false;  // seen holds the header read before the last data_version look
@@ -107,14 +118,12 @@ struct FileTable : Table {
   std::vector<std::unique_ptr<FieldSearch>> searches;  // by field, made at the first search on it
   // Lazy reads. Once a walk is under way, its rows are read with only the
   // fields that record buffers of the table were asked for in at least one
-  // of every 8 records got (reading a missing field later costs a look-up) (asks by field, gets, counted from one read
-  // ahead to the next) and the key; the others are left missing in the rows
-  // and in the buffers that take them. Meanwhile the table holds the read
-  // snapshot of those rows (hold, a statement left on a row), so that a
+  // of every 8 records got (reading a missing field later costs a look-up) (Table's asks by field and gets, counted
+  // from one read ahead to the next) and the key; the others are left missing in the rows and in the buffers that take
+  // them. Meanwhile the table holds the read snapshot of those rows (hold, a statement left on a row), so that a
   // buffer's missing fields read later are the record as it was when it was
   // got. Before the snapshot goes (another program's commit seen, a write of
   // ours, the end of the walk) every buffer's missing fields are read.
-  uint32_t gets = 0;
   // Fields asked for since the walk began: a buffer's missing ones among them
   // are read together, by one look-up (fill_row, for the fields of fill_fields).
   Statement fill_row;
@@ -206,6 +215,10 @@ short live_next(FileTable& t, const KeyEntry& from, bool* used, bool* found);
 // Gets the current record into a buffer from the row the live walk stands
 // on; false when the walk is not there.
 bool live_get(FileTable& t, Recbuf& r);
+// The first record whose field is equal to value (kind 0) or greater (kind
+// 1), from the start of the table or after the current record, as the only
+// row read ahead (search.cpp).
+short search_rows(FileTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current, bool* found);
 // Writes the appends waiting in bulk work (see Table::waiting); the engine
 // code, after which on failure the bulk work is lost.
 short write_waiting(FileTable& t);
@@ -227,6 +240,5 @@ void settle_keys(FileTable& t);
 short reload_cursor(FileTable& t);
 // Places the cursor on the first record of a table just opened.
 short cursor_open(FileTable& t);
-short count_records(FileTable& t, size_t* count);
 void bind_value(sqlite3_stmt* st, int index, const FieldDef& f, const FieldValue& v);
 void read_value(sqlite3_stmt* st, int column, const FieldDef& f, FieldValue* v);

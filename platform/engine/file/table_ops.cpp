@@ -525,17 +525,6 @@ short close_table(TableHandle table) {
   return kEngineOk;
 }
 
-short count_of(TableHandle table, RecordNumber* count) {
-  FileTable* t = file_table_of(table);
-  if (!count) return kEngineInvalidArgument;
-  size_t n = 0;
-  short code = sync_table(*t);
-  if (!code) code = count_records(*t, &n);
-  if (code) return code;
-  *count = static_cast<RecordNumber>(n);
-  return kEngineOk;
-}
-
 short bulk_begin(TableHandle table) {
   FileTable* t = file_table_of(table);
   if (t->bulk) return kEngineInvalidArgument;  // also inside a unit, which holds the table already
@@ -594,7 +583,6 @@ void file_table_ops(EngineBackend& b) {
   b.table_protect = protect_table;
   b.table_copy = copy_table;
   b.table_close = close_table;
-  b.record_count = count_of;
   b.begin_bulk = bulk_begin;
   b.end_bulk = bulk_end;
 }

@@ -436,16 +436,6 @@ short ensure_index(FileTable& t) {
   t.pending.clear();
   t.indexed = true;
   t.count = -1;
-  if (t.has_cur) {
-    size_t n = t.keys.size();
-    if (n == 0) {
-      place_none(t);
-    } else {
-      size_t r = t.keys.lower_bound(t.cur);
-      if (r >= n) r = n - 1;
-      t.pos = r + 1;
-      t.cur = t.keys.at(r);
-    }
-  }
+  place_in_index(t);
   return kEngineOk;
 }

@@ -1,9 +1,10 @@
-// The cursor of a table on the server: the same moves as on a table file. The
-// cursor holds the current record's entry (__seq__ and key); a walk reads
-// records ahead in batches (one statement each); the position index (the
-// Keyset) is read at the first record_goto or record_number. A change another
-// desk made (its notice) or a new session drops both, and the current record
-// is found again in one statement.
+// The records of a table on the server: the steps its row source gives the
+// moves (cursor_moves.h) - the rows in the table's order, a batch at every
+// read (one statement each), the record before one, the last, the position
+// index (the Keyset, read at the first record_goto or record_number) - and
+// the writes. The cursor holds the current record's entry (__seq__ and key).
+// A change another desk made (its notice) or a new session drops the rows
+// read and the index, and the current record is found again in one statement.
 #include <cstdlib>
 
 #include "platform/engine/cursor_moves.h"
@@ -14,31 +15,8 @@
 
 namespace {
 
-constexpr size_t kReadAheadMax = 2048;
-
-size_t walk_batch(PgOpenTable& t) {
-  size_t n = t.ahead.batch;
-  t.ahead.batch = std::min(n * 2, kReadAheadMax);
-  return n;
-}
-
 PgLink& link_of(PgOpenTable& t) { return *t.server->link; }
 PgLink& write_link_of(PgOpenTable& t) { return pg_record_write_link(*t.server->link); }
-
-FieldValue value_of_key(const KeyValue& k) {
-  FieldValue v;
-  v.blank = k.kind == KeyValue::kBlank;
-  v.bytes = k.bytes;
-  v.integer = k.integer;
-  v.real = k.real;
-  return v;
-}
-
-// The order value of an entry as a parameter: its key, or its __seq__.
-PgParam order_param(const PgOpenTable& t, const KeyEntry& e) {
-  if (!t.schema.keyed) return PgParam::text(std::to_string(e.rowid));
-  return pg_param_of(t.schema.fields[0], value_of_key(e.key));
-}
 
 bool read_seq(const PgResult& r, int row, int col, int64_t* out) { return pg_binary_int64_of(r.get(), row, col, out); }
 
@@ -53,6 +31,16 @@ size_t first_rank_of(const PgOpenTable& t, const KeyEntry* e, bool after) {
 }
 
 }  // namespace
+
+PgParam pg_order_param(const PgOpenTable& t, const KeyEntry& e) {
+  if (!t.schema.keyed) return PgParam::text(std::to_string(e.rowid));
+  FieldValue v;
+  v.blank = e.key.kind == KeyValue::kBlank;
+  v.bytes = e.key.bytes;
+  v.integer = e.key.integer;
+  v.real = e.key.real;
+  return pg_param_of(t.schema.fields[0], v);
+}
 
 // Rows of a result (__seq__, then the fields) into the read-ahead. With the
 // index built they must agree with it; a row that does not shows a change
@@ -95,7 +83,7 @@ short row_before(PgOpenTable& t, const KeyEntry& e, KeyEntry* out, bool* found) 
   *found = false;
   if (t.schema.keyed && e.key.kind == KeyValue::kBlank) return kEngineOk;
   PgResult r;
-  short code = link_of(t).exec_prepared(t.server->sql_before, {order_param(t, e)}, &r, kEngineTableBusy, true);
+  short code = link_of(t).exec_prepared(t.server->sql_before, {pg_order_param(t, e)}, &r, kEngineTableBusy, true);
   if (code) return code;
   t.ahead.clear();
   if (r.rows() == 0 && t.schema.keyed) {
@@ -156,39 +144,30 @@ short ensure_keys(PgOpenTable& t) {
   t.indexed = true;
   t.count = -1;
   t.ahead.clear();  // read again along the index when needed
-  if (t.has_cur) {
-    size_t n = t.keys.size();
-    if (n == 0) {
-      place_none(t);
-    } else {
-      size_t rank = t.keys.lower_bound(t.cur);
-      bool went = rank >= n || compare_entries(t.keys.at(rank), t.cur) != 0;
-      if (rank >= n) {
-        rank = n - 1;
-        went = false;  // the last record, on which a next gives the end
-      }
-      t.pos = rank + 1;
-      t.cur = t.keys.at(rank);
-      if (went) t.before = true;  // the current record went: the cursor stands before the one after it
-    }
-  }
+  place_in_index(t);
   return kEngineOk;
 }
 
-short check(TableHandle table, PgOpenTable** t) {
+// The open table of a write, brought up to date, and the buffer of one of its
+// records (none for a delete); the code why not, also that of bulk work lost.
+short check_write(TableHandle table, RecordHandle record, PgOpenTable** t, Recbuf** r) {
   if (!engine_state().initialised) return kEngineNotInitialised;
   *t = pg_table_of(table);
   if (!*t || !(*t)->server) return kEngineBadTableHandle;
-  return pg_sync(**t);
+  if (r) {
+    *r = recbuf_of(record);
+    if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
+  }
+  short code = pg_sync(**t);
+  return code ? code : (*t)->bulk_error;
 }
 
-short check_record(TableHandle table, RecordHandle record, PgOpenTable** t, Recbuf** r) {
-  if (!engine_state().initialised) return kEngineNotInitialised;
-  *t = pg_table_of(table);
-  if (!*t || !(*t)->server) return kEngineBadTableHandle;
-  *r = recbuf_of(record);
-  if (!*r || (*r)->table != table) return kEngineBadRecordHandle;
-  return pg_sync(**t);
+// The entry of a record of the table with values r at seq.
+KeyEntry entry_of(const PgOpenTable& t, const Recbuf& r, int64_t seq) {
+  KeyEntry e;
+  e.rowid = seq;
+  if (t.schema.keyed) e.key = key_of(t.schema.fields[0], r.values[0]);
+  return e;
 }
 
 std::vector<PgParam> record_params(const PgOpenTable& t, const Recbuf& r) {
@@ -205,6 +184,19 @@ short write_failed(PgOpenTable& t, short code) {
   if (t.bulk && !t.bulk_error) t.bulk_error = code;
   if (t.unit_member >= 0) pg_unit_failed(code);
   return code;
+}
+
+// Writes the current record by sql. *gone when it went meanwhile: its place
+// is found again and the write is to act on the record there, as when the
+// change is seen at the start of the call.
+short write_current(PgOpenTable& t, const std::string& sql, const std::vector<PgParam>& params, bool* gone) {
+  PgResult res;
+  short code = write_link_of(t).exec_prepared(sql, params, &res, kEngineTableBusy, true);
+  if (code) return write_failed(t, code);
+  *gone = res.changed() == 0;
+  if (*gone) return pg_reload(t);
+  pg_touch_others(t);
+  return kEngineOk;
 }
 
 // Inside a transaction a refused statement would give the whole transaction
@@ -282,7 +274,7 @@ short pg_rows(PgOpenTable& t, const KeyEntry* e, bool after, size_t limit, bool*
   else if (blank)
     code = link_of(t).exec_prepared(s.sql_nonblank + lim, {}, &r, kEngineTableBusy, true);
   else
-    code = link_of(t).exec_prepared((after ? s.sql_after : s.sql_from) + lim, {order_param(t, *e)}, &r,
+    code = link_of(t).exec_prepared((after ? s.sql_after : s.sql_from) + lim, {pg_order_param(t, *e)}, &r,
                                     kEngineTableBusy, true);
   if (code) return code;
   code = pg_take_rows(t, r, t.indexed ? first_rank_of(t, e, after) : 0);
@@ -291,11 +283,7 @@ short pg_rows(PgOpenTable& t, const KeyEntry* e, bool after, size_t limit, bool*
 }
 
 short pg_reload(PgOpenTable& t) {
-  t.keys.clear();
-  t.indexed = false;
-  t.pending.clear();
-  t.ahead.clear();
-  t.count = -1;
+  forget_rows(t);
   t.server->stale = false;
   if (t.server->link == nullptr) return kEngineHardwareError;
   bool found = false;
@@ -344,202 +332,100 @@ short pg_sync(PgOpenTable& t) {
   // a record that went shows there, and the cursor then stands before the
   // record that took its place, as after a look at the table right now
   // (a move from it lands where it would have from there).
-  t.keys.clear();
-  t.indexed = false;
-  t.pending.clear();
-  t.ahead.clear();
-  t.count = -1;
+  forget_rows(t);
   t.server->stale = false;
   return kEngineOk;
 }
 
-static short pg_record_count(TableHandle table, RecordNumber* count) {
-  PgOpenTable* t;
-  if (!count) return engine_state().initialised ? kEngineInvalidArgument : kEngineNotInitialised;
-  short code = check(table, &t);
-  if (code) return code;
-  if (t->indexed) {
-    *count = static_cast<RecordNumber>(t->keys.size());
+namespace {
+
+PgOpenTable& as_server_table(Table& t) { return static_cast<PgOpenTable&>(t); }
+
+class ServerRows final : public RowSource {
+ public:
+  ServerRows() : RowSource(true) {}
+  short sync(Table& t) const override {
+    PgOpenTable& p = as_server_table(t);
+    return p.server ? pg_sync(p) : kEngineBadTableHandle;
+  }
+  short rows(Table& t, const KeyEntry* e, bool after, size_t limit, size_t, bool* any) const override {
+    return pg_rows(as_server_table(t), e, after, limit, any);
+  }
+  // The record before among the rows read ahead, else from the server.
+  short before(Table& t, const KeyEntry& e, KeyEntry* out, bool* found) const override {
+    const int64_t i = t.ahead.find(e.rowid);
+    if (i <= 0) return row_before(as_server_table(t), e, out, found);
+    *out = t.ahead.rows[static_cast<size_t>(i) - 1].entry;
+    *found = true;
     return kEngineOk;
   }
-  if (t->count < 0) {
+  short last(Table& t, KeyEntry* out, bool* found) const override { return row_last(as_server_table(t), out, found); }
+  short count(Table& t, int64_t* out) const override {
+    PgOpenTable& p = as_server_table(t);
     PgResult r;
-    code = link_of(*t).exec_prepared(t->server->sql_count, {}, &r, kEngineTableBusy, true);
+    short code = link_of(p).exec_prepared(p.server->sql_count, {}, &r, kEngineTableBusy, true);
     if (code) return code;
-    if (!read_seq(r, 0, 0, &t->count)) return kEngineTableCorrupt;
+    return read_seq(r, 0, 0, out) ? kEngineOk : kEngineTableCorrupt;
   }
-  *count = static_cast<RecordNumber>(t->count);
-  return kEngineOk;
-}
-
-static short pg_record_first(TableHandle table) {
-  PgOpenTable* t;
-  short code = check(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  end_walk(*t);
-  if (t->indexed) {
-    if (t->keys.size() == 0) return kEngineEmptyTable;
-    place_rank(*t, 0);
-    return kEngineOk;
-  }
-  bool found = false;
-  code = pg_rows(*t, nullptr, false, walk_batch(*t), &found);
-  if (code) return code;
-  if (!found) {
-    place_none(*t);
-    return kEngineEmptyTable;
-  }
-  place_entry(*t, t->ahead.rows[0].entry);
-  return kEngineOk;
-}
-
-static short pg_record_next(TableHandle table) {
-  PgOpenTable* t;
-  short code = check(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEndOfTable;
-  size_t batch = t->ahead.batch;
-  end_walk(*t);
-  t->ahead.batch = batch;
-  t->ahead.walking = true;
-  if (t->before) {
-    t->before = false;
-    return kEngineOk;
-  }
-  if (t->indexed) {
-    if (t->pos >= t->keys.size()) return kEngineEndOfTable;
-    place_rank(*t, t->pos);
-    return kEngineOk;
-  }
-  int64_t i = t->ahead.find(t->cur.rowid);
-  if (i >= 0 && static_cast<size_t>(i) + 1 < t->ahead.rows.size()) {
-    place_entry(*t, t->ahead.rows[static_cast<size_t>(i) + 1].entry);
-    return kEngineOk;
-  }
-  bool found = false;
-  KeyEntry from = t->cur;
-  code = pg_rows(*t, &from, true, walk_batch(*t), &found);
-  if (code) return code;
-  if (!found) return kEngineEndOfTable;
-  place_entry(*t, t->ahead.rows[0].entry);
-  return kEngineOk;
-}
-
-static short pg_record_prev(TableHandle table) {
-  PgOpenTable* t;
-  if (short code = check(table, &t)) return code;
-  return move_prev(
-      *t, [] {},
-      [&](const KeyEntry& from, KeyEntry* e, bool* found) {
-        // The record before among the rows read ahead, else from the server.
-        const int64_t i = t->ahead.find(from.rowid);
-        if (i <= 0) return row_before(*t, from, e, found);
-        *e = t->ahead.rows[static_cast<size_t>(i) - 1].entry;
-        *found = true;
-        return kEngineOk;
-      });
-}
-
-static short pg_record_goto(TableHandle table, RecordNumber number) {
-  PgOpenTable* t;
-  short code = check(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  return place_number(*t, number, [&] { return ensure_keys(*t); });
-}
-
-static short pg_record_number(TableHandle table, RecordNumber* out) {
-  PgOpenTable* t;
-  if (!out) return engine_state().initialised ? kEngineInvalidArgument : kEngineNotInitialised;
-  short code = check(table, &t);
-  if (code) return code;
-  if (!t->has_cur) return kEngineEmptyTable;
-  return current_number(*t, out, [&] { return ensure_keys(*t); });
-}
-
-static short pg_record_get(TableHandle table, RecordHandle record) {
-  PgOpenTable* t;
-  Recbuf* r;
-  short code = check_record(table, record, &t, &r);
-  if (code) return code;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!t->has_cur) return kEngineEmptyTable;
-    ReadAhead& ahead = t->ahead;
-    int64_t i = ahead.find(t->cur.rowid);
-    if (i < 0) {
-      // A walk reads the records from the current one on; any other get the one record.
-      bool found = false;
-      KeyEntry from = t->cur;
-      if (ahead.walking) {
-        code = pg_rows(*t, &from, false, walk_batch(*t), &found);
-      } else {
-        PgResult res;
-        code = link_of(*t).exec_prepared(t->server->sql_row, {PgParam::text(std::to_string(from.rowid))}, &res,
-                                         kEngineTableBusy, true);
-        if (!code) {
-          ahead.clear();
-          size_t rank = t->indexed ? t->pos - 1 : 0;
-          code = pg_take_rows(*t, res, rank);
-        }
-      }
-      if (code) return code;
-      i = !ahead.rows.empty() && compare_entries(ahead.rows[0].entry, t->cur) == 0 ? 0 : -1;
-    }
-    if (i >= 0 && ahead.rows[static_cast<size_t>(i)].taken) {
-      // A second get of the record reads it again.
-      ahead.erase(static_cast<size_t>(i));
-      continue;
-    }
-    if (i >= 0) {
-      // The buffer takes the row's values, the row the buffer's old storage.
-      AheadRow& row = ahead.rows[static_cast<size_t>(i)];
-      r->values.swap(row.values);
-      r->missing = 0;  // a server table's rows come whole
-      row.taken = true;
-      ahead.got = true;
-      return kEngineOk;
-    }
-    // The record went (a change whose notice has not come yet): the cursor
-    // finds its place again, as after a change seen at the start of the call.
-    code = pg_reload(*t);
+  short index(Table& t) const override { return ensure_keys(as_server_table(t)); }
+  // The one record, read into the rows ahead and taken from there.
+  short read_current(Table& t, Recbuf& r, bool* found) const override {
+    PgOpenTable& p = as_server_table(t);
+    *found = false;
+    PgResult res;
+    short code = link_of(p).exec_prepared(p.server->sql_row, {PgParam::text(std::to_string(t.cur.rowid))}, &res,
+                                          kEngineTableBusy, true);
     if (code) return code;
+    t.ahead.clear();
+    code = pg_take_rows(p, res, t.indexed ? t.pos - 1 : 0);
+    if (code || t.ahead.rows.empty() || compare_entries(t.ahead.rows[0].entry, t.cur) != 0) return code;
+    AheadRow& row = t.ahead.rows[0];
+    r.values.swap(row.values);
+    r.missing = 0;  // a server table's rows come whole
+    r.rowid = row.entry.rowid;
+    row.taken = true;
+    *found = true;
+    return kEngineOk;
   }
-  return kEngineNotFound;
+  short refind(Table& t) const override { return pg_reload(as_server_table(t)); }
+  short search_rows(Table& t, FieldHandle field, const FieldValue& value, int kind, bool after_current,
+                    bool* found) const override {
+    return pg_search_rows(as_server_table(t), field, value, kind, after_current, found);
+  }
+  short key_equal(Table& t, const KeyValue& key, KeyEntry* e, bool* found, bool* done) const override {
+    *done = true;
+    return pg_key_equal(as_server_table(t), key, e, found);
+  }
+};
+
+}  // namespace
+
+const RowSource& server_rows() {
+  static const ServerRows rows;
+  return rows;
 }
 
 static short pg_record_append(TableHandle table, RecordHandle record) {
   PgOpenTable* t;
   Recbuf* r;
-  short code = check_record(table, record, &t, &r);
+  short code = check_write(table, record, &t, &r);
   if (code) return code;
-  if (t->bulk_error) return t->bulk_error;
   PgResult res;
   code = write_link_of(*t).exec_prepared(t->server->sql_insert, record_params(*t, *r), &res, kEngineTableBusy, true);
   if (code) return write_failed(*t, code);
   if (res.rows() == 0) return kEngineKeyViolation;
-  KeyEntry e;
-  if (!read_seq(res, 0, 0, &e.rowid)) return kEngineTableCorrupt;
-  if (t->schema.keyed) e.key = key_of(t->schema.fields[0], r->values[0]);
+  int64_t seq = 0;
+  if (!read_seq(res, 0, 0, &seq)) return kEngineTableCorrupt;
   pg_touch_others(*t);
-  auto& rows = t->ahead.rows;
-  if (!rows.empty() && compare_entries(e, rows.back().entry) < 0) t->ahead.clear();
-  end_walk(*t);
-  if (!t->indexed) {
-    if (t->count >= 0) ++t->count;
-    place_entry(*t, e);
-  } else {
-    place_rank(*t, t->keys.insert(std::move(e)));
-  }
+  place_appended(*t, entry_of(*t, *r, seq), false);
   return kEngineOk;
 }
 
 static short pg_record_update(TableHandle table, RecordHandle record) {
   PgOpenTable* t;
   Recbuf* r;
-  short code = check_record(table, record, &t, &r);
+  short code = check_write(table, record, &t, &r);
   if (code) return code;
-  if (t->bulk_error) return t->bulk_error;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!t->has_cur) return kEngineEmptyTable;
     int64_t rowid = t->cur.rowid;
@@ -551,34 +437,10 @@ static short pg_record_update(TableHandle table, RecordHandle record) {
     }
     std::vector<PgParam> params = record_params(*t, *r);
     params.push_back(PgParam::text(std::to_string(rowid)));
-    PgResult res;
-    code = write_link_of(*t).exec_prepared(t->server->sql_update, params, &res, kEngineTableBusy, true);
-    if (code) return write_failed(*t, code);
-    if (res.changed() == 0) {
-      // The record went meanwhile: its place is found again and the update
-      // acts on the record there, as when the change is seen at the start.
-      code = pg_reload(*t);
-      if (code) return code;
-      continue;
-    }
-    pg_touch_others(*t);
-    KeyEntry e;
-    e.rowid = rowid;
-    if (t->schema.keyed) e.key = key_of(t->schema.fields[0], r->values[0]);
-    bool moves = compare_keys(e.key, t->cur.key) != 0;
-    if (moves) {
-      t->ahead.clear();
-      if (t->indexed) {
-        t->keys.erase(t->pos - 1);
-        place_rank(*t, t->keys.insert(std::move(e)));
-      } else {
-        place_entry(*t, e);
-      }
-    } else {
-      int64_t i = t->ahead.find(rowid);
-      if (i >= 0) t->ahead.rows[static_cast<size_t>(i)].values = r->values;
-      t->before = false;
-    }
+    bool gone = false;
+    if ((code = write_current(*t, t->server->sql_update, params, &gone))) return code;
+    if (gone) continue;
+    place_updated(*t, entry_of(*t, *r, rowid), *r, false);
     return kEngineOk;
   }
   return kEngineNotFound;
@@ -586,40 +448,20 @@ static short pg_record_update(TableHandle table, RecordHandle record) {
 
 static short pg_record_delete(TableHandle table) {
   PgOpenTable* t;
-  short code = check(table, &t);
+  short code = check_write(table, 0, &t, nullptr);
   if (code) return code;
-  if (t->bulk_error) return t->bulk_error;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!t->has_cur) return kEngineEmptyTable;
-    PgResult res;
-    code = write_link_of(*t).exec_prepared(t->server->sql_delete, {PgParam::text(std::to_string(t->cur.rowid))}, &res,
-                                           kEngineTableBusy, true);
-    if (code) return write_failed(*t, code);
-    if (res.changed() == 0) {
-      code = pg_reload(*t);
-      if (code) return code;
-      continue;
-    }
-    pg_touch_others(*t);
-    return place_after_delete(
-        *t,
-        [&](const KeyEntry& gone, bool* found) {
-          return pg_rows(*t, &gone, true, t->ahead.got ? walk_batch(*t) : kReadAheadFirst, found);
-        },
-        [&](const KeyEntry& gone, KeyEntry* e, bool* found) { return row_before(*t, gone, e, found); });
+    bool gone = false;
+    code = write_current(*t, t->server->sql_delete, {PgParam::text(std::to_string(t->cur.rowid))}, &gone);
+    if (code) return code;
+    if (!gone) return place_after_delete(*t);
   }
   return kEngineNotFound;
 }
 
 void server_cursor_ops(EngineBackend& b) {
-  b.record_first = pg_record_first;
-  b.record_next = pg_record_next;
-  b.record_prev = pg_record_prev;
-  b.record_goto = pg_record_goto;
-  b.record_number = pg_record_number;
-  b.record_get = pg_record_get;
   b.record_append = pg_record_append;
   b.record_update = pg_record_update;
   b.record_delete = pg_record_delete;
-  b.record_count = pg_record_count;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/engine/backend.h"
 #include "platform/engine/engine_state.h"
+#include "platform/engine/row_source.h"
 #include "platform/engine/server/pg_link.h"
 #include "platform/engine/server_route.h"
 
@@ -33,8 +34,14 @@ struct PgTable {
       sql_insert, sql_update, sql_delete, sql_key_taken, sql_blank, sql_equal;
 };
 
+// The rows of a server table as the moves read them (row_source.h): one
+// statement a read, each a round trip, so that every read takes a batch
+// (pg_cursor.cpp, pg_search.cpp).
+const RowSource& server_rows();
+
 // A table on the server open: the shared part, and the server's own.
 struct PgOpenTable : Table {
+  PgOpenTable() { source = &server_rows(); }
   std::unique_ptr<PgTable> server;
 };
 
@@ -85,6 +92,15 @@ void pg_prepare_sql(PgOpenTable& t);
 // Rows into the read-ahead in table order: from e on, after e (after), or
 // from the start (no e).
 short pg_rows(PgOpenTable& t, const KeyEntry* e, bool after, size_t limit, bool* any);
+
+// Searches (pg_search.cpp): the first record whose field is equal to value
+// (kind 0) or greater (kind 1), from the start of the table or after the
+// current record; the record of just that key. Each as the only row read ahead.
+short pg_search_rows(PgOpenTable& t, FieldHandle field, const FieldValue& value, int kind, bool after_current,
+                     bool* found);
+short pg_key_equal(PgOpenTable& t, const KeyValue& key, KeyEntry* e, bool* found);
+// The order value of an entry as a parameter: its key, or its __seq__.
+PgParam pg_order_param(const PgOpenTable& t, const KeyEntry& e);
 
 // Rows of a result (__seq__, then the fields) into the read-ahead; rank is the
 // number less one of the first row when the index is built (kPgFindRank: look

@@ -5,7 +5,6 @@
 
 void server_table_ops(EngineBackend& b);
 void server_cursor_ops(EngineBackend& b);
-void server_search_ops(EngineBackend& b);
 void server_unit_ops(EngineBackend& b);
 void server_state_ops(EngineBackend& b);
 void server_select_ops(EngineBackend& b);
@@ -16,7 +15,6 @@ EngineBackend make() {
   EngineBackend b{};
   server_table_ops(b);
   server_cursor_ops(b);
-  server_search_ops(b);
   server_unit_ops(b);
   server_state_ops(b);
   server_select_ops(b);
