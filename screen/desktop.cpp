@@ -4,17 +4,18 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/window.h"
 
 void draw_desktop() {
-  draw_frame(kFrameRaised, 0, 0, 640, 50, 7);
-  draw_frame(kFrameRaised, 144, 50, 496, 370, 7);
-  draw_frame(kFrameRaised, 0, 50, 144, 70, 7);
-  draw_text_field(32, 62, "系统状态", 0, 7, 8);
-  draw_frame(kFrameRaised, 0, 120, 144, 300, 7);
-  draw_text_field(32, 128, "提示信息", 0, 7, 8);
-  draw_frame(kFrameRaised, 0, 420, 640, 30, 7);
+  draw_frame(kFrameRaised, 0, 0, 640, 50, kLightGrey);
+  draw_frame(kFrameRaised, 144, 50, 496, 370, kLightGrey);
+  draw_frame(kFrameRaised, 0, 50, 144, 70, kLightGrey);
+  draw_text_field(32, 62, "系统状态", kBlack, kLightGrey, 8);
+  draw_frame(kFrameRaised, 0, 120, 144, 300, kLightGrey);
+  draw_text_field(32, 128, "提示信息", kBlack, kLightGrey, 8);
+  draw_frame(kFrameRaised, 0, 420, 640, 30, kLightGrey);
 }
 
 void format_today(char* dest) {

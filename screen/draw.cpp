@@ -1,5 +1,6 @@
 #include "screen/draw.h"
 
+#include "screen/colours.h"
 #include "screen/gc.h"
 #include "screen/glyphs.h"
 
@@ -68,7 +69,7 @@ void for_each_span_byte(uint16_t x, uint16_t y, uint16_t length, Emit emit) {
 }  // namespace
 
 void draw_char(uint16_t x, uint16_t y, char c, uint8_t colour) {
-  draw_glyph(x, y, ascii_glyph(c), 1, false, colour, 0);
+  draw_glyph(x, y, ascii_glyph(c), 1, false, colour, kBlack);
 }
 
 void draw_char_opaque(uint16_t x, uint16_t y, char c, uint8_t fg, uint8_t bg) {
@@ -76,7 +77,7 @@ void draw_char_opaque(uint16_t x, uint16_t y, char c, uint8_t fg, uint8_t bg) {
 }
 
 void draw_hanzi(uint16_t x, uint16_t y, uint16_t code, uint8_t colour) {
-  draw_glyph(x, y, hanzi_glyph(code), 2, false, colour, 0);
+  draw_glyph(x, y, hanzi_glyph(code), 2, false, colour, kBlack);
 }
 
 void draw_hanzi_opaque(uint16_t x, uint16_t y, uint16_t code, uint8_t fg, uint8_t bg) {

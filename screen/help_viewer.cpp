@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/draw.h"
 #include "screen/key_code.h"
@@ -22,8 +23,8 @@ constexpr HelpTopic kTopics[kHelpTopicCount] = {
 };
 
 constexpr int16_t kViewerX = 8, kViewerY = 180;
-constexpr uint8_t kViewerColour = 3, kViewerStyle = kWindowList;
-constexpr uint8_t kTextColour = 10, kTitleColour = 14;
+constexpr uint8_t kViewerColour = kCyan, kViewerStyle = kWindowList;
+constexpr uint8_t kTextColour = kLightGreen, kTitleColour = kYellow;
 
 // Reads one line the way a line read of at most 89 characters does: the line
 // feed stays in the text, and a longer line leaves its rest for the next read.

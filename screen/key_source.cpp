@@ -5,6 +5,7 @@
 #include "platform/bios/keyboard.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/text_pieces.h"
 #include "screen/window.h"
@@ -117,10 +118,10 @@ void set_calculator_runner(CalculatorRunner runner) { g_calculator = runner; }
 void set_help_runner(HelpRunner runner) { g_help = runner; }
 
 void show_caption(const char* text) {
-  ScopedWindow box(8, 216, 272, 144, 3, kWindowList);
+  ScopedWindow box(8, 216, 272, 144, kCyan, kWindowList);
   box.open();
   for_each_piece(text, 30, [&](uint32_t line, const char* piece) {
-    window_text_field(box.get(), 16, static_cast<int16_t>(18 * line), piece, 10, 3, 30);
+    window_text_field(box.get(), 16, static_cast<int16_t>(18 * line), piece, kLightGreen, kCyan, 30);
   });
   dos_delay_ms(kCaptionMs);
 }

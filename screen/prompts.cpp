@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/speaker/speaker.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
@@ -28,9 +29,9 @@ YesNo ask_yes_no(const char* message, bool default_yes) {
   FixedText<80> text(message);
   text.append(" [Y/N]?");
   text.append(default_yes ? " Y" : " N");
-  ScopedWindow box(160, 248, 432, 72, 7, kWindowBox);
+  ScopedWindow box(160, 248, 432, 72, kLightGrey, kWindowBox);
   box.open();
-  window_text(box.get(), 16, 18, text.c_str(), 12);
+  window_text(box.get(), 16, 18, text.c_str(), kLightRed);
   cursor_set_shape(0x10);
   cursor_move(15, static_cast<uint8_t>((text.length() + 22) % 256));
   const YesNo answer = read_yes_no(kHelpYesNo);
@@ -50,7 +51,7 @@ void beep() {
 
 void show_hint(const char* text) {
   for_each_piece(text, 16, [](uint32_t line, const char* piece) {
-    draw_text_field(8, static_cast<uint16_t>(146 + 18 * line), piece, 9, 7, 16);
+    draw_text_field(8, static_cast<uint16_t>(146 + 18 * line), piece, kLightBlue, kLightGrey, 16);
   });
 }
 
@@ -64,17 +65,17 @@ void clear_hint() {
 void show_key_hint(const char* text) {
   FixedText<80> line(" F1帮助 F2计算器 ‖");
   line.append(text);
-  draw_text_field(8, 426, line.c_str(), 1, 7, 70);
+  draw_text_field(8, 426, line.c_str(), kBlue, kLightGrey, 70);
 }
 
 void show_status_section(const char* label) {
-  draw_text_field(8, 80, "★", 12, 7, 2);
-  draw_text_field(24, 80, label, 9, 7, 14);
+  draw_text_field(8, 80, "★", kLightRed, kLightGrey, 2);
+  draw_text_field(24, 80, label, kLightBlue, kLightGrey, 14);
 }
 
 void show_status_item(const char* label) {
-  draw_text_field(24, 96, "●", 12, 7, 2);
-  draw_text_field(40, 96, label, 9, 7, 12);
+  draw_text_field(24, 96, "●", kLightRed, kLightGrey, 2);
+  draw_text_field(40, 96, label, kLightBlue, kLightGrey, 12);
 }
 
 void clear_status_path() {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/gc.h"
 #include "screen/save_pool.h"
@@ -109,8 +110,8 @@ int window_open(Window* w) {
   if (kind >= 4) kind = kFramePlain;
   draw_frame(kind, w->x, w->y, w->width, w->height, static_cast<uint8_t>(w->colour));
   if (w->style & kWindowShadow) {
-    fill_rect(u16(w->x + w->width), u16(w->y + 16), 8, u16(w->height - 16), 0);
-    fill_rect(u16(w->x + 8), u16(w->y + w->height), u16(w->width), 16, 0);
+    fill_rect(u16(w->x + w->width), u16(w->y + 16), 8, u16(w->height - 16), kBlack);
+    fill_rect(u16(w->x + 8), u16(w->y + w->height), u16(w->width), 16, kBlack);
   }
   w->open = 1;
   return 0;
@@ -119,7 +120,7 @@ int window_open(Window* w) {
 void window_close(Window* w) {
   if (!w || !w->open) return;
   if (w->style & kWindowNoSave) {
-    draw_frame(kFrameRaised, w->x, w->y, w->width, w->height, 7);
+    draw_frame(kFrameRaised, w->x, w->y, w->width, w->height, kLightGrey);
   } else {
     copy_area(save_area(w), w->saved, true);
     pool_free(w->saved);
