@@ -7,6 +7,7 @@
 
 #include "forms/text_to_long.h"
 #include "forms/value_text.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/help_topics.h"
 #include "screen/key_source.h"
@@ -27,7 +28,7 @@ const char kLookupHint[] =
     "完成，Esc 退出";
 
 Window* open_window(int16_t x, int16_t y, int16_t width, int16_t height) {
-  Window* w = window_create(x, y, width, height, 7, kLookupStyle);
+  Window* w = window_create(x, y, width, height, kLightGrey, kLookupStyle);
   if (w) window_open(w);
   return w;
 }
@@ -107,15 +108,15 @@ void LookupField::build_screen() {
               static_cast<uint8_t>(pane_bg_), 0);
   window_fill(list_window_, static_cast<int16_t>(8 * k + 14), 36, static_cast<int16_t>(8 * k + 8),
               static_cast<int16_t>(18 * rows_), static_cast<uint8_t>(pane_bg_), 0);
-  window_text(list_window_, 8, 0, columns_[0].label, 12);
+  window_text(list_window_, 8, 0, columns_[0].label, kLightRed);
   for (int i = 1; i < column_count_; ++i) {
-    window_text(detail_window_, 4, static_cast<int16_t>(18 * (i - 1)), columns_[i].label, 12);
-    window_text(detail_window_, 68, static_cast<int16_t>(18 * (i - 1)), ":", 12);
+    window_text(detail_window_, 4, static_cast<int16_t>(18 * (i - 1)), columns_[i].label, kLightRed);
+    window_text(detail_window_, 68, static_cast<int16_t>(18 * (i - 1)), ":", kLightRed);
   }
   draw_search_text();
   fill_view();
   text_field_ = new (std::nothrow)
-      TextField(static_cast<uint16_t>(kListX + 16), static_cast<uint16_t>(kListY + 36), k, 14, 1);
+      TextField(static_cast<uint16_t>(kListX + 16), static_cast<uint16_t>(kListY + 36), k, kYellow, kBlue);
   if (!text_field_) {
     check(kErrNoMemory);
     return;
@@ -124,7 +125,7 @@ void LookupField::build_screen() {
 }
 
 void LookupField::draw_search_text() {
-  window_text_field(list_window_, static_cast<int16_t>(8 * key_width() + 16), 18, search_, 12,
+  window_text_field(list_window_, static_cast<int16_t>(8 * key_width() + 16), 18, search_, kLightRed,
                     static_cast<uint8_t>(high_bg_), key_width());
   drawn_length_ = search_length_;
 }
@@ -194,7 +195,7 @@ void LookupField::draw_highlight(bool lit) {
                     static_cast<uint8_t>(lit ? high_fg_ : normal_fg_), static_cast<uint8_t>(lit ? high_bg_ : pane_bg_),
                     key_width());
   for (int i = 1; i < column_count_; ++i) {
-    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), lit ? columns_[i].cell(row) : "", 14,
+    window_text_field(detail_window_, 88, static_cast<int16_t>(18 * (i - 1)), lit ? columns_[i].cell(row) : "", kYellow,
                       static_cast<uint8_t>(high_bg_), columns_[i].width);
   }
 }
@@ -386,9 +387,9 @@ int16_t LookupField::lookup_delete_entry() {
   if (failed()) return 0;
   bool confirmed = false;
   {
-    ScopedWindow question(150, 200, 300, 100, 4, kLookupStyle);
+    ScopedWindow question(150, 200, 300, 100, kRed, kLookupStyle);
     question.open();
-    window_text(question.get(), 30, 40, "是否决定删除[y/n] ? ", 15);
+    window_text(question.get(), 30, 40, "是否决定删除[y/n] ? ", kWhite);
     for (;;) {
       const KeyCode key = read_key_help(kHelpLookup);
       if (key == 'y' || key == 'Y') {

@@ -8,6 +8,7 @@
 #include "forms/list_window.h"
 #include "forms/text_field.h"
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
 #include "tables/first_failure.h"
@@ -91,10 +92,10 @@ class LookupField {
   Window* detail_window_ = nullptr;
   uint16_t detail_width_ = 0;
   int16_t rows_;
-  int16_t normal_fg_ = 8;
-  int16_t pane_bg_ = 3;
-  int16_t high_fg_ = 15;
-  int16_t high_bg_ = 2;
+  int16_t normal_fg_ = kDarkGrey;
+  int16_t pane_bg_ = kCyan;
+  int16_t high_fg_ = kWhite;
+  int16_t high_bg_ = kGreen;
   int16_t view_;
   uint8_t mode_ = 0;
   uint16_t right_offset_ = 0;

@@ -13,6 +13,7 @@
 #include "forms/text_to_long.h"
 #include "forms/value_text.h"
 #include "platform/dos/dos.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/help_topics.h"
@@ -115,7 +116,8 @@ int16_t RecordForm::form_open(TableId table_id, bool keep_background) {
   if (failed()) return 1;
   lines_ = editable_count_ < frame_.max_lines ? editable_count_ : frame_.max_lines;
   if (lines_ < 0) lines_ = 0;
-  if (!keep_background) draw_frame(kFrameSunken, frame_.x + 4, frame_.y + 4, frame_.width - 8, frame_.height - 8, 3);
+  if (!keep_background)
+    draw_frame(kFrameSunken, frame_.x + 4, frame_.y + 4, frame_.width - 8, frame_.height - 8, kCyan);
   return 0;
 }
 
@@ -157,7 +159,7 @@ void RecordForm::form_clear(bool dates_today) {
 
 void RecordForm::draw_text_of(const FormField& f, int16_t line) {
   const uint16_t row_y = static_cast<uint16_t>(frame_.y + 8 + 18 * line);
-  draw_text_field(static_cast<uint16_t>(frame_.x + 88), row_y, f.text.get(), 14, 3, f.width);
+  draw_text_field(static_cast<uint16_t>(frame_.x + 88), row_y, f.text.get(), kYellow, kCyan, f.width);
 }
 
 void RecordForm::draw_lines() {
@@ -165,30 +167,30 @@ void RecordForm::draw_lines() {
   for (int16_t k = 0; k < lines_; ++k) {
     const FormField& f = fields_[editable_[first_shown_ + k]];
     const uint16_t row_y = static_cast<uint16_t>(frame_.y + 8 + 18 * k);
-    fill_rect(static_cast<uint16_t>(x + 8), row_y, static_cast<uint16_t>(frame_.width - 16), 18, 3);
-    draw_text_field(static_cast<uint16_t>(x + 8), row_y, f.label, 0, 3, 8);
-    draw_text_opaque(static_cast<uint16_t>(x + 72), row_y, ":", 0, 3);
+    fill_rect(static_cast<uint16_t>(x + 8), row_y, static_cast<uint16_t>(frame_.width - 16), 18, kCyan);
+    draw_text_field(static_cast<uint16_t>(x + 8), row_y, f.label, kBlack, kCyan, 8);
+    draw_text_opaque(static_cast<uint16_t>(x + 72), row_y, ":", kBlack, kCyan);
     draw_text_of(f, k);
     const uint16_t unit_x = static_cast<uint16_t>(x + 96 + 8 * f.width);
     if (f.type == FieldType::kMoney)
-      draw_text_opaque(unit_x, row_y, "人民币", 14, 3);
+      draw_text_opaque(unit_x, row_y, "人民币", kYellow, kCyan);
     else if (f.field_class == FieldClass::kPercentage)
-      draw_text_opaque(unit_x, row_y, "％", 14, 3);
+      draw_text_opaque(unit_x, row_y, "％", kYellow, kCyan);
   }
 }
 
 void RecordForm::start_field() {
   if (editable_count_ == 0) return;
   FormField& f = current_field();
-  const int16_t background = is_code_class(f.field_class) ? 2 : 1;
+  const int16_t background = is_code_class(f.field_class) ? kGreen : kBlue;
   const uint16_t cx = static_cast<uint16_t>(frame_.x + 88);
   const uint16_t cy = static_cast<uint16_t>(frame_.y + 8 + 18 * current_line_);
   if (is_number_type(f.type))
-    control_.reset(new (std::nothrow) NumberField(cx, cy, f.width, 12, background));
+    control_.reset(new (std::nothrow) NumberField(cx, cy, f.width, kLightRed, background));
   else if (f.type == FieldType::kDate)
-    control_.reset(new (std::nothrow) DateField(cx, cy, 12, background));
+    control_.reset(new (std::nothrow) DateField(cx, cy, kLightRed, background));
   else
-    control_.reset(new (std::nothrow) TextField(cx, cy, f.width, 12, background));
+    control_.reset(new (std::nothrow) TextField(cx, cy, f.width, kLightRed, background));
   if (!control_) {
     ok(kErrNoMemory);
     return;
@@ -239,12 +241,12 @@ void RecordForm::check_code(FormField& f) {
   if (code == kEngineNotFound) {
     bool add = false;
     {
-      ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
+      ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, kRed, kDialogStyle);
       box.open();
-      window_text(box.get(), 34, 20, "在库中没找到这个        的值", 15);
-      window_text(box.get(), 162, 20, f.label, 15);
+      window_text(box.get(), 34, 20, "在库中没找到这个        的值", kWhite);
+      window_text(box.get(), 162, 20, f.label, kWhite);
       if (f.field_class == FieldClass::kAddableCode) {
-        window_text(box.get(), 50, 48, "是否添加到库里[Y/N] Y", 14);
+        window_text(box.get(), 50, 48, "是否添加到库里[Y/N] Y", kYellow);
         for (;;) {
           const KeyCode key = read_key_help(kHelpRecordForm);
           if (key == 'y' || key == 'Y' || key == kKeyEnter) {
@@ -254,7 +256,7 @@ void RecordForm::check_code(FormField& f) {
           if (key == 'n' || key == 'N' || key == kKeyEsc) break;
         }
       } else {
-        window_text(box.get(), 80, 48, "请加入他所在的库中!", 14);
+        window_text(box.get(), 80, 48, "请加入他所在的库中!", kYellow);
         read_key_help(kHelpRecordForm);
       }
     }
@@ -298,19 +300,19 @@ bool RecordForm::short_refused() {
   // A short field holds -32767..32767 (the lowest short marks a blank field);
   // a number outside is refused here, not stored wrapped round.
   if (value >= -32767 && value <= 32767) return false;
-  ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
+  ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, kRed, kDialogStyle);
   box.open();
-  window_text(box.get(), 22, 20, "数值必须在 -32767 到 32767 之间", 15);
-  window_text(box.get(), 80, 48, "请另输入一个值!", 14);
+  window_text(box.get(), 22, 20, "数值必须在 -32767 到 32767 之间", kWhite);
+  window_text(box.get(), 80, 48, "请另输入一个值!", kYellow);
   (void)read_key_help(kHelpRecordForm);
   return true;
 }
 
 bool RecordForm::save_question(FormAnswer* answer) {
-  ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, 4, kDialogStyle);
+  ScopedWindow box(kDialogX, kDialogY, kDialogW, kDialogH, kRed, kDialogStyle);
   box.open();
-  window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
-  window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
+  window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", kWhite);
+  window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", kWhite);
   for (;;) {
     const KeyCode key = read_key_help(kHelpRecordForm);
     if (key == 'y' || key == 'Y')
