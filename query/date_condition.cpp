@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "forms/text_to_long.h"
+#include "screen/colours.h"
 #include "tables/error_code.h"
 
 namespace {
-constexpr uint8_t kDateFieldFg = 14;
-constexpr uint8_t kDateFieldBg = 2;
+constexpr uint8_t kDateFieldFg = kYellow;
+constexpr uint8_t kDateFieldBg = kGreen;
 
 bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 

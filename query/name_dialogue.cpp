@@ -13,15 +13,15 @@ int16_t ask_name_and_save(TableId store, TableId table, char* name, int name_byt
   name[0] = '\0';
   int16_t result = 1;
   {
-    ScopedWindow box(256, 138, 352, 72, 3, kWindowBox);
+    ScopedWindow box(256, 138, 352, 72, kCyan, kWindowBox);
     box.open();
     const int16_t x = box.get() ? box.get()->x : 256;
     const int16_t y = box.get() ? box.get()->y : 138;
-    TextField field(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36), static_cast<uint16_t>(name_bytes), 15,
-                    1);
+    TextField field(static_cast<uint16_t>(x + 32), static_cast<uint16_t>(y + 36), static_cast<uint16_t>(name_bytes),
+                    kWhite, kBlue);
     field.activate();
     show_hint("请您为本次查询操作命名，以便再次使用本查询时直接从条件查询中选择，若不想命名请按ESC 键");
-    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, 3);
+    window_text_opaque(box.get(), 16, 36, "请输入您的命名，Enter 键完成，Esc 键退出", kLightRed, kCyan);
     for (;;) {
       const KeyCode key = read_key_help(kHelpSavedName);
       if (key == kKeyEsc) break;

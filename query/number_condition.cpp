@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "tables/error_code.h"
 
 namespace {
-constexpr uint8_t kNumberFieldFg = 14;
-constexpr uint8_t kNumberFieldBg = 3;
+constexpr uint8_t kNumberFieldFg = kYellow;
+constexpr uint8_t kNumberFieldBg = kCyan;
 
 // The number of one part as it is read: its digits, the sign and the point.
 struct NumberText {

@@ -4,6 +4,7 @@
 
 #include "query/result_table_hook.h"
 #include "query/saved_conditions.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
@@ -127,6 +128,6 @@ int16_t Query::run_saved(const char* saved_name, TableId store) {
 }
 
 void redraw_empty_hint_panel() {
-  draw_frame(kFrameRaised, 0, 120, 144, 300, 7);
-  draw_text_field(32, 128, "提示信息", 0, 7, 8);
+  draw_frame(kFrameRaised, 0, 120, 144, 300, kLightGrey);
+  draw_text_field(32, 128, "提示信息", kBlack, kLightGrey, 8);
 }

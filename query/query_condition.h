@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/key_code.h"
 #include "screen/window.h"
 
@@ -107,7 +108,7 @@ class QueryCondition {
 };
 
 // Text colours of the condition rows and the glyphs of the row pointer and the mark.
-constexpr uint8_t kConditionFg = 0;
-constexpr uint8_t kConditionBg = 7;
+constexpr uint8_t kConditionFg = kBlack;
+constexpr uint8_t kConditionBg = kLightGrey;
 inline constexpr char kRowPointer[] = "\xA6\xBC";
 inline constexpr char kMarkGlyph[] = "\xA5\xFA";

@@ -62,7 +62,7 @@ void Query::close_condition_window() {
 int16_t Query::choose_fields(bool for_conditions) {
   ScopedWindow box(320, 72, 136, 288, kLightRed, kWindowBox);
   box.open();
-  auto list = std::make_unique<CheckList>(box.get(), 16, 18, 8, 10, 0, kLightGrey, kYellow, 2, 2);
+  auto list = std::make_unique<CheckList>(box.get(), 16, 18, 8, 10, kBlack, kLightGrey, kYellow, kGreen, kWindowSunken);
   window_text_opaque(box.get(), 0, 234, for_conditions ? "请输入您要查询" : "请输入您要求显", kYellow, kLightRed);
   window_text_opaque(box.get(), 0, 252, for_conditions ? "的条件项" : "示的表项", kYellow, kLightRed);
   // Item n of the list is field fields_of_items[n]: a field is found by its

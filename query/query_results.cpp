@@ -35,7 +35,7 @@ bool failed(ErrorCode code) { return code != 0 && show_error(code) != 0; }
 
 // The result menu's list with its caption, the cursor on the first item.
 std::unique_ptr<ListPicker> make_result_list(Window* menu) {
-  auto list = std::make_unique<ListPicker>(menu, 16, 18, 8, 3, 0, kLightGrey, kYellow, 2, 2);
+  auto list = std::make_unique<ListPicker>(menu, 16, 18, 8, 3, kBlack, kLightGrey, kYellow, kGreen, kWindowSunken);
   for (const char* item : kResultItems) list->set_value(item);
   list->activate();
   window_text_opaque(menu, 0, 216, "请输入您的选择", kYellow, kLightRed);

@@ -1,6 +1,7 @@
 #include "query/record_browser.h"
 
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/help_topics.h"
 #include "screen/key_source.h"
@@ -10,7 +11,8 @@
 namespace {
 
 constexpr int16_t kGap = 8;
-constexpr uint8_t kGridColour = 2, kColumnColour = 1, kHeaderColour = 12, kTextColour = 14, kBarColour = 4;
+constexpr uint8_t kGridColour = kGreen, kColumnColour = kBlue, kHeaderColour = kLightRed, kTextColour = kYellow,
+                  kBarColour = kRed;
 
 const char kBrowseHint[] =
     "请用↑、↓、←、→键上下左右移动，PageUp、PageDn键上下翻页，Ins 键增加，Del 键删除，空格键修改，Tab "
@@ -30,9 +32,9 @@ ModeLayout layout_of(uint8_t mode) {
 
 // "y"/"Y" yes; "n", "N" or Esc no; other keys are ignored.
 bool confirm_record_deletion() {
-  ScopedWindow box(150, 200, 300, 100, 4, kWindowList);
+  ScopedWindow box(150, 200, 300, 100, kRed, kWindowList);
   box.open();
-  window_text(box.get(), 30, 40, "是否确定删除这个记录 [y/n] ? ", 15);
+  window_text(box.get(), 30, 40, "是否确定删除这个记录 [y/n] ? ", kWhite);
   for (;;) {
     KeyCode key = read_key();
     if (key == 'y' || key == 'Y') return true;
@@ -57,7 +59,7 @@ RecordBrowser::RecordBrowser(TableId table_id_, uint8_t mode_) : table_id(table_
   redraw();
 }
 
-RecordBrowser::~RecordBrowser() { draw_frame(kFrameRaised, 144, 50, 496, 370, 7); }
+RecordBrowser::~RecordBrowser() { draw_frame(kFrameRaised, 144, 50, 496, 370, kLightGrey); }
 
 int16_t RecordBrowser::column_pixels(int i) const {
   // A field wider than the grid is shown cut to the grid rather than never.

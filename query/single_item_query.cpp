@@ -5,6 +5,7 @@
 #include <new>
 
 #include "forms/field_value.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr uint8_t kPanel = 3, kLabel = 0, kValue = 14;
+constexpr uint8_t kPanel = kCyan, kLabel = kBlack, kValue = kYellow;
 
 }  // namespace
 
@@ -47,7 +48,7 @@ SingleItemQuery::SingleItemQuery(TableId table_id_, const char* columns_)
 
 SingleItemQuery::~SingleItemQuery() {
   if (opened) (void)table.close();
-  draw_frame(kFrameRaised, 144, 50, 496, 370, 7);
+  draw_frame(kFrameRaised, 144, 50, 496, 370, kLightGrey);
 }
 
 bool SingleItemQuery::check(ErrorCode code) {

@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "tables/error_code.h"
 
 namespace {
-constexpr uint8_t kTextFieldFg = 14;
-constexpr uint8_t kTextFieldBg = 1;
+constexpr uint8_t kTextFieldFg = kYellow;
+constexpr uint8_t kTextFieldBg = kBlue;
 }  // namespace
 
 TextCondition::TextCondition(Window* window, int16_t index, const char* label)

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "screen/colours.h"
 #include "screen/window.h"
 
 class OutputDevice {
@@ -16,7 +17,7 @@ class ScreenOutput : public OutputDevice {
  public:
   explicit ScreenOutput(Window* window) : window_(window) {}
   int16_t output(const char* text) override {
-    window_text_opaque(window_, 0, 0, text, 0, 7);
+    window_text_opaque(window_, 0, 0, text, kBlack, kLightGrey);
     return 0;
   }
   Window* window() const { return window_; }

@@ -7,6 +7,7 @@
 
 #include "platform/bios/printer.h"
 #include "report/printer_output.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
@@ -90,14 +91,14 @@ int16_t PrintReport::report_print_captioned(const CaptionBlock& captions) { retu
 
 int16_t PrintReport::print_report_parts() {
   if (measured_width_ > 80) {
-    ScopedWindow notice(160, 90, 256, 72, 7, kWindowBox);
+    ScopedWindow notice(160, 90, 256, 72, kLightGrey, kWindowBox);
     if (!notice.get()) return fail(kErrNoMemory);
     notice.open();
-    window_text(notice.get(), 16, 18, "请使用宽行打印纸", 12);
-    window_text(notice.get(), 16, 36, "请按任一键继续...", 12);
+    window_text(notice.get(), 16, 18, "请使用宽行打印纸", kLightRed);
+    window_text(notice.get(), 16, 36, "请按任一键继续...", kLightRed);
     (void)read_key();
   }
-  ScopedWindow progress(160, 90, 288, 108, 7, kWindowBox);
+  ScopedWindow progress(160, 90, 288, 108, kLightGrey, kWindowBox);
   if (!progress.get()) return fail(kErrNoMemory);
   const int16_t width = measured_width_ < kReportPrintWidth ? measured_width_ : kReportPrintWidth;
   for (int part = 0; part <= last_part_; ++part) {
@@ -105,19 +106,19 @@ int16_t PrintReport::print_report_parts() {
     window_open(w);
     char number[16];
     if (split_) {
-      window_text(w, 16, 0, "表格较宽，系统已进行自动分割", 12);
-      window_text(w, 16, 18, "共分割为 ", 12);
+      window_text(w, 16, 0, "表格较宽，系统已进行自动分割", kLightRed);
+      window_text(w, 16, 18, "共分割为 ", kLightRed);
       std::snprintf(number, sizeof number, "%d", last_part_ + 1);
-      window_text(w, 88, 18, number, 9);
-      window_text(w, 104, 18, "个报表", 12);
-      window_text(w, 16, 36, "正在打印第", 12);
+      window_text(w, 88, 18, number, kLightBlue);
+      window_text(w, 104, 18, "个报表", kLightRed);
+      window_text(w, 16, 36, "正在打印第", kLightRed);
       std::snprintf(number, sizeof number, "%d", part + 1);
-      window_text(w, 104, 36, number, 9);
-      window_text(w, 120, 36, "个表 ", 12);
+      window_text(w, 104, 36, number, kLightBlue);
+      window_text(w, 120, 36, "个表 ", kLightRed);
     }
-    window_text(w, 16, 54, "该报表共   页, ", 12);
+    window_text(w, 16, 54, "该报表共   页, ", kLightRed);
     std::snprintf(number, sizeof number, "%d", static_cast<int>(page_count_ + 1));
-    window_text(w, 88, 54, number, 9);
+    window_text(w, 88, 54, number, kLightBlue);
     {
       std::unique_ptr<PrinterOutput> printer(new (std::nothrow) PrinterOutput(file_name(part), width));
       if (!printer) {

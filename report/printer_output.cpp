@@ -7,6 +7,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_file.h"
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/help_topics.h"
 #include "screen/key_source.h"
@@ -80,7 +81,7 @@ int16_t PrinterOutput::output(const char* text) {
 }
 
 int16_t PrinterOutput::printer_ready() {
-  ScopedWindow box(160, 180, 320, 90, 7, kWindowBox);
+  ScopedWindow box(160, 180, 320, 90, kLightGrey, kWindowBox);
   uint32_t busy_ms = 0;
   for (;;) {
     const uint8_t s = bios_printer_status();
@@ -101,9 +102,9 @@ int16_t PrinterOutput::printer_ready() {
     busy_ms = 0;
     if (message && box.get()) {
       box.open();
-      window_text_opaque(box.get(), 16, 18, "                               ", 7, 7);
-      window_text_opaque(box.get(), 16, 18, message, 12, 7);
-      window_text_opaque(box.get(), 16, 36, "键继续,  如想退出请按<ESC>键", 12, 7);
+      window_text_opaque(box.get(), 16, 18, "                               ", kLightGrey, kLightGrey);
+      window_text_opaque(box.get(), 16, 18, message, kLightRed, kLightGrey);
+      window_text_opaque(box.get(), 16, 36, "键继续,  如想退出请按<ESC>键", kLightRed, kLightGrey);
     }
     beep();
     if (read_key_help(kHelpPrinter) == kKeyEsc) return 1;
@@ -201,11 +202,11 @@ int16_t PrinterOutput::print_report_file(int32_t pages, const char* title, Windo
   for (int32_t p = 0; p <= pages; ++p) {
     char number[16];
     std::snprintf(number, sizeof number, "%d", static_cast<int>(p + 1));
-    window_text_opaque(progress, 136, 54, "正在打印第   页", 12, 7);
-    window_text_opaque(progress, 224, 54, number, 9, 7);
-    window_text_opaque(progress, 16, 72, "请按任一键继续... ", 9, 7);
+    window_text_opaque(progress, 136, 54, "正在打印第   页", kLightRed, kLightGrey);
+    window_text_opaque(progress, 224, 54, number, kLightBlue, kLightGrey);
+    window_text_opaque(progress, 16, 72, "请按任一键继续... ", kLightBlue, kLightGrey);
     (void)read_key();
-    window_text_opaque(progress, 16, 72, "请等待 ......     ", 12, 7);
+    window_text_opaque(progress, 16, 72, "请等待 ......     ", kLightRed, kLightGrey);
     if (part == 0) {
       if (printer_ready()) return 1;
       print_text_line(organisation_line);
@@ -218,7 +219,7 @@ int16_t PrinterOutput::print_report_file(int32_t pages, const char* title, Windo
     int n = 0;
     while (n < kPrinterPageLines) {
       if (printer_ready()) return 1;
-      window_text_opaque(progress, 144, 72, kTurning[n % 4], 9, 7);
+      window_text_opaque(progress, 144, 72, kTurning[n % 4], kLightBlue, kLightGrey);
       if (print_file_line()) break;
       ++n;
     }

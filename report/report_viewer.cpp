@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "screen/colours.h"
 #include "screen/prompts.h"
 #include "tables/error_code.h"
 
@@ -56,7 +57,7 @@ void ReportViewer::draw_row(int row, bool highlighted) {
     char blank[kViewerCells + 1];
     std::memset(blank, ' ', kViewerCells);
     blank[kViewerCells] = '\0';
-    window_text_field(w, 0, y, blank, 0, 7, kViewerCells);
+    window_text_field(w, 0, y, blank, kBlack, kLightGrey, kViewerCells);
     return;
   }
   char text[kReportReadLine + 1];
@@ -72,7 +73,7 @@ void ReportViewer::draw_row(int row, bool highlighted) {
   static const char kMarker[] = {static_cast<char>(0xA6), static_cast<char>(0xBC), ' ', '\0'};
   char shown[kReportReadLine + 8];
   std::snprintf(shown, sizeof shown, "%s%s%s", highlighted ? kMarker : "   ", shifted ? " " : "", visible);
-  window_text_field(w, 0, y, shown, highlighted ? 14 : 0, highlighted ? 2 : 7, kViewerCells);
+  window_text_field(w, 0, y, shown, highlighted ? kYellow : kBlack, highlighted ? kGreen : kLightGrey, kViewerCells);
 }
 
 void ReportViewer::draw_page() {
@@ -80,7 +81,7 @@ void ReportViewer::draw_page() {
   char counter[48];
   const int32_t record = record_total_ == 0 ? 0 : record_of(cursor_line_);
   std::snprintf(counter, sizeof counter, "总计: %d／%d  ", static_cast<int>(record), static_cast<int>(record_total_));
-  window_text_field(w, 344, 0, counter, 0, 7, 16);
+  window_text_field(w, 344, 0, counter, kBlack, kLightGrey, 16);
   const bool whole = top_line_ != previous_top_ || offset_ != previous_offset_;
   for (int row = 1; row <= kViewerRows; ++row) {
     const int32_t line = top_line_ + row - 1;

@@ -7,6 +7,7 @@
 #include "report/output_device.h"
 #include "report/report_reader.h"
 #include "report/report_viewer.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/help_topics.h"
@@ -61,7 +62,7 @@ int16_t ScreenReport::report_view() { return view(nullptr); }
 int16_t ScreenReport::report_view_captioned(const CaptionBlock& captions) { return view(&captions); }
 
 int16_t ScreenReport::browse_report(int header_lines) {
-  ScopedWindow window(144, 50, 496, 370, 7, kWindowPanel);
+  ScopedWindow window(144, 50, 496, 370, kLightGrey, kWindowPanel);
   if (!window.get()) return fail(kErrNoMemory);
   std::unique_ptr<ScreenOutput> output(new (std::nothrow) ScreenOutput(window.get()));
   std::unique_ptr<ReportReader> reader(new (std::nothrow) ReportReader(file_name(0)));
@@ -76,8 +77,8 @@ int16_t ScreenReport::browse_report(int header_lines) {
     return 1;
   }
   // The hint panel keeps only its caption before the viewer's keys go in.
-  draw_frame(kFrameRaised, 0, 120, 144, 300, 7);
-  draw_text_field(32, 128, "提示信息", 0, 7, 8);
+  draw_frame(kFrameRaised, 0, 120, 144, 300, kLightGrey);
+  draw_text_field(32, 128, "提示信息", kBlack, kLightGrey, 8);
   show_hint("↑、↓、→、←键移动，PgUp，PgDn键上下翻页，Home键到头，End 键到尾，Esc 键退出");
   viewer->draw_page();
   for (;;) {

@@ -1,6 +1,7 @@
 #include "stats/chart_menu.h"
 
 #include "forms/list_picker.h"
+#include "screen/colours.h"
 #include "screen/help_topics.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
@@ -27,13 +28,13 @@ void draw_chart(int choice, Window* chart, const StatisticsSetup& setup, const S
   clear_chart(chart);
   if (choice == 0) {
     int16_t exploded[kStatisticsMaxRows] = {1};
-    if (setup.comparison()) window_text_opaque(chart, 16, 0, titles[0], 14, 7);
+    if (setup.comparison()) window_text_opaque(chart, 16, 0, titles[0], kYellow, kLightGrey);
     pie_chart(chart, labels, series[0], exploded, n);
     chart_drawn(chart);
     if (!setup.comparison()) return;
     (void)read_key();
     clear_chart(chart);
-    window_text_opaque(chart, 16, 0, titles[1], 14, 7);
+    window_text_opaque(chart, 16, 0, titles[1], kYellow, kLightGrey);
     pie_chart(chart, labels, series[1], exploded, n);
   } else if (choice == 1) {
     if (setup.comparison())
@@ -54,13 +55,13 @@ void draw_chart(int choice, Window* chart, const StatisticsSetup& setup, const S
 void chart_menu(const StatisticsSetup& setup, const StatisticsResult& result) {
   char titles[2][16];
   chart_series_titles(setup.time_basis_text, titles);
-  ScopedWindow parent(8, 180, 128, 216, 12, kWindowBox);
+  ScopedWindow parent(8, 180, 128, 216, kLightRed, kWindowBox);
   parent.open();
-  ScopedWindow chart(kChartX, kChartY, kChartWidth, kChartHeight, 7, kWindowPanel);
+  ScopedWindow chart(kChartX, kChartY, kChartWidth, kChartHeight, kLightGrey, kWindowPanel);
   chart.open();
-  ListPicker list(parent.get(), 8, 18, 8, 4, 0, 7, 14, 2, 2);
+  ListPicker list(parent.get(), 8, 18, 8, 4, kBlack, kLightGrey, kYellow, kGreen, kWindowSunken);
   for (const char* choice : kChoices) list.set_value(choice);
-  window_text_opaque(parent.get(), 0, 180, "请输入您的选择", 14, 12);
+  window_text_opaque(parent.get(), 0, 180, "请输入您的选择", kYellow, kLightRed);
   list.activate();
   for (;;) {
     KeyCode key = read_key_help(kHelpCharts);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bgi/graphics.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "stats/number_text.h"
 
@@ -52,7 +53,7 @@ bool draw_axes(const Window* window, RowLabels labels, const double* const* seri
                AxisKind kind, Scale* scale) {
   Frame f = frame_of(window);
   int base = f.base();
-  setcolor(3);
+  setcolor(kCyan);
   line(f.x + 64, f.y + 18, f.x + 64, base);
   line(f.x + 56, base, f.x + f.w - 24, base);
   if (n <= 0) return false;
@@ -71,7 +72,7 @@ bool draw_axes(const Window* window, RowLabels labels, const double* const* seri
     line(f.x + 60, y, f.x + 64, y);
     char number[kNumberTextSize];
     std::snprintf(number, sizeof number, "%.10g", i * scale->unit);  // numbers in their shortest form
-    window_text_opaque(window, 0, static_cast<int16_t>(f.h - i * scale->step - 76), number, 12, 7);
+    window_text_opaque(window, 0, static_cast<int16_t>(f.h - i * scale->step - 76), number, kLightRed, kLightGrey);
   }
   scale->rows = std::min(n, f.w - 96);
   scale->spacing = (f.w - 96) / scale->rows;
@@ -85,7 +86,7 @@ bool draw_axes(const Window* window, RowLabels labels, const double* const* seri
     if (i == scale->rows - 1) width = ((kind == AxisKind::kLines ? 600 : 560) - o * i - f.x) / 8;
     if (width <= 0) continue;
     window_text_field(window, static_cast<int16_t>(left), static_cast<int16_t>(i % 2 == 0 ? f.h - 54 : f.h - 36),
-                      labels[i], i % 2 == 0 ? 12 : 14, 7, static_cast<uint16_t>(width));
+                      labels[i], i % 2 == 0 ? kLightRed : kYellow, kLightGrey, static_cast<uint16_t>(width));
   }
   return true;
 }
@@ -111,7 +112,8 @@ void row_bar(const Frame& f, int x, int width, int height, uint8_t colour) {
 }
 
 void series_title(const Window* window, int s, const char* title) {
-  window_text_field(window, static_cast<int16_t>(window->width - 112), static_cast<int16_t>(18 * s), title, 12, 7, 10);
+  window_text_field(window, static_cast<int16_t>(window->width - 112), static_cast<int16_t>(18 * s), title, kLightRed,
+                    kLightGrey, 10);
 }
 
 // Where the label of a slice goes, by the quarter its middle angle lies in.
@@ -165,8 +167,8 @@ void draw_bar(int x, int y, int width, int height, uint8_t colour) {
   auto u = [](int v) { return static_cast<uint16_t>(v); };
   fill_rect(u(x), u(y), u(width), u(height), colour);
   for (int i = 0; i < faces; ++i) {
-    draw_dither_hline(u(x + i), u(y - i), u(width), colour, 1);
-    draw_dither_vline(u(x + width + i), u(y - i), u(height), colour, 0);
+    draw_dither_hline(u(x + i), u(y - i), u(width), colour, kBlue);
+    draw_dither_vline(u(x + width + i), u(y - i), u(height), colour, kBlack);
   }
 }
 
@@ -197,9 +199,11 @@ void pie_chart(const Window* window, RowLabels labels, const double* values, con
     // A label that would cover an earlier one is left out (the rows of no slice
     // after the last keep the place of the label before them).
     if (places.take(x, y, static_cast<int>(std::strlen(text))))
-      window_text_opaque(window, static_cast<int16_t>(x - f.x), static_cast<int16_t>(y - f.y), text, 12, 7);
+      window_text_opaque(window, static_cast<int16_t>(x - f.x), static_cast<int16_t>(y - f.y), text, kLightRed,
+                         kLightGrey);
     if (i < kLegendRows) {
-      window_text_field(window, static_cast<int16_t>(f.w - 80), static_cast<int16_t>(18 * i), labels[i], 12, 7, 8);
+      window_text_field(window, static_cast<int16_t>(f.w - 80), static_cast<int16_t>(18 * i), labels[i], kLightRed,
+                        kLightGrey, 8);
       int left = f.x + f.w - 96, right = f.x + f.w - 80, top = f.y + 8 + 18 * i, bottom = f.y + 24 + 18 * i;
       const int square[] = {left, top, left, bottom, right, bottom, right, top};
       fillpoly(4, square);
@@ -212,7 +216,7 @@ int16_t line_chart(const Window* window, RowLabels labels, const double* values,
   SavedColour saved;
   Scale scale;
   if (!draw_axes(window, labels, &values, 1, n, AxisKind::kLines, &scale)) return 1;
-  setcolor(9);
+  setcolor(kLightBlue);
   polyline(frame_of(window), scale, values);
   return 0;
 }

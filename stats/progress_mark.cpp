@@ -1,5 +1,7 @@
 #include "stats/progress_mark.h"
 
+#include "screen/colours.h"
+
 #include <cstdint>
 
 namespace {
@@ -11,5 +13,5 @@ void draw_progress_mark(const Window* window) {
   if (!window) return;
   uint16_t code = kArrows[g_turn++ % 4];
   char text[3] = {static_cast<char>(code & 0xFF), static_cast<char>(code >> 8), '\0'};
-  window_text_opaque(window, 64, 36, text, 12, 7);
+  window_text_opaque(window, 64, 36, text, kLightRed, kLightGrey);
 }

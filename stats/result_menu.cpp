@@ -8,6 +8,7 @@
 #include "query/query.h"
 #include "report/print_report.h"
 #include "report/screen_report.h"
+#include "screen/colours.h"
 #include "screen/help_topics.h"
 #include "screen/key_code.h"
 #include "screen/key_source.h"
@@ -20,10 +21,10 @@ namespace {
 const char* const kItems[4] = {"浏览结果", "打印结果", "图形显示", "退    出"};
 
 std::unique_ptr<ListPicker> make_list(Window* menu) {
-  auto list = std::make_unique<ListPicker>(menu, 16, 18, 8, 4, 0, 7, 14, 2, 2);
+  auto list = std::make_unique<ListPicker>(menu, 16, 18, 8, 4, kBlack, kLightGrey, kYellow, kGreen, kWindowSunken);
   for (const char* item : kItems) list->set_value(item);
   list->activate();
-  window_text_opaque(menu, 0, 216, "请输入您的选择", 14, 12);
+  window_text_opaque(menu, 0, 216, "请输入您的选择", kYellow, kLightRed);
   return list;
 }
 
@@ -40,7 +41,7 @@ int16_t statistics_result_menu(const StatisticsSetup& setup, const StatisticsRes
   static_assert(sizeof(CaptionBlock{}.lines[0]) == kCaptionLineSize, "one caption line");
   CaptionBlock captions = captions_of(result);
   {
-    ScopedWindow menu(0, 120, 144, 300, 12, kWindowPanel);
+    ScopedWindow menu(0, 120, 144, 300, kLightRed, kWindowPanel);
     menu.open();
     std::unique_ptr<ListPicker> list = make_list(menu.get());
     for (;;) {

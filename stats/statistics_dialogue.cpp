@@ -58,8 +58,8 @@ int16_t pick(Geometry list_at, PickerShape shape, Geometry prompt_at, const char
              int count, int16_t topic, const std::function<Verdict(int)>& judge) {
   ScopedWindow list_window(list_at.x, list_at.y, list_at.w, list_at.h, kLightRed, kWindowBox);
   list_window.open();
-  auto list = std::make_unique<ListPicker>(list_window.get(), shape.dx, shape.dy, shape.width, shape.rows, 0,
-                                           kLightGrey, kYellow, 2, 2);
+  auto list = std::make_unique<ListPicker>(list_window.get(), shape.dx, shape.dy, shape.width, shape.rows, kBlack,
+                                           kLightGrey, kYellow, kGreen, kWindowSunken);
   for (int i = 0; i < count; ++i) list->set_value(items[i]);
   list->activate();
   ScopedWindow prompt_window(prompt_at.x, prompt_at.y, prompt_at.w, prompt_at.h, kLightGrey, kWindowList);
@@ -298,7 +298,7 @@ int16_t Statistics::ask_date(bool comparison, DateValue* out) {
   window_text_opaque(box.get(), 16, 36,
                      comparison ? "请输入被分析比较数据的开始时间：" : "请输入被统计数据的起始时间：", kLightRed,
                      kLightGrey);
-  DateField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), kYellow, 2);
+  DateField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), kYellow, kGreen);
   field.set_value(g_date_preset);
   field.activate();
   for (;;) {
@@ -321,7 +321,7 @@ int16_t Statistics::ask_year(int16_t* year) {
   const int16_t y = box.get() ? box.get()->y : 246;
   // As the date prompt, below the field.
   window_text_opaque(box.get(), 16, 36, "请输入年份：", kLightRed, kLightGrey);
-  TextField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), 4, kYellow, 1);
+  TextField field(static_cast<uint16_t>(x + 64), static_cast<uint16_t>(y + 36), 4, kYellow, kBlue);
   field.set_value(g_year_preset);
   field.activate();
   for (;;) {
