@@ -6,12 +6,13 @@
 #include "accessories/calculator_program.h"
 #include "accessories/calendar_program.h"
 #include "platform/dos/program.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/window.h"
 
 namespace {
 
-constexpr uint8_t kAccessoryColour = 3, kAccessoryStyle = kWindowList;
+constexpr uint8_t kAccessoryColour = kCyan, kAccessoryStyle = kWindowList;
 
 const Window kCalculatorWindow = window_make(kCalculatorX, kCalculatorY, kCalculatorWidth, kCalculatorHeight,
                                              kAccessoryColour, kAccessoryStyle);

@@ -4,6 +4,7 @@
 
 #include "accessories/calculator.h"
 #include "platform/dos/dos.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/operator_key.h"
 #include "screen/prompts.h"
@@ -16,7 +17,7 @@ constexpr uint16_t kLeft = kCalculatorX + 8, kTop = kCalculatorY + 8;
 constexpr uint16_t kDisplayX = kLeft + 16, kDisplayY = kTop + 20, kDisplayWidth = 304, kDisplayHeight = 28;
 constexpr uint16_t kButtonX = kLeft + 4, kButtonY = kTop + 56, kButtonWidth = 48, kButtonHeight = 24;
 constexpr uint16_t kButtonStepX = 56, kButtonStepY = 27;
-constexpr uint8_t kKeyColour = 7, kLitFg = 14, kLitBg = 2, kDisplayColour = 15;
+constexpr uint8_t kKeyColour = kLightGrey, kLitFg = kYellow, kLitBg = kGreen, kDisplayColour = kWhite;
 
 struct Button {
   const char* label;  // at most five cells
@@ -26,10 +27,11 @@ struct Button {
 
 // Four rows of six keys, as on a desk calculator; letters name the keys to press.
 constexpr Button kButtons[24] = {
-    {"7", '7', 0}, {"8", '8', 0}, {"9", '9', 0},   {"/", '/', 4}, {"C", 'C', 1},    {"MC L", 'L', 1},
-    {"4", '4', 0}, {"5", '5', 0}, {"6", '6', 0},   {"*", '*', 4}, {"CE E", 'E', 1}, {"MR R", 'R', 1},
-    {"1", '1', 0}, {"2", '2', 0}, {"3", '3', 0},   {"-", '-', 4}, {"%", '%', 4},    {"M- Q", 'Q', 1},
-    {"0", '0', 0}, {".", '.', 0}, {"± S", 'S', 4}, {"+", '+', 4}, {"=", '=', 4},    {"M+ P", 'P', 1},
+    {"7", '7', kBlack},   {"8", '8', kBlack},   {"9", '9', kBlack},   {"/", '/', kRed},     {"C", 'C', kBlue},
+    {"MC L", 'L', kBlue}, {"4", '4', kBlack},   {"5", '5', kBlack},   {"6", '6', kBlack},   {"*", '*', kRed},
+    {"CE E", 'E', kBlue}, {"MR R", 'R', kBlue}, {"1", '1', kBlack},   {"2", '2', kBlack},   {"3", '3', kBlack},
+    {"-", '-', kRed},     {"%", '%', kRed},     {"M- Q", 'Q', kBlue}, {"0", '0', kBlack},   {".", '.', kBlack},
+    {"± S", 'S', kRed},   {"+", '+', kRed},     {"=", '=', kRed},     {"M+ P", 'P', kBlue},
 };
 
 int button_for(KeyCode key) {
@@ -60,15 +62,15 @@ void draw_button(int i, bool lit) {
 
 void draw_display(const Calculator& calc) {
   constexpr uint16_t y = kDisplayY + 6;
-  draw_text_field(kDisplayX + 8, y, calc.has_memory() ? "M" : " ", 4, kDisplayColour, 1);
-  draw_text_field(kDisplayX + 24, y, calc.has_error() ? "E" : " ", 4, kDisplayColour, 1);
+  draw_text_field(kDisplayX + 8, y, calc.has_memory() ? "M" : " ", kRed, kDisplayColour, 1);
+  draw_text_field(kDisplayX + 24, y, calc.has_error() ? "E" : " ", kRed, kDisplayColour, 1);
   char op[2] = {calc.pending() ? static_cast<char>(calc.pending()) : ' ', '\0'};
-  draw_text_field(kDisplayX + 40, y, op, 4, kDisplayColour, 1);
-  draw_text_right(kDisplayX + 56, y, calc.display(), 0, kDisplayColour, 30);
+  draw_text_field(kDisplayX + 40, y, op, kRed, kDisplayColour, 1);
+  draw_text_right(kDisplayX + 56, y, calc.display(), kBlack, kDisplayColour, 30);
 }
 
 void draw_face() {
-  draw_text(kLeft + 80, kTop, "计算器  【Esc 键退出】", 14);
+  draw_text(kLeft + 80, kTop, "计算器  【Esc 键退出】", kYellow);
   draw_frame(kFrameSunken, kDisplayX, kDisplayY, kDisplayWidth, kDisplayHeight, kDisplayColour);
   for (int i = 0; i < 24; ++i) draw_button(i, false);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "accessories/lunar.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/operator_key.h"
 #include "screen/prompts.h"
@@ -13,8 +14,8 @@ namespace {
 
 constexpr uint16_t kLeft = kCalendarX + 8, kTop = kCalendarY + 8;
 constexpr uint16_t kHeaderY = kTop + 20, kFooterY = kTop + 154;
-constexpr uint8_t kBack = 3, kToday = 2, kTodayFg = 14, kTitleFg = 14;
-constexpr uint8_t kDayFg = 0, kRestDayFg = 4, kLunarFg = 1, kMonthStartFg = 15, kTermFg = 12;
+constexpr uint8_t kBack = kCyan, kToday = kGreen, kTodayFg = kYellow, kTitleFg = kYellow;
+constexpr uint8_t kDayFg = kBlack, kRestDayFg = kRed, kLunarFg = kBlue, kMonthStartFg = kWhite, kTermFg = kLightRed;
 const char* const kWeekdays[7] = {"日", "一", "二", "三", "四", "五", "六"};
 
 uint16_t cell_x(int column) { return static_cast<uint16_t>(kCalendarCellX + kCalendarCellStepX * column); }
@@ -71,7 +72,7 @@ void draw_weekdays() {
     char label[8];
     std::snprintf(label, sizeof label, "  %s", kWeekdays[c]);
     bool rest = c == 0 || c == 6;
-    draw_text_field(cell_x(c), kHeaderY, label, rest ? 14 : 15, 1, 6);
+    draw_text_field(cell_x(c), kHeaderY, label, rest ? kYellow : kWhite, kBlue, 6);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "maint/maint_dialogs.h"
 
+#include "screen/colours.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
 
@@ -16,10 +17,10 @@ void maint_texts(const Window* w, const MaintText* texts, int count, uint8_t col
 }
 
 void show_maint_done(const char* what) {
-  Window w = maint_window(150, 196, 4);
+  Window w = maint_window(150, 196, kRed);
   window_open(&w);
   const MaintText texts[] = {{30, 30, what}, {90, 60, "请按任一键返回!"}};
-  maint_texts(&w, texts, 2, 14);
+  maint_texts(&w, texts, 2, kYellow);
   (void)read_key();
   window_close(&w);
 }
@@ -33,4 +34,4 @@ int16_t read_yes_no_esc() {
   }
 }
 
-void redraw_maint_work_area() { draw_frame(kFrameRaised, 144, 50, 496, 370, 7); }
+void redraw_maint_work_area() { draw_frame(kFrameRaised, 144, 50, 496, 370, kLightGrey); }

@@ -8,6 +8,7 @@
 #include "maint/maint_dialogs.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/working_folder.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -24,10 +25,10 @@ constexpr char kBackupScratchName[] = "BACKNEW";
 enum : int16_t { kAbandoned = 0, kConfirmed = 1, kBackToEditing = 2 };
 
 int16_t ask_confirmation() {
-  Window w = maint_window(150, 200, 4);
+  Window w = maint_window(150, 200, kRed);
   window_open(&w);
   const MaintText texts[] = {{30, 30, "是否确认编辑完成[y/n] ? "}, {60, 54, "ESC - 退出"}};
-  maint_texts(&w, texts, 2, 15);
+  maint_texts(&w, texts, 2, kWhite);
   int16_t answer = read_yes_no_esc();
   window_close(&w);
   return answer == 1 ? kConfirmed : answer == 0 ? kBackToEditing : kAbandoned;
@@ -86,14 +87,14 @@ int16_t NoteBackup::dialog() {
     copy_text(label, sizeof label, info.label);
     (void)schema.schema_close();
   }
-  draw_text(200, 144, "请输入备份文件的名称", 14);
-  TextField name(200, 162, 24, 12, 1);
-  draw_text(200, 180, "请输入起始的", 14);
-  draw_text(304, 180, label, 14);
-  DateField first(200, 198, 12, 1);
-  draw_text(200, 216, "请输入终止的", 14);
-  draw_text(304, 216, label, 14);
-  DateField last(200, 234, 12, 1);
+  draw_text(200, 144, "请输入备份文件的名称", kYellow);
+  TextField name(200, 162, 24, kLightRed, kBlue);
+  draw_text(200, 180, "请输入起始的", kYellow);
+  draw_text(304, 180, label, kYellow);
+  DateField first(200, 198, kLightRed, kBlue);
+  draw_text(200, 216, "请输入终止的", kYellow);
+  draw_text(304, 216, label, kYellow);
+  DateField last(200, 234, kLightRed, kBlue);
   Control* controls[3] = {&name, &first, &last};
 
   int current = 0;

@@ -2,6 +2,7 @@
 
 #include "maint/maint_dialogs.h"
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/key_source.h"
 #include "tables/error_code.h"
 #include "tables/open_table.h"
@@ -10,9 +11,9 @@
 NoteClearing::NoteClearing(TableId table_id_) : table_id(table_id_) {}
 
 int16_t NoteClearing::clearing_run() {
-  Window w = maint_window(150, 200, 4);
+  Window w = maint_window(150, 200, kRed);
   window_open(&w);
-  window_text(&w, 30, 40, "是否决定清理[y/n] ? ", 15);
+  window_text(&w, 30, 40, "是否决定清理[y/n] ? ", kWhite);
   bool confirmed = read_yes_no_esc() == 1;
   window_close(&w);
   if (!confirmed) return 1;

@@ -5,6 +5,7 @@
 
 #include "forms/text_field.h"
 #include "maint/maint_dialogs.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
@@ -19,12 +20,12 @@ bool NoteRestore::check(ErrorCode code) {
 }
 
 int16_t NoteRestore::dialog() {
-  Window w = maint_window(150, 196, 3);
+  Window w = maint_window(150, 196, kCyan);
   window_open(&w);
-  window_text(&w, 48, 30, "请输入恢复的库文件", 14);
+  window_text(&w, 48, 30, "请输入恢复的库文件", kYellow);
   int16_t confirmed = 0;
   {
-    TextField name(200, 252, 24, 12, 1);
+    TextField name(200, 252, 24, kLightRed, kBlue);
     name.activate();
     show_hint("请输入将要读入到数据库的带驱动器及路径的源文件名称。");
     for (;;) {

@@ -1,5 +1,6 @@
 #include "shell/menu.h"
 
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/prompts.h"
@@ -62,10 +63,10 @@ Menu make_menu(MenuItem** items, uint16_t count, Window* window, char style) {
 int16_t menu_open(Menu* menu) {
   if (menu->window->open) return 0;
   window_open(menu->window);
-  if (menu->style == kMenuBar) draw_hline(8, 25, 624, 9);
+  if (menu->style == kMenuBar) draw_hline(8, 25, 624, kLightBlue);
   for (uint16_t i = 0; i < menu->count; ++i) {
     const MenuItem* item = menu->items[i];
-    window_text_opaque(menu->window, item->x, item->y, item->label, 0, 7);
+    window_text_opaque(menu->window, item->x, item->y, item->label, kBlack, kLightGrey);
   }
   menu_highlight(menu, menu->current);
   return 0;
@@ -75,13 +76,13 @@ void menu_close(Menu* menu) { window_close(menu->window); }
 
 void menu_highlight(Menu* menu, uint16_t i) {
   const MenuItem* item = menu->items[i];
-  window_text_opaque(menu->window, item->x, item->y, item->label, 14, 2);
+  window_text_opaque(menu->window, item->x, item->y, item->label, kYellow, kGreen);
   show_key_hint(item->hint);
 }
 
 void menu_unhighlight(Menu* menu, uint16_t i) {
   const MenuItem* item = menu->items[i];
-  window_text_opaque(menu->window, item->x, item->y, item->label, 0, 7);
+  window_text_opaque(menu->window, item->x, item->y, item->label, kBlack, kLightGrey);
   show_key_hint(kBlankHint);
 }
 

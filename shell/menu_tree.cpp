@@ -1,5 +1,6 @@
 #include "shell/menu_tree.h"
 
+#include "screen/colours.h"
 #include "shell/actions.h"
 
 namespace {
@@ -129,7 +130,7 @@ void build_menu_tree(MenuTree* tree) {
   int next_item = 0;
   for (int m = 0; m < kMenuCount; ++m) {
     const MenuDefinition& menu = kMenus[m];
-    tree->windows[m] = window_make(menu.x, menu.y, menu.width, menu.height, 7, menu.frame_style);
+    tree->windows[m] = window_make(menu.x, menu.y, menu.width, menu.height, kLightGrey, menu.frame_style);
     for (uint16_t i = 0; i < menu.count; ++i) {
       const ItemDefinition& entry = menu.items[i];
       bool bar = menu.style == kMenuBar;

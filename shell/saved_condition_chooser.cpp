@@ -5,6 +5,7 @@
 
 #include "forms/list_picker.h"
 #include "query/saved_conditions.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/fixed_text.h"
 #include "screen/help_topics.h"
@@ -51,9 +52,9 @@ bool list_names(ListPicker& list, TableId condition_table, TableId table, int* a
 
 char* choose_saved_condition(char* dest, TableId condition_table, TableId table) {
   cursor_set_shape(0);
-  ScopedWindow box(160, 72, 336, 198, 12, kWindowBox);
+  ScopedWindow box(160, 72, 336, 198, kLightRed, kWindowBox);
   box.open();
-  auto list = std::make_unique<ListPicker>(box.get(), 8, 14, 36, 8, 0, 7, 14, 2, 2);
+  auto list = std::make_unique<ListPicker>(box.get(), 8, 14, 36, 8, kBlack, kLightGrey, kYellow, kGreen, kWindowSunken);
   int added = 0;
   if (!list_names(*list, condition_table, table, &added)) return nullptr;
   list->activate();

@@ -3,6 +3,7 @@
 #include "accessories/accessory.h"
 #include "platform/bgi/graphics.h"
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/desktop.h"
 #include "screen/draw.h"
@@ -44,10 +45,10 @@ int inventory_main() {
   cursor_set_shape(0);
   load_key_script();
   draw_desktop();
-  draw_text(128, 5, "青禾商务管理系统【库存管理子系统】", 0);
+  draw_text(128, 5, "青禾商务管理系统【库存管理子系统】", kBlack);
   char today[24];
   format_today(today);
-  draw_text_opaque(432, 5, today, 12, 7);
+  draw_text_opaque(432, 5, today, kLightRed, kLightGrey);
 
   MenuRunner runner = make_menu_runner(tree.root);
   runner_run(&runner);

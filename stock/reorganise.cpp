@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "screen/colours.h"
 #include "screen/cursor.h"
 #include "screen/help_topics.h"
 #include "screen/key_source.h"
@@ -136,18 +137,18 @@ std::string log_reorganisation(int16_t period) {
 }  // namespace
 
 YesNo ask_zero_stock(const char* number, const char* name, const char* model, const char* origin) {
-  ScopedWindow box(160, 140, 456, 108, 3, kWindowList);
+  ScopedWindow box(160, 140, 456, 108, kCyan, kWindowList);
   box.open();
   Window* w = box.get();
-  window_text(w, 0, 18, "编号为", 12);
-  window_text(w, 64, 18, number, 9);
-  window_text(w, 192, 18, "品名为", 12);
-  window_text(w, 256, 18, name, 9);
-  window_text(w, 0, 36, "规格为", 12);
-  window_text(w, 64, 36, model, 9);
-  window_text(w, 208, 36, "产地为", 12);
-  window_text(w, 272, 36, origin, 9);
-  window_text(w, 0, 54, kQuestion, 12);
+  window_text(w, 0, 18, "编号为", kLightRed);
+  window_text(w, 64, 18, number, kLightBlue);
+  window_text(w, 192, 18, "品名为", kLightRed);
+  window_text(w, 256, 18, name, kLightBlue);
+  window_text(w, 0, 36, "规格为", kLightRed);
+  window_text(w, 64, 36, model, kLightBlue);
+  window_text(w, 208, 36, "产地为", kLightRed);
+  window_text(w, 272, 36, origin, kLightBlue);
+  window_text(w, 0, 54, kQuestion, kLightRed);
   bool was_hidden = cursor_get_shape() == 0;
   if (was_hidden) cursor_set_shape(0x10);
   cursor_move(11, static_cast<uint8_t>(20 + std::strlen(kQuestion)));

@@ -1,5 +1,6 @@
 #include "stock/stock_messages.h"
 
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/key_source.h"
 #include "screen/window.h"
@@ -7,7 +8,7 @@
 namespace {
 
 constexpr int16_t kBoxX = 150, kBoxY = 200, kBoxWidth = 300, kBoxHeight = 100;
-constexpr int16_t kBoxColour = 4;
+constexpr int16_t kBoxColour = kRed;
 constexpr uint8_t kBoxStyle = kWindowList;
 
 const char* const kTexts[5] = {"库存的商品数量太大", "库存的商品数量太少", "库存的商品数量不够",
@@ -28,12 +29,12 @@ int16_t show_stock_message(int16_t number) {
   if (number < kStockTooHigh || number > kStockAskShortage) return 0;
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();
-  window_text(box.get(), 30, 30, kTexts[number], 15);
+  window_text(box.get(), 30, 30, kTexts[number], kWhite);
   if (number == kStockAskShortage) {
-    window_text(box.get(), 50, 48, "是否添加到缺货库中[Y/N]", 15);
+    window_text(box.get(), 50, 48, "是否添加到缺货库中[Y/N]", kWhite);
     return read_yes_no_key() ? 1 : 0;
   }
-  window_text(box.get(), 80, 48, "请按任一键返回", 15);
+  window_text(box.get(), 80, 48, "请按任一键返回", kWhite);
   (void)read_key();
   return 0;
 }
@@ -45,9 +46,9 @@ namespace {
 void ask_for_another_value(const char* text, int16_t label_x, const char* label) {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();
-  window_text(box.get(), 34, 20, text, 15);
-  window_text(box.get(), label_x, 20, label, 14);
-  window_text(box.get(), 80, 48, "请另输入一个值!", 14);
+  window_text(box.get(), 34, 20, text, kWhite);
+  window_text(box.get(), label_x, 20, label, kYellow);
+  window_text(box.get(), 80, 48, "请另输入一个值!", kYellow);
   (void)read_key();
 }
 
@@ -60,8 +61,8 @@ void show_bad_quantity(const char* label) { ask_for_another_value("        必�
 bool confirm_deletion() {
   ScopedWindow box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColour, kBoxStyle);
   box.open();
-  window_text(box.get(), 30, 40, "是否决定删除[y/n] ? ", 15);
+  window_text(box.get(), 30, 40, "是否决定删除[y/n] ? ", kWhite);
   return read_yes_no_key();
 }
 
-void redraw_work_area() { draw_frame(kFrameRaised, 144, 50, 496, 370, 7); }
+void redraw_work_area() { draw_frame(kFrameRaised, 144, 50, 496, 370, kLightGrey); }

@@ -7,6 +7,7 @@
 #include "forms/number_field.h"
 #include "forms/text_field.h"
 #include "forms/value_text.h"
+#include "screen/colours.h"
 #include "screen/draw.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
@@ -99,7 +100,7 @@ bool StockSettings::edit_number(int line) {
   if (new_goods && line == 1) start = price * numbers[0].edited;
   char text[32];
   format_number(start, text, sizeof text);
-  NumberField field(kValueX, static_cast<uint16_t>(y + 10), 10, 15, 1);
+  NumberField field(kValueX, static_cast<uint16_t>(y + 10), 10, kWhite, kBlue);
   field.set_value(text);
   field.activate();
   for (;;) {
@@ -110,13 +111,13 @@ bool StockSettings::edit_number(int line) {
   FixedText<16> typed(field.get_value());
   numbers[line].edited = std::strtod(typed.c_str(), nullptr);
   field.deactivate();
-  draw_text_right(kValueX, y, typed.c_str(), 14, 3, 10);
+  draw_text_right(kValueX, y, typed.c_str(), kYellow, kCyan, 10);
   return true;
 }
 
 bool StockSettings::edit_place() {
   uint16_t y = line_y(5);
-  TextField field(kValueX, static_cast<uint16_t>(y + 8), 16, 15, 1);
+  TextField field(kValueX, static_cast<uint16_t>(y + 8), 16, kWhite, kBlue);
   field.set_value(new_goods ? "" : place_stored);
   field.activate();
   for (;;) {
@@ -126,15 +127,15 @@ bool StockSettings::edit_place() {
   }
   copy_text(place_edited, sizeof place_edited, field.get_value());
   field.deactivate();
-  draw_text_right(kValueX, y, place_edited, 14, 3, 16);
+  draw_text_right(kValueX, y, place_edited, kYellow, kCyan, 16);
   return true;
 }
 
 StockSettings::SaveAnswer StockSettings::ask_save() {
-  ScopedWindow box(150, 200, 300, 100, 4, kWindowList);
+  ScopedWindow box(150, 200, 300, 100, kRed, kWindowList);
   box.open();
-  window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", 15);
-  window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", 15);
+  window_text(box.get(), 30, 30, "编辑内容是否存盘[y/n] ? ", kWhite);
+  window_text(box.get(), 40, 54, "ENTER - 继续编辑   ESC - 退出", kWhite);
   for (;;) {
     KeyCode key = read_key();
     if (key == 'y' || key == 'Y') return SaveAnswer::kSave;
@@ -145,9 +146,10 @@ StockSettings::SaveAnswer StockSettings::ask_save() {
 
 bool StockSettings::dialogue() {
   show_hint("请输入库存设置信息，每输入完一项后按Enter 键完成");
-  draw_frame(kFrameSunken, 148, 68, 488, 348, 3);
-  for (int i = 0; i < kLines; ++i) draw_text(kLabelX, line_y(i), kLabels[i], 0);
-  draw_text(200, 270, new_goods ? "向库存新设置的商品，请输入设置信息" : "修改库存商品的设置，请输入设置信息", 12);
+  draw_frame(kFrameSunken, 148, 68, 488, 348, kCyan);
+  for (int i = 0; i < kLines; ++i) draw_text(kLabelX, line_y(i), kLabels[i], kBlack);
+  draw_text(200, 270, new_goods ? "向库存新设置的商品，请输入设置信息" : "修改库存商品的设置，请输入设置信息",
+            kLightRed);
   SaveAnswer answer;
   do {
     for (int i = 0; i < kLines; ++i) {

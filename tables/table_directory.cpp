@@ -7,6 +7,7 @@
 #include "platform/dos/working_folder.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/engine_codes.h"
+#include "screen/colours.h"
 #include "screen/fixed_text.h"
 #include "screen/key_source.h"
 #include "screen/prompts.h"
@@ -35,13 +36,13 @@ void ensure_built_in() {
 
 // A fault of the settings file, named with the file, in a box like the error box.
 void show_settings_fault(const char* first, const char* second) {
-  ScopedWindow box(160, 306, 448, 90, 7, kWindowBox);
+  ScopedWindow box(160, 306, 448, 90, kLightGrey, kWindowBox);
   box.open();
   FixedText<96> line(first);
   line.append(settings_path());
-  window_text(box.get(), 16, 18, line.c_str(), 12);
-  window_text(box.get(), 16, 36, second, 12);
-  window_text(box.get(), 16, 54, "请按任一键继续...", 12);
+  window_text(box.get(), 16, 18, line.c_str(), kLightRed);
+  window_text(box.get(), 16, 36, second, kLightRed);
+  window_text(box.get(), 16, 54, "请按任一键继续...", kLightRed);
   beep();
   (void)read_key();
 }
