@@ -47,7 +47,12 @@ std::string boundary_pattern(const std::string& text) {
   return pattern;
 }
 
-std::string text_part(const std::string& value, const EngineFilterPart& p, PgFilterSql* sql) {
+// column: the stored value; value: as it is read. A value read holds only
+// what the stored one holds, so the plain search on the column leaves out
+// most rows first; a stored value without a NUL is read whole when cut is
+// false, and is then tested as it is.
+std::string text_part(const std::string& column, const std::string& value, bool cut, const EngineFilterPart& p,
+                      PgFilterSql* sql) {
   const std::string text = p.text ? p.text : "";
   std::string test;
   if (p.test == 'e') {
@@ -55,11 +60,19 @@ std::string text_part(const std::string& value, const EngineFilterPart& p, PgFil
   } else if (text.empty()) {
     test = "TRUE";
   } else {
-    test = "position(" + sql->bind(PgParam::bytes(text)) + "::bytea in " + value + ") > 0";
+    const std::string t = sql->bind(PgParam::bytes(text)) + "::bytea";
     // Text of single bytes only matches where characters start and end.
-    if (std::any_of(text.begin(), text.end(), [](char c) { return high(c); }))
-      test = "(" + test + " AND encode(" + value + ", 'hex') ~ " + sql->bind(PgParam::text(boundary_pattern(text))) +
-             ")";
+    const bool boundaries = std::any_of(text.begin(), text.end(), [](char c) { return high(c); });
+    const std::string pattern = boundaries ? sql->bind(PgParam::text(boundary_pattern(text))) : "";
+    auto exact = [&](const std::string& v, bool searched) {
+      std::string e = searched ? "" : "position(" + t + " in " + v + ") > 0";
+      if (boundaries) e += (e.empty() ? "" : " AND ") + ("encode(" + v + ", 'hex') ~ " + pattern);
+      return e.empty() ? std::string("TRUE") : e;
+    };
+    const std::string whole = cut ? exact(value, false)
+                                  : "CASE WHEN position('\\x00'::bytea in " + column + ") = 0 THEN " +
+                                        exact(column, true) + " ELSE " + exact(value, false) + " END";
+    test = "COALESCE(position(" + t + " in " + column + ") > 0 AND " + whole + ", FALSE)";
   }
   return p.negate == '#' ? "(NOT " + test + ")" : test;
 }
@@ -95,9 +108,12 @@ bool number_part(const FieldDef& def, const std::string& value, const EngineFilt
 
 }  // namespace
 
-std::string pg_read_text(const std::string& column, int size) {
+std::string pg_read_text(const std::string& column, int size, int width) {
   const int keep = std::clamp(size, 1, 256) - 1;
-  const std::string cut = "substring(COALESCE(" + column + ", ''::bytea) from 1 for " + std::to_string(keep) + ")";
+  // No stored value is longer than the field's width.
+  const std::string cut = keep >= width ? "COALESCE(" + column + ", ''::bytea)"
+                                        : "substring(COALESCE(" + column + ", ''::bytea) from 1 for " +
+                                              std::to_string(keep) + ")";
   const std::string nul = "position('\\x00'::bytea in " + cut + ")";
   return "(CASE WHEN " + nul + " > 0 THEN substring(" + cut + " from 1 for " + nul + " - 1) ELSE " + cut + " END)";
 }
@@ -122,12 +138,13 @@ bool pg_exact_where(const Schema& schema, short filter_count, const EngineFilter
       expr = "COALESCE(" + column + " BETWEEN " + from + "::integer AND " + to + "::integer, " +
              (blank_in ? "TRUE" : "FALSE") + ")";
     } else {
-      const std::string value = def.kind == 'A' ? pg_read_text(column, f.text_size) : pg_read_number(def, column);
+      const std::string value = def.kind == 'A' ? pg_read_text(column, f.text_size, def.width)
+                                                : pg_read_number(def, column);
       // Left to right, as the record test joins them.
       for (short i = 0; i < f.part_count; ++i) {
         std::string part;
         if (def.kind == 'A')
-          part = text_part(value, f.parts[i], sql);
+          part = text_part(column, value, std::clamp<int>(f.text_size, 1, 256) - 1 < def.width, f.parts[i], sql);
         else if (!number_part(def, value, f.parts[i], sql, &part))
           return false;
         expr = i == 0 ? part : "(" + expr + (f.parts[i - 1].connector == '&' ? " AND " : " OR ") + part + ")";

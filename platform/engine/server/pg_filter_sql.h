@@ -23,9 +23,9 @@ struct PgFilterSql {
 bool pg_exact_where(const Schema& schema, short filter_count, const EngineFilter* filters, PgFilterSql* sql,
                     std::string* where);
 
-// An alpha column's value as a reader with a buffer of size bytes gets it: at
-// most size - 1 bytes, up to a NUL; a blank is empty.
-std::string pg_read_text(const std::string& column, int size);
+// An alpha column's value (a field of width bytes) as a reader with a buffer
+// of size bytes gets it: at most size - 1 bytes, up to a NUL; a blank is empty.
+std::string pg_read_text(const std::string& column, int size, int width);
 
 // A number column's value as the record test reads it: NULL for a blank (and
 // for NaN, which the test reads as a blank).

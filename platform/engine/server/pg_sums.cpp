@@ -56,7 +56,9 @@ Statement sums_statement(const PgOpenTable& t, const EngineSumsRequest& q, const
   const Schema& schema = t.schema;
   const std::string order = pg_order_of(schema).substr(std::string("ORDER BY ").size());
   std::string cols;
-  if (q.group_field) cols = pg_read_text(column_of(q.group_field), 256) + ", ";
+  if (q.group_field)
+    cols = pg_read_text(column_of(q.group_field), 256, schema.fields[static_cast<size_t>(q.group_field) - 1].width) +
+           ", ";
   cols += "count(*)";
   s.first_sum = q.group_field ? 2 : 1;
   for (short k = 0; k < q.sum_count; ++k) {
