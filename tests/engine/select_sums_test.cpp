@@ -215,6 +215,32 @@ TEST_P(SelectSums, AGroupFieldOrSumOfAnotherTypeIsRefused) {
   ASSERT_EQ(table_close(t), 0);
 }
 
+// A value stored on the server with a NUL in it (as a copied table file may
+// hold) is read up to the NUL, by the filter and by the groups alike.
+TEST_P(SelectSums, AServerValueIsReadUpToItsNul) {
+  if (!server()) GTEST_SKIP() << "the server's own values";
+  make_source(amount_sets()[0].rows);
+  ASSERT_EQ(database_->query("UPDATE \"ROOT\".\"SRC\" SET f2 = '\\x6200b0a1'::bytea WHERE f1 = 'K01'::bytea"), "");
+  TableHandle t;
+  RecordHandle r;
+  open("SRC", &t, &r);
+  EngineFilterPart part;
+  part.test = 'c';
+  part.text = "\xB0\xA1";
+  EngineFilter by_text;
+  by_text.field = kGroup;
+  by_text.part_count = 1;
+  by_text.parts = &part;
+  Got got;
+  ASSERT_EQ(sums_of(t, kGroup, true, sums_asked(), {by_text}, &got), 0);
+  EXPECT_EQ(got.groups, std::vector<std::string>{"\xB0\xA1"});  // K03 and K05, not K01
+  expect_same(got.sums["\xB0\xA1"], {5, 7, -2});
+  got = Got{};
+  ASSERT_EQ(sums_of(t, kGroup, true, sums_asked(), {}, &got), 0);
+  EXPECT_EQ(got.groups, (std::vector<std::string>{"b", "", "\xB0\xA1"}));
+  ASSERT_EQ(table_close(t), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, SelectSums, STOREDOC_BACKENDS);
 
 }  // namespace
