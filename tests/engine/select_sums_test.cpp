@@ -202,6 +202,33 @@ TEST_P(SelectSums, OnlyTheRecordsThatPassTheFilterCount) {
   ASSERT_EQ(table_close(t), 0);
 }
 
+// A double-byte part is found where a character starts, wherever the value
+// holds it first: at the start, at an even place of double-byte characters,
+// after single bytes, or only after a first find across two characters.
+TEST_P(SelectSums, ADoubleBytePartIsFoundOnlyWhereACharacterStarts) {
+  make_source({{"K01", "\xB0\xA1\xB0\xC1\xA1\xB0", 1, 1},
+               {"K02", "\xB0\xA1\xB0\xA1", 2, 1},
+               {"K03", "x\xA1\xB0", 3, 1},
+               {"K04", "\xA1\xB0\xC1", 4, 1},
+               {"K05", "\xC1\xA1\xB0", 5, 1},
+               {"K06", "\xB0\xC1\xA1\xB0", 6, 1}});
+  TableHandle t;
+  RecordHandle r;
+  open("SRC", &t, &r);
+  EngineFilterPart part;
+  part.test = 'c';
+  part.text = "\xA1\xB0";
+  EngineFilter by_text;
+  by_text.field = kGroup;
+  by_text.part_count = 1;
+  by_text.parts = &part;
+  Got got;
+  ASSERT_EQ(sums_of(t, kGroup, true, {EngineSum{kAmount, 0, 0, 0}}, {by_text}, &got), 0);
+  EXPECT_EQ(got.groups,
+            (std::vector<std::string>{"\xB0\xA1\xB0\xC1\xA1\xB0", "x\xA1\xB0", "\xA1\xB0\xC1", "\xB0\xC1\xA1\xB0"}));
+  ASSERT_EQ(table_close(t), 0);
+}
+
 TEST_P(SelectSums, AGroupFieldOrSumOfAnotherTypeIsRefused) {
   make_source(amount_sets()[0].rows);
   TableHandle t;

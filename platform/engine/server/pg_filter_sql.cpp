@@ -64,9 +64,21 @@ std::string text_part(const std::string& column, const std::string& value, bool 
     // Text of single bytes only matches where characters start and end.
     const bool boundaries = std::any_of(text.begin(), text.end(), [](char c) { return high(c); });
     const std::string pattern = boundaries ? sql->bind(PgParam::text(boundary_pattern(text))) : "";
+    // A text of double-byte characters only found at the start, or at an even
+    // place of a value of double-byte characters only (every byte but a NUL
+    // is one character in the escape form, those with bit 7 set four), starts
+    // and ends where characters do; only other matches need the pattern.
+    const bool pairs = text.size() % 2 == 0 && std::all_of(text.begin(), text.end(), [](char c) { return high(c); });
     auto exact = [&](const std::string& v, bool searched) {
       std::string e = searched ? "" : "position(" + t + " in " + v + ") > 0";
-      if (boundaries) e += (e.empty() ? "" : " AND ") + ("encode(" + v + ", 'hex') ~ " + pattern);
+      if (boundaries) {
+        std::string test = "encode(" + v + ", 'hex') ~ " + pattern;
+        if (pairs)
+          test = "CASE WHEN position(" + t + " in " + v + ") = 1 OR (octet_length(encode(" + v + ", 'escape')) = 4 * " +
+                 "octet_length(" + v + ") AND position(" + t + " in " + v + ") % 2 = 1) THEN TRUE ELSE " + test +
+                 " END";
+        e += (e.empty() ? "" : " AND ") + test;
+      }
       return e.empty() ? std::string("TRUE") : e;
     };
     const std::string whole = cut ? exact(value, false)

@@ -156,6 +156,33 @@ short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list
   return kEngineOk;
 }
 
+// Runs insert (the copy into target, one of the program's own working tables)
+// with the index of its record numbers made after the rows are in, which is
+// quicker than keeping it up row by row: all in one transaction, so that the
+// table never stands without it. False when done; true when the copy is to
+// run as it is (nothing of it was kept).
+bool insert_then_index(PgLink& link, const PgOpenTable& target, const std::string& insert, const PgFilterSql& exact) {
+  const std::string table = pg_table_name(target.server->name);
+  if (link.exec("BEGIN", kEngineTableBusy)) return true;
+  // Nobody else waits for a desk's table: not for long.
+  PgResult r;
+  short code = link.exec("SET LOCAL lock_timeout = 2000", kEngineTableBusy);
+  if (!code)
+    code = link.exec("SELECT conname FROM pg_constraint WHERE conrelid = $1::regclass AND contype = 'p'",
+                     {PgParam::text(table)}, &r, kEngineTableBusy);
+  if (!code && r.rows() != 1) code = kEngineTableCorrupt;
+  const std::string key = code ? "" : quote_identifier(r.text(0, 0));
+  if (!code) code = link.exec("ALTER TABLE " + table + " DROP CONSTRAINT " + key, kEngineTableBusy);
+  if (!code) code = link.exec(insert, exact.params, nullptr, kEngineTableBusy);
+  if (!code)
+    code = link.exec("ALTER TABLE " + table + " ADD CONSTRAINT " + key + " PRIMARY KEY (\"__seq__\")",
+                     kEngineTableBusy);
+  if (!code) code = link.exec("COMMIT", kEngineTableBusy);
+  if (!code) return false;
+  link.exec("ROLLBACK", kEngineTableBusy);
+  return true;
+}
+
 // Appends to target, a table on the same server, the listed fields of every
 // record of source that passes the filters, in source's order (field i of
 // the target takes list[i]), in one statement: all of them or none.
@@ -176,8 +203,10 @@ short select_into_on_server(PgOpenTable& source, PgOpenTable& target, short coun
   if (pg_exact_where(schema, filter_count, filters, &exact, &exact_where)) {
     const std::string sql = insert + " FROM " + pg_table_name(source.server->name) +
                             (exact_where.empty() ? "" : " WHERE " + exact_where) + " " + pg_order_of(schema);
-    if (short code = pg_record_write_link(*target.server->link).exec(sql, exact.params, nullptr, kEngineTableBusy))
-      return code;
+    PgLink& link = pg_record_write_link(*target.server->link);
+    if (target.server->name.schema.rfind(kDeskSchemaPrefix, 0) != 0 || insert_then_index(link, target, sql, exact)) {
+      if (short code = link.exec(sql, exact.params, nullptr, kEngineTableBusy)) return code;
+    }
     target.server->stale = true;  // its records are read again at the next call
     pg_touch_others(target);
     return kEngineOk;
