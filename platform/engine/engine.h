@@ -317,8 +317,9 @@ short engine_abandon_unit();
 //   - date: from <= the date <= to (a blank date is below every day), no parts.
 //   Parts are joined left to right without precedence: the connector of part
 //   i ('&' and, '|' or) joins the result so far with part i + 1.
-//   Table files do it in one statement of SQLite; tables on the server, and a
-//   source inside a unit or bulk work, record by record through the calls above.
+//   Table files do it in one statement of SQLite, tables on the server in the
+//   server's statements; a source inside a unit or bulk work record by record
+//   through the calls above.
 struct EngineFilterPart {
   char test = 0;
   char negate = 0;
