@@ -82,18 +82,6 @@ short walk_records(TableHandle table, RecordHandle record, bool empty_ok, const 
   return code == kEngineEndOfTable ? 0 : show_error(code);
 }
 
-// The fields a selected record is read by: the grouping field, the time field
-// (when there is one) and the counted fields.
-struct SelectedFields {
-  FieldHandle list[4] = {};
-  short count = 0;
-  explicit SelectedFields(const StatisticsSetup& setup) {
-    list[count++] = setup.grouping_field;
-    if (setup.time_field > 0) list[count++] = setup.time_field;
-    for (int j = 0; j < setup.counted(); ++j) list[count++] = setup.counted_fields[j];
-  }
-};
-
 // Reads one selected record from a record buffer of TMPTABLE.
 short read_selected(const StatisticsSetup& setup, bool grouping_is_date, RecordHandle record, char* text,
                     SelectedRecord* out) {
@@ -107,54 +95,23 @@ short read_selected(const StatisticsSetup& setup, bool grouping_is_date, RecordH
   return code;
 }
 
-// A selected record from the values the engine gives where the records are.
-void take_selected(const StatisticsSetup& setup, bool grouping_is_date, const EngineValue* values, char* text,
-                   SelectedRecord* out) {
-  *out = SelectedRecord{};
-  int i = 0;
-  const EngineValue& g = values[i++];
-  if (grouping_is_date) {
-    out->grouping_date = g.blank ? kEngineBlankDate : g.integer;
-  } else {
-    // As get_alpha gives it: at most kTextSize - 1 bytes, up to a NUL.
-    size_t n = g.blank ? 0 : g.length < kTextSize - 1 ? g.length : kTextSize - 1;
-    std::memcpy(text, g.text, n);
-    text[n] = '\0';
-  }
-  out->text = text;
-  if (setup.time_field > 0) {
-    const EngineValue& t = values[i++];
-    out->when = t.blank ? kEngineBlankDate : t.integer;
-  }
-  for (int j = 0; j < setup.counted(); ++j) {
-    const EngineValue& v = values[i++];
-    out->counted[j] = v.blank ? kEngineBlankDouble : v.number;
-  }
+// Visits every record of TMPTABLE in order; 0 at the end, or 1 after the
+// first error was shown. No record at all is the engine's error of an empty table.
+template <typename Visit>
+short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const SumsProgress& progress, Visit visit) {
+  char text[kTextSize];
+  SelectedRecord r;
+  OpenTable t;
+  if (show_error(t.open(table_name(setup.source_table)))) return 1;
+  short code = walk_records(t.table(), t.record(), false, progress, [&]() -> short {
+    short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
+    return c ? c : visit(r);
+  });
+  return code || show_error(t.close()) ? 1 : 0;
 }
 
 // A stop code of a visit that only looks whether there is a record.
 constexpr short kStopAtFirst = -1;
-// What walk_selected gives when it was let read in any order and met a value
-// whose sums could depend on it: then the reading is done again in order.
-constexpr short kNotExact = -2;
-
-// Whole numbers whose magnitudes add up to at most 2^53 add up exactly, so
-// their sums are the same double in any order of the additions: then the
-// records may be read in the file's order, without a sort.
-class ExactSums {
- public:
-  bool take(double v) {
-    if (std::isnan(v)) return true;  // a blank counts as nothing
-    const double m = std::fabs(v);
-    if (!(m <= kLimit) || v != std::trunc(v)) return false;
-    magnitude_ += m;
-    return magnitude_ <= kLimit;
-  }
-
- private:
-  static constexpr double kLimit = 9007199254740992.0;  // 2^53
-  double magnitude_ = 0;
-};
 
 // Whether any record of the table passes the filters; the engine's code.
 short any_selected(const StatisticsSetup& setup, bool* any) {
@@ -166,72 +123,47 @@ short any_selected(const StatisticsSetup& setup, bool* any) {
   return code == kStopAtFirst ? 0 : code;
 }
 
-// Visits every selected record in order, from TMPTABLE or, when the setup
-// names them so, where they are; 0 at the end, or 1 after the first error was
-// shown. No record at all is the engine's error of an empty table.
-// Where the records are read in place, narrow (when not null) is one more
-// filter that lets through at least every record the visit can count: a
-// date range around the periods. With any_order the records there come in the
-// file's order as long as every counted value is an ExactSums one, else the
-// walk stops with kNotExact (the visit must then start again).
-template <typename Visit>
-short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const SumsProgress& progress,
-                    const EngineFilter* narrow, bool any_order, Visit visit) {
-  char text[kTextSize];
-  SelectedRecord r;
-  if (setup.selected_table == 0) {
-    OpenTable t;
-    if (show_error(t.open(table_name(setup.source_table)))) return 1;
-    short code = walk_records(t.table(), t.record(), false, progress, [&]() -> short {
-      short c = read_selected(setup, grouping_is_date, t.record(), text, &r);
-      return c ? c : visit(r);
-    });
-    return code || show_error(t.close()) ? 1 : 0;
-  }
-  // As reading the records would: a field of another type than it is read as is the engine's error.
-  auto type_of = [&](int16_t field) { return setup.schema->fields[field - 1].type[0]; };
-  bool types_fit = grouping_is_date ? type_of(setup.grouping_field) == 'D' : type_of(setup.grouping_field) == 'A';
-  if (setup.time_field > 0 && type_of(setup.time_field) != 'D') types_fit = false;
-  for (int j = 0; j < setup.counted(); ++j) {
-    const char t = type_of(setup.counted_fields[j]);
-    if (t != 'N' && t != '$') types_fit = false;
-  }
-  if (!types_fit) return show_error(kEngineTypeMismatch) ? 1 : 0;
-  struct Walk {
-    const StatisticsSetup& setup;
-    bool grouping_is_date;
-    const SumsProgress& progress;
-    Visit& visit;
-    char* text;
-    SelectedRecord* r;
-    bool any_order;
-    ExactSums exact;
-    long seen = 0;
-  } walk{setup, grouping_is_date, progress, visit, text, &r, any_order, {}};
-  const SelectedFields fields(setup);
+// What the sums of a group are taken into: its value (empty without a
+// grouping) and the sums asked, in their order.
+using TakeSums = std::function<void(const std::string& group, const double* sums)>;
+
+// The sums of the selected records where they are, by the grouping field
+// (0: one group), in one call of the engine; 0, or 1 after an error was
+// shown. narrow (when not null) is one more filter that lets through at least
+// every record a sum counts: a date range around the periods. No record at
+// all is the engine's error of an empty table; none in the periods is not.
+short sums_in_place(const StatisticsSetup& setup, FieldHandle grouping, bool groups_in_order,
+                    const EngineFilter* narrow, const std::vector<EngineSum>& sums, const SumsProgress& progress,
+                    const TakeSums& take) {
   EngineFilter filters[kSchemaMaxFields + 1];
   short filter_count = 0;
   for (short i = 0; i < setup.selected_filter_count && i < kSchemaMaxFields; ++i)
     filters[filter_count++] = setup.selected_filters[i];
   if (narrow) filters[filter_count++] = *narrow;
-  const EngineVisit each = [](void* context, const EngineValue* values) -> short {
-    Walk& w = *static_cast<Walk*>(context);
-    take_selected(w.setup, w.grouping_is_date, values, w.text, w.r);
-    if (w.any_order)
-      for (int j = 0; j < w.setup.counted(); ++j)
-        if (!w.exact.take(w.r->counted[j])) return kNotExact;
-    if (short c = w.visit(*w.r)) return c;
-    if (++w.seen % kMarkEvery == 0) tell_progress(w.progress);
+  struct Taking {
+    const TakeSums& take;
+    const SumsProgress& progress;
+    bool any = false;
+    std::string group;
+  } taking{take, progress, false, {}};
+  EngineSumsRequest q;
+  q.group_field = grouping;
+  q.groups_in_order = groups_in_order;
+  q.sum_count = static_cast<short>(sums.size());
+  q.sums = sums.data();
+  q.filter_count = filter_count;
+  q.filters = filters;
+  q.context = &taking;
+  q.visit = [](void* context, const EngineValue& group, const double* values) -> short {
+    Taking& t = *static_cast<Taking*>(context);
+    t.any = true;
+    t.group.assign(group.text, group.length);
+    t.take(t.group, values);
     return 0;
   };
-  const short code = any_order ? table_select_each_any_order(setup.selected_table, fields.count, fields.list,
-                                                             filter_count, filters, each, &walk)
-                               : table_select_each(setup.selected_table, fields.count, fields.list, filter_count,
-                                                   filters, each, &walk);
-  if (code == kNotExact && any_order) return kNotExact;
-  if (code) return show_error(code) ? 1 : 0;
-  if (walk.seen == 0) {
-    // No records at all is an error; none in the periods is not.
+  q.progress = [](void* context) { tell_progress(static_cast<Taking*>(context)->progress); };
+  if (short code = table_select_sums(setup.selected_table, q)) return show_error(code) ? 1 : 0;
+  if (!taking.any) {
     bool any = false;
     if (narrow) {
       if (short c = any_selected(setup, &any)) return show_error(c) ? 1 : 0;
@@ -239,6 +171,16 @@ short walk_selected(const StatisticsSetup& setup, bool grouping_is_date, const S
     if (!any) return show_error(kEngineEmptyTable) ? 1 : 0;
   }
   return 0;
+}
+
+// A sum of field over the records whose date lies in period.
+EngineSum sum_in(FieldHandle field, FieldHandle date_field, const StatisticsPeriod& period) {
+  EngineSum s;
+  s.field = field;
+  s.date_field = date_field;
+  s.from = period.start;
+  s.to = period.end - 1;  // a period ends before its end day
+  return s;
 }
 
 // A date range on field that holds every day of the periods given.
@@ -351,15 +293,6 @@ short collect_candidates(const FieldInfo& grouping, Candidates* out, bool* open_
   return 0;
 }
 
-// Whether reading the records in any order is worth a try: a currency field
-// is seldom whole numbers, and a try that fails reads the records again.
-bool any_order_may_do(const StatisticsSetup& setup) {
-  if (setup.selected_table == 0) return false;
-  for (int j = 0; j < setup.counted(); ++j)
-    if (setup.schema->fields[setup.counted_fields[j] - 1].type[0] == '$') return false;
-  return true;
-}
-
 void keep_row(StatisticsResult* result, const char* label, const Sums& s, bool in_totals, bool in_comparison_totals) {
   int16_t i = result->row_count++;
   copy_label(result->row_labels[i], label);
@@ -392,10 +325,26 @@ int16_t period_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, 
     }
     return 0;
   };
-  short code = walk_selected(setup, true, progress, &narrow, any_order_may_do(setup), add);
-  if (code == kNotExact) {
-    for (Sums& s : sums) s = Sums{};
-    code = walk_selected(setup, true, progress, &narrow, false, add);
+  short code = 0;
+  if (setup.selected_table == 0) {
+    code = walk_selected(setup, true, progress, add);
+  } else {
+    // The sums of each period (and comparison period) by the grouping date.
+    std::vector<EngineSum> asked;
+    for (int i = 0; i < periods; ++i)
+      for (int j = 0; j < setup.counted(); ++j) {
+        asked.push_back(sum_in(setup.counted_fields[j], setup.grouping_field, setup.periods[i]));
+        if (setup.comparison())
+          asked.push_back(sum_in(setup.counted_fields[j], setup.grouping_field, setup.comparison_periods[i]));
+      }
+    code = sums_in_place(setup, 0, false, &narrow, asked, progress, [&](const std::string&, const double* v) {
+      size_t k = 0;
+      for (int i = 0; i < periods; ++i)
+        for (int j = 0; j < setup.counted(); ++j) {
+          sums[i].period[j] = v[k++];
+          if (setup.comparison()) sums[i].comparison[j] = v[k++];
+        }
+    });
   }
   tell_progress(progress);
   if (code) return 1;
@@ -427,12 +376,40 @@ int16_t group_rows_sum(const StatisticsSetup& setup, StatisticsResult* result, c
     add_counted(setup, r, s);
     return 0;
   };
-  // Only the candidates' sums depend on the records' order, not the rows.
-  short code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr,
-                             !open_ended && any_order_may_do(setup), add);
-  if (code == kNotExact) {
-    candidates.clear_sums();
-    code = walk_selected(setup, false, progress, narrowed ? &narrow : nullptr, false, add);
+  short code = 0;
+  if (setup.selected_table == 0) {
+    code = walk_selected(setup, false, progress, add);
+  } else {
+    // The sums of each value in the period (and the comparison period) by the
+    // time field; a new value is a candidate in the order of its first record.
+    std::vector<EngineSum> asked;
+    std::vector<int> at[2];  // where each counted field's sums are among those asked, -1 for none
+    for (int j = 0; j < setup.counted(); ++j)
+      for (int c = 0; c < (setup.comparison() ? 2 : 1); ++c) {
+        const StatisticsPeriod& p = c == 0 ? setup.periods[0] : setup.comparison_periods[0];
+        if (setup.time_field > 0) {
+          at[c].push_back(static_cast<int>(asked.size()));
+          asked.push_back(sum_in(setup.counted_fields[j], setup.time_field, p));
+        } else if (in_period(p, 0)) {  // no time field: each record's time counts as 0
+          at[c].push_back(static_cast<int>(asked.size()));
+          asked.push_back(EngineSum{setup.counted_fields[j], 0, 0, 0});
+        } else {
+          at[c].push_back(-1);
+        }
+      }
+    code = sums_in_place(setup, setup.grouping_field, open_ended, narrowed ? &narrow : nullptr, asked, progress,
+                         [&](const std::string& value, const double* v) {
+                           Sums* s = candidates.find(value);
+                           if (!s) {
+                             if (!open_ended) return;
+                             candidates.add(value);
+                             s = candidates.find(value);
+                           }
+                           for (int j = 0; j < setup.counted(); ++j) {
+                             if (at[0][j] >= 0) s->period[j] += v[at[0][j]];
+                             if (setup.comparison() && at[1][j] >= 0) s->comparison[j] += v[at[1][j]];
+                           }
+                         });
   }
   tell_progress(progress);
   if (code) return 1;

@@ -64,6 +64,9 @@ struct EngineBackend {
   // ordered: in the table's order, else in the backend's own.
   short (*select_each)(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
                        const EngineFilter* filters, bool ordered, EngineVisit visit, void* context, bool* done);
+  // The sums by group of table_select_sums (the request checked), made by
+  // the backend itself (*done), else left to the front's pass over the records.
+  short (*select_sums)(TableHandle source, const EngineSumsRequest& request, bool* done);
   // The records of source that pass into target, a table already open (of
   // either backend, its layout checked), as bulk work or one statement;
   // null when the front is to walk the source.

@@ -317,8 +317,9 @@ short engine_abandon_unit();
 //   - date: from <= the date <= to (a blank date is below every day), no parts.
 //   Parts are joined left to right without precedence: the connector of part
 //   i ('&' and, '|' or) joins the result so far with part i + 1.
-//   Table files do it in one statement of SQLite; tables on the server, and a
-//   source inside a unit or bulk work, record by record through the calls above.
+//   Table files do it in one statement of SQLite, tables on the server in the
+//   server's statements; a source inside a unit or bulk work record by record
+//   through the calls above.
 struct EngineFilterPart {
   char test = 0;
   char negate = 0;
@@ -366,3 +367,40 @@ short table_select_each(TableHandle source, short field_count, const FieldHandle
 // depend on the order of the records.
 short table_select_each_any_order(TableHandle source, short field_count, const FieldHandle* fields, short filter_count,
                                   const EngineFilter* filters, EngineVisit visit, void* context);
+
+// Sums by group of the records that pass a filter (table_select_sums)
+//   The records of source that pass every filter (as for table_select_into)
+//   fall into groups by the value of group_field, an alpha field, as a reader
+//   with a buffer of 256 bytes gets it (a blank is the empty text); with
+//   group_field 0 they are one group. For each group with a record, visit
+//   gets the group's value and sums[k] for each of the sums asked: the value
+//   of sums[k].field (a number or currency field, a blank or NaN counting as
+//   0) added over the group's records that count for it - every record when
+//   its date_field is 0, else those whose date (a blank below every day) lies
+//   from from to to - each added in the source's order to a sum that starts
+//   at 0, so that the sums are the very doubles a reader adding record by
+//   record gets. With groups_in_order the groups come in the order of their
+//   first record in the source's order, else in any order. progress, when
+//   given, is called now and then. A non-zero result of visit ends the
+//   reading and is the result. Afterwards the source's current record is its
+//   first. Tables on the server make the sums in the server where its
+//   statement can decide every row; table files in one pass of the records.
+struct EngineSum {
+  FieldHandle field = 0;
+  FieldHandle date_field = 0;
+  DateValue from = 0;
+  DateValue to = 0;
+};
+using EngineSumsVisit = short (*)(void* context, const EngineValue& group, const double* sums);
+struct EngineSumsRequest {
+  FieldHandle group_field = 0;
+  bool groups_in_order = false;
+  short sum_count = 0;
+  const EngineSum* sums = nullptr;
+  short filter_count = 0;
+  const EngineFilter* filters = nullptr;
+  EngineSumsVisit visit = nullptr;
+  EngineProgress progress = nullptr;
+  void* context = nullptr;
+};
+short table_select_sums(TableHandle source, const EngineSumsRequest& request);

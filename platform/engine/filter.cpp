@@ -4,8 +4,10 @@
 // answer for every record.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/select_into.h"
@@ -20,6 +22,54 @@ bool engine_same_to_ten_digits(double a, double b) {
   std::snprintf(sa, sizeof sa, "%.9e", a == 0 ? 0.0 : a);
   std::snprintf(sb, sizeof sb, "%.9e", b == 0 ? 0.0 : b);
   return std::strcmp(sa, sb) == 0;
+}
+
+namespace {
+
+// The doubles in their order as integers: a step of one is the next double.
+int64_t ordinal_of(double v) {
+  int64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits < 0 ? std::numeric_limits<int64_t>::min() - bits : bits;
+}
+
+double double_of(int64_t ordinal) {
+  const int64_t bits = ordinal < 0 ? std::numeric_limits<int64_t>::min() - ordinal : ordinal;
+  double v = 0;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// The last ordinal from inside (same) towards outside (not same), both given.
+int64_t edge_between(double v, int64_t inside, int64_t outside) {
+  while (inside != outside && (inside < outside ? outside - inside : inside - outside) > 1) {
+    const int64_t middle = inside + (outside - inside) / 2;
+    if (engine_same_to_ten_digits(double_of(middle), v))
+      inside = middle;
+    else
+      outside = middle;
+  }
+  return inside;
+}
+
+}  // namespace
+
+bool engine_ten_digit_bounds(double v, double* lo, double* hi) {
+  if (!std::isfinite(v)) return false;
+  if (v == 0) {
+    *lo = *hi = 0;  // nothing else is written as zero
+    return true;
+  }
+  // Values this far away cannot agree to ten digits (see above).
+  const double reach = std::fabs(v) * 4e-9;
+  const double below = v - reach, above = v + reach;
+  const int64_t at = ordinal_of(v);
+  // At least the next double on each side (a tiny value's reach is less than one step).
+  const int64_t low_out = std::min(std::isfinite(below) ? ordinal_of(below) : ordinal_of(-HUGE_VAL), at - 1);
+  const int64_t high_out = std::max(std::isfinite(above) ? ordinal_of(above) : ordinal_of(HUGE_VAL), at + 1);
+  *lo = double_of(edge_between(v, at, low_out));
+  *hi = double_of(edge_between(v, at, high_out));
+  return true;
 }
 
 namespace {
@@ -45,9 +95,9 @@ bool engine_text_contains(const char* value, size_t vlen, const char* part, size
   return false;
 }
 
-namespace {
+namespace {}  // namespace
 
-bool number_holds(char test, double r, double v) {
+bool engine_number_part_holds(char test, double r, double v) {
   const bool equal = engine_same_to_ten_digits(r, v);
   switch (test) {
     case '=': return equal;
@@ -59,6 +109,10 @@ bool number_holds(char test, double r, double v) {
     default: return true;
   }
 }
+
+namespace {
+
+bool number_holds(char test, double r, double v) { return engine_number_part_holds(test, r, v); }
 
 template <class Holds>
 bool parts_hold(const EngineFilter& f, Holds holds) {

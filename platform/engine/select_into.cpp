@@ -18,8 +18,10 @@ struct Progress {
   void* context = nullptr;
 };
 
-short check_filters(const std::vector<FieldDef>& fields, short field_count, const FieldHandle* list, short filter_count,
-                    const EngineFilter* filters) {
+}  // namespace
+
+short select_check_filters(const std::vector<FieldDef>& fields, short field_count, const FieldHandle* list,
+                           short filter_count, const EngineFilter* filters) {
   if (field_count < 1 || !list || (filter_count > 0 && !filters) || filter_count < 0) return kEngineInvalidArgument;
   for (short i = 0; i < field_count; ++i)
     if (list[i] < 1 || static_cast<size_t>(list[i]) > fields.size()) return kEngineBadFieldHandle;
@@ -37,8 +39,7 @@ short check_filters(const std::vector<FieldDef>& fields, short field_count, cons
   return kEngineOk;
 }
 
-// Schema of an open table (file or server), read through the engine's calls.
-short schema_of(TableHandle table, std::vector<FieldDef>* fields) {
+short select_schema_of(TableHandle table, std::vector<FieldDef>* fields) {
   short count = 0;
   if (short code = table_field_count(table, &count)) return code;
   fields->assign(static_cast<size_t>(count), FieldDef{});
@@ -51,6 +52,8 @@ short schema_of(TableHandle table, std::vector<FieldDef>* fields) {
   }
   return kEngineOk;
 }
+
+namespace {
 
 // Closes a table opened for the copy; a failed copy keeps its first code.
 class OpenedTable {
@@ -78,7 +81,7 @@ short select_by_records(TableHandle source, const std::vector<FieldDef>& fields,
   OpenedTable out;
   if (short code = table_open(target, out.out(), 0, 0)) return code;
   std::vector<FieldDef> target_fields;
-  if (short code = schema_of(out.get(), &target_fields)) return code;
+  if (short code = select_schema_of(out.get(), &target_fields)) return code;
   if (target_fields.size() != static_cast<size_t>(field_count)) return kEngineStructureDiffers;
   for (short i = 0; i < field_count; ++i)
     if (target_fields[static_cast<size_t>(i)].type != fields[static_cast<size_t>(list[i]) - 1].type)
@@ -151,8 +154,8 @@ short table_select_into(TableHandle source, const char* target, short field_coun
   if (!engine_state().initialised) return kEngineNotInitialised;
   if (!target) return kEngineInvalidArgument;
   std::vector<FieldDef> defs;
-  if (short code = schema_of(source, &defs)) return code;
-  if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
+  if (short code = select_schema_of(source, &defs)) return code;
+  if (short code = select_check_filters(defs, field_count, fields, filter_count, filters)) return code;
   TableName n;
   const EngineBackend* backend = nullptr;
   if (short code = route_name(target, &n, &backend)) return code;
@@ -232,8 +235,8 @@ short select_each(TableHandle source, short field_count, const FieldHandle* fiel
   if (!engine_state().initialised) return kEngineNotInitialised;
   if (!visit) return kEngineInvalidArgument;
   std::vector<FieldDef> defs;
-  if (short code = schema_of(source, &defs)) return code;
-  if (short code = check_filters(defs, field_count, fields, filter_count, filters)) return code;
+  if (short code = select_schema_of(source, &defs)) return code;
+  if (short code = select_check_filters(defs, field_count, fields, filter_count, filters)) return code;
   const EngineBackend& backend = *table_of(source)->backend;
   bool done = false;
   short code = backend.select_each ? backend.select_each(source, field_count, fields, filter_count, filters, ordered,

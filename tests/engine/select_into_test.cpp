@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/select_into.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace {
@@ -63,6 +64,8 @@ std::vector<Case> cases() {
   return {
       {"a double-byte part is not matched across characters", {{kName, {text('c', "\xA1\xB0")}}}, {"R02"}},
       {"an empty part is in every value", {{kName, {text('c', "")}}}, {"R01", "R02", "R03", "R04", "R05", "R06"}},
+      {"a part that ends inside a character is not matched", {{kName, {text('c', "ab\xA1")}}}, {}},
+      {"a part of two characters", {{kName, {text('c', "\xB0\xA1\xB0\xA2")}}}, {"R01"}},
       {"exact text", {{kName, {text('e', "abc")}}}, {"R04"}},
       {"a negated part", {{kName, {text('c', "b", '#')}}}, {"R01", "R03", "R05", "R06"}},
       {"equal to ten digits", {{kPrice, {number('=', 3.3)}}}, {"R01", "R04", "R05"}},
@@ -263,5 +266,25 @@ TEST_P(SelectInto, EveryCaseReadWhereTheRecordsAreGivesTheSameRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SelectInto, STOREDOC_BACKENDS);
+
+// The range the server tests ten-digit equality by holds exactly the doubles
+// that agree with the value: its ends do, the doubles next outside do not.
+TEST(TenDigitBounds, HoldExactlyTheValuesThatAgree) {
+  for (double v : {3.3, -3.3, 1.0, 0.1, 1e-300, 123456789.5, 9.9999999995, 1e308, -1.7e308, 5e-324, 0.0}) {
+    SCOPED_TRACE(v);
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(engine_ten_digit_bounds(v, &lo, &hi));
+    EXPECT_LE(lo, v);
+    EXPECT_GE(hi, v);
+    EXPECT_TRUE(engine_same_to_ten_digits(lo, v));
+    EXPECT_TRUE(engine_same_to_ten_digits(hi, v));
+    EXPECT_TRUE(engine_same_to_ten_digits(lo + (hi - lo) / 2, v));
+    EXPECT_FALSE(engine_same_to_ten_digits(std::nextafter(lo, -HUGE_VAL), v));
+    EXPECT_FALSE(engine_same_to_ten_digits(std::nextafter(hi, HUGE_VAL), v));
+  }
+  double lo = 0, hi = 0;
+  EXPECT_FALSE(engine_ten_digit_bounds(HUGE_VAL, &lo, &hi));
+  EXPECT_FALSE(engine_ten_digit_bounds(kBlank, &lo, &hi));
+}
 
 }  // namespace

@@ -123,7 +123,10 @@ short pg_create_table_steps(PgLink& link, const ServerTable& t, const std::vecto
   std::vector<std::string> steps = {
       has_report_view(t) ? "DROP VIEW IF EXISTS " + report_view_name(t) : "",
       "DROP TABLE IF EXISTS " + pg_table_name(t),
-      "CREATE TABLE " + pg_table_name(t) + " (" + cols + ")",
+      // A desk's tables are its program's own working tables, made anew by
+      // every run: not logged (a crash of the server empties them).
+      std::string(t.schema.rfind(kDeskSchemaPrefix, 0) == 0 ? "CREATE UNLOGGED TABLE " : "CREATE TABLE ") +
+          pg_table_name(t) + " (" + cols + ")",
       // The key's index in the table's order (a blank key first), so that a
       // walk or a search from a key reads the index from there.
       keyed ? "CREATE UNIQUE INDEX ON " + pg_table_name(t) + " (\"f1\" NULLS FIRST) NULLS NOT DISTINCT" : "",

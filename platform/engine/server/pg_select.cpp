@@ -12,6 +12,7 @@
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/select_into.h"
 #include "platform/engine/server/pg_engine.h"
+#include "platform/engine/server/pg_filter_sql.h"
 #include "platform/engine/server/pg_schema.h"
 #include "platform/engine/server/pg_values.h"
 
@@ -118,9 +119,19 @@ short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list
   const Schema& schema = t.schema;
   std::string cols;
   for (short i = 0; i < count; ++i) cols += (i ? ", " : "") + column_of(list[i]);
-  for (short n = 0; n < filter_count; ++n) cols += ", " + column_of(filters[n].field);
+  // The server decides every row where it can; else it leaves out the rows
+  // that cannot pass and the rest are tested here.
+  PgFilterSql exact;
+  std::string where;
+  const bool decided = pg_exact_where(schema, filter_count, filters, &exact, &where);
   WiderFilter w;
-  const std::string where = wider_where(schema, filter_count, filters, &w);
+  if (decided) {
+    w.params = std::move(exact.params);
+    filter_count = 0;
+  } else {
+    where = wider_where(schema, filter_count, filters, &w);
+    for (short n = 0; n < filter_count; ++n) cols += ", " + column_of(filters[n].field);
+  }
   const std::string sql = "SELECT " + cols + " FROM " + pg_table_name(t.server->name) +
                           (where.empty() ? "" : " WHERE " + where) + (ordered ? " " + pg_order_of(schema) : "");
   PgResult r;
@@ -145,6 +156,33 @@ short select_each_on_server(PgOpenTable& t, short count, const FieldHandle* list
   return kEngineOk;
 }
 
+// Runs insert (the copy into target, one of the program's own working tables)
+// with the index of its record numbers made after the rows are in, which is
+// quicker than keeping it up row by row: all in one transaction, so that the
+// table never stands without it. False when done; true when the copy is to
+// run as it is (nothing of it was kept).
+bool insert_then_index(PgLink& link, const PgOpenTable& target, const std::string& insert, const PgFilterSql& exact) {
+  const std::string table = pg_table_name(target.server->name);
+  if (link.exec("BEGIN", kEngineTableBusy)) return true;
+  // Nobody else waits for a desk's table: not for long.
+  PgResult r;
+  short code = link.exec("SET LOCAL lock_timeout = 2000", kEngineTableBusy);
+  if (!code)
+    code = link.exec("SELECT conname FROM pg_constraint WHERE conrelid = $1::regclass AND contype = 'p'",
+                     {PgParam::text(table)}, &r, kEngineTableBusy);
+  if (!code && r.rows() != 1) code = kEngineTableCorrupt;
+  const std::string key = code ? "" : quote_identifier(r.text(0, 0));
+  if (!code) code = link.exec("ALTER TABLE " + table + " DROP CONSTRAINT " + key, kEngineTableBusy);
+  if (!code) code = link.exec(insert, exact.params, nullptr, kEngineTableBusy);
+  if (!code)
+    code = link.exec("ALTER TABLE " + table + " ADD CONSTRAINT " + key + " PRIMARY KEY (\"__seq__\")",
+                     kEngineTableBusy);
+  if (!code) code = link.exec("COMMIT", kEngineTableBusy);
+  if (!code) return false;
+  link.exec("ROLLBACK", kEngineTableBusy);
+  return true;
+}
+
 // Appends to target, a table on the same server, the listed fields of every
 // record of source that passes the filters, in source's order (field i of
 // the target takes list[i]), in one statement: all of them or none.
@@ -153,6 +191,26 @@ short select_into_on_server(PgOpenTable& source, PgOpenTable& target, short coun
   if (short code = pg_sync(source)) return code;
   if (short code = pg_sync(target)) return code;
   const Schema& schema = source.schema;
+  std::string into, shown;
+  for (short i = 0; i < count; ++i) {
+    into += (i ? ", " : "") + column_of(static_cast<FieldHandle>(i + 1));
+    shown += (i ? ", " : "") + column_of(list[i]);
+  }
+  const std::string insert = "INSERT INTO " + pg_table_name(target.server->name) + " (" + into + ") SELECT " + shown;
+  // Where the server decides every row, one statement copies them.
+  PgFilterSql exact;
+  std::string exact_where;
+  if (pg_exact_where(schema, filter_count, filters, &exact, &exact_where)) {
+    const std::string sql = insert + " FROM " + pg_table_name(source.server->name) +
+                            (exact_where.empty() ? "" : " WHERE " + exact_where) + " " + pg_order_of(schema);
+    PgLink& link = pg_record_write_link(*target.server->link);
+    if (target.server->name.schema.rfind(kDeskSchemaPrefix, 0) != 0 || insert_then_index(link, target, sql, exact)) {
+      if (short code = link.exec(sql, exact.params, nullptr, kEngineTableBusy)) return code;
+    }
+    target.server->stale = true;  // its records are read again at the next call
+    pg_touch_others(target);
+    return kEngineOk;
+  }
   WiderFilter w;
   const std::string where = wider_where(schema, filter_count, filters, &w);
   const std::string from_source = " FROM " + pg_table_name(source.server->name) +
@@ -185,17 +243,11 @@ short select_into_on_server(PgOpenTable& source, PgOpenTable& target, short coun
     }
   }
   refused += "}";
-  std::string into, shown;
-  for (short i = 0; i < count; ++i) {
-    into += (i ? ", " : "") + column_of(static_cast<FieldHandle>(i + 1));
-    shown += (i ? ", " : "") + column_of(list[i]);
-  }
   std::vector<PgParam> params = w.params;
   params.push_back(PgParam::text(refused));
   const std::string left_out = "$" + std::to_string(params.size()) + "::bigint[]";
-  const std::string sql = "INSERT INTO " + pg_table_name(target.server->name) + " (" + into + ") SELECT " + shown +
-                          from_source + (where.empty() ? " WHERE " : " AND ") + "NOT (\"__seq__\" = ANY(" + left_out +
-                          ")) " + pg_order_of(schema);
+  const std::string sql = insert + from_source + (where.empty() ? " WHERE " : " AND ") + "NOT (\"__seq__\" = ANY(" +
+                          left_out + ")) " + pg_order_of(schema);
   if (short code = link.exec(sql, params, nullptr, kEngineTableBusy)) return fail(code);
   if (short code = link.exec("COMMIT", kEngineTableBusy)) return fail(code);
   target.server->stale = true;  // its records are read again at the next call

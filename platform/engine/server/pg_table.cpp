@@ -1,6 +1,9 @@
 // Whole-table operations on the server: open and close (with the shared lock
 // that tells other desks the table is held open), create, delete, empty,
 // protect, copy across the backends, and bulk work.
+#include <algorithm>
+#include <cstring>
+
 #include "platform/engine/cursor_moves.h"
 #include "platform/engine/engine_codes.h"
 #include "platform/engine/server/pg_engine.h"
@@ -262,6 +265,43 @@ static short pg_table_create(const ServerTable& name, const std::vector<FieldDef
   return pg_create_table(*main, name, fields, keyed);
 }
 
+// A working table of text fields made with its records: the table and its
+// records in one transaction, a few hundred records a statement.
+static short pg_table_create_working(const ServerTable& name, const std::vector<FieldDef>& fields, int32_t record_count,
+                                     const char* const* texts) {
+  PgLink* main = nullptr;
+  short code = link_for_change(name, &main);
+  if (!code) code = may_replace(*main, name);
+  if (!code && fields.empty()) code = kEngineInvalidArgument;
+  if (!code) code = pg_ensure_schema(*main, name.schema);
+  if (!code) code = main->exec("BEGIN", kEngineFileBusy);
+  if (code) return code;
+  code = pg_create_table_steps(*main, name, fields, false);
+  std::string columns;
+  for (size_t i = 0; i < fields.size(); ++i) columns += (i ? ", \"f" : "\"f") + std::to_string(i + 1) + "\"";
+  const size_t per_statement = std::max<size_t>(1, 1000 / fields.size());
+  for (int32_t first = 0; !code && first < record_count; first += static_cast<int32_t>(per_statement)) {
+    const int32_t end = std::min<int32_t>(record_count, first + static_cast<int32_t>(per_statement));
+    std::vector<PgParam> params;
+    std::string rows;
+    for (int32_t n = first; n < end; ++n) {
+      rows += n == first ? "(" : ", (";
+      for (size_t i = 0; i < fields.size(); ++i) {
+        // As put_alpha keeps it: the text up to the field's width.
+        const char* text = texts[static_cast<size_t>(n) * fields.size() + i];
+        params.push_back(PgParam::bytes(std::string(text, strnlen(text, static_cast<size_t>(fields[i].width)))));
+        rows += (i ? ", $" : "$") + std::to_string(params.size()) + "::bytea";
+      }
+      rows += ")";
+    }
+    code = main->exec("INSERT INTO " + pg_table_name(name) + " (" + columns + ") VALUES " + rows, params, nullptr,
+                      kEngineFileBusy);
+  }
+  if (!code) return main->exec("COMMIT", kEngineFileBusy);
+  main->exec("ROLLBACK", kEngineFileBusy);
+  return code;
+}
+
 static short pg_table_delete(const ServerTable& name) {
   PgLink* main = nullptr;
   short code = link_for_existing(name, &main);
@@ -401,6 +441,10 @@ void server_table_ops(EngineBackend& b) {
   b.table_exists = [](const TableName& n, short* flag) { return pg_open_exists(n.server, flag); };
   b.table_create = [](const TableName& n, const std::vector<FieldDef>& fields, bool keyed) {
     return pg_table_create(n.server, fields, keyed);
+  };
+  b.table_create_working = [](const TableName& n, const std::vector<FieldDef>& fields, int32_t record_count,
+                              const char* const* texts) {
+    return pg_table_create_working(n.server, fields, record_count, texts);
   };
   b.table_delete = [](const TableName& n) { return pg_table_delete(n.server); };
   b.table_empty = [](const TableName& n) { return pg_table_empty(n.server); };

@@ -8,6 +8,7 @@ void server_cursor_ops(EngineBackend& b);
 void server_unit_ops(EngineBackend& b);
 void server_state_ops(EngineBackend& b);
 void server_select_ops(EngineBackend& b);
+void server_sums_ops(EngineBackend& b);
 
 namespace {
 
@@ -18,6 +19,7 @@ EngineBackend make() {
   server_unit_ops(b);
   server_state_ops(b);
   server_select_ops(b);
+  server_sums_ops(b);
   // A server table's rows come whole: no field is ever missing.
   b.fill_missing = [](Table&, Recbuf&, uint64_t, bool) { return short{0}; };
   return b;
