@@ -30,10 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)fuzz_file(kGlyphFile, body, body_size);
   hanzi_glyphs_forget();
 
+  // The reader hands out one buffer; a code outside the table leaves it as it was.
+  static const uint8_t* const buffer = hanzi_glyph(0xFFFF);
   uint8_t before[32];
   auto check = [&](uint16_t code) {
-    std::memcpy(before, hanzi_glyph(0xFFFF), sizeof before);  // a code outside the table leaves the buffer
+    std::memcpy(before, buffer, sizeof before);
     const uint8_t* glyph = hanzi_glyph(code);
+    if (glyph != buffer) std::abort();
     const int32_t offset = hanzi_glyph_offset(code);
     const bool held = offset >= 0 && static_cast<size_t>(offset) + 32 <= body_size;
     if (std::memcmp(glyph, held ? body + offset : before, 32) != 0) std::abort();
