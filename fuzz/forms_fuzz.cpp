@@ -102,6 +102,19 @@ void table(TableId id, std::vector<const char*> names, std::vector<const char*> 
   table_close(h);
 }
 
+// The goods the lookups list; the lookup's Del may delete some.
+constexpr RecordNumber kGoodsCount = 25;
+
+void make_goods_table() {
+  std::vector<std::vector<const char*>> goods;
+  static char keys[kGoodsCount][8];
+  for (int i = 0; i < kGoodsCount; ++i) {
+    std::snprintf(keys[i], sizeof keys[i], "G%03d", (i + 1) % 1000);
+    goods.push_back({keys[i], "商品", "1.5", "35000", "7"});
+  }
+  table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"}, goods);
+}
+
 void make_demo_tables() {
   table(kEngch, {"FieldName", "Kind", "Number", "Code", "Label"}, {"A24", "A1", "S", "A6", "A8"},
         {{"NoteNo", "E", "0", "", "单号"},
@@ -127,13 +140,7 @@ void make_demo_tables() {
          "Remark"},
         {"A8", "D", "A4", "A4", "A20", "N", "$", "N", "N", "A10", "A30"}, {}, false);
   table(25, {"Code", "Name"}, {"A4", "A20"}, {{"L1", "破损"}, {"L2", "丢失"}});
-  std::vector<std::vector<const char*>> goods;
-  static char keys[25][8];
-  for (int i = 0; i < 25; ++i) {
-    std::snprintf(keys[i], sizeof keys[i], "G%03d", i + 1);
-    goods.push_back({keys[i], "商品", "1.5", "35000", "7"});
-  }
-  table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"}, goods);
+  make_goods_table();
   table(kCodeTran, {"Short", "Full"}, {"A10", "A40"}, {{"gs", "广州商务公司"}});
   table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"}, {{"one", "0000000000"}}, false);
 }
@@ -164,9 +171,20 @@ void drive(Field& field, const std::vector<KeyCode>& keys) {
   (void)field.get_value();
 }
 
+RecordNumber record_count(TableId id) {
+  TableHandle h;
+  RecordNumber count = -1;
+  if (table_open(table_name(id), &h, 0, 0) == 0) {
+    (void)table_record_count(h, &count);
+    table_close(h);
+  }
+  return count;
+}
+
 // The tables are made once; an input changes only the loss table (its
-// notes) and CHANFLAG (the change mark), which are put back when they moved:
-// making every table afresh for each input took most of its time.
+// notes), CHANFLAG (the change mark) and the goods (a lookup's Del), which
+// are put back when they moved: making every table afresh for each input
+// took most of its time.
 bool g_tables_made = false;
 
 void reset_demo_tables() {
@@ -175,13 +193,9 @@ void reset_demo_tables() {
     g_tables_made = true;
     return;
   }
+  if (record_count(kLoss) != 0) table_empty(table_name(kLoss));
+  if (record_count(kGoods) != kGoodsCount) make_goods_table();
   TableHandle h;
-  RecordNumber count = 0;
-  if (table_open(table_name(kLoss), &h, 0, 0) == 0) {
-    (void)table_record_count(h, &count);
-    table_close(h);
-    if (count > 0) table_empty(table_name(kLoss));
-  }
   RecordHandle r;
   if (table_open(table_name(kChangeFlags), &h, 0, 0) == 0) {
     char flags[48] = {};
