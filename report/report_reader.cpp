@@ -130,14 +130,24 @@ uint8_t ReportReader::char_at(int32_t offset) {
 
 void ReportReader::read_line(char* buffer, int32_t offset) {
   int n = 0;
-  for (int32_t at = offset; n < kReportReadLine; ++at) {
-    uint8_t c = char_at(at);
+  int32_t at = offset;
+  while (n < kReportReadLine) {
+    uint8_t c = char_at(at);  // brings in the block that holds it
     if (c == '\n' || c == kTextEnd) break;
     if (c == '\t') {
       for (int s = 0; s < 8 && n < kReportReadLine; ++s) buffer[n++] = ' ';
-    } else {
-      buffer[n++] = static_cast<char>(c);
+      ++at;
+      continue;
     }
+    // The plain bytes that follow in this block go over in one copy, up to
+    // the line's end, the text's end mark, a tab or the block's end.
+    const uint8_t* from = block_buffer_.get() + (at - block_begin_);
+    size_t run = std::min<size_t>(static_cast<size_t>(block_end_ - at), static_cast<size_t>(kReportReadLine - n));
+    for (uint8_t stop : {uint8_t{'\n'}, kTextEnd, uint8_t{'\t'}})
+      if (const void* hit = std::memchr(from, stop, run)) run = static_cast<size_t>(static_cast<const uint8_t*>(hit) - from);
+    std::memcpy(buffer + n, from, run);
+    n += static_cast<int>(run);
+    at += static_cast<int32_t>(run);
   }
   std::memset(buffer + n, ' ', static_cast<size_t>(kReportReadLine - n));
   buffer[kReportReadLine] = '\0';
