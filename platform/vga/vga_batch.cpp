@@ -1,6 +1,7 @@
 // The rows of a text cell in write mode 2, the inner loop of every glyph: the
 // same result as the register steps of vga.cpp one write at a time, but each
-// plane's bytes of a row changed together as one word.
+// plane's bytes of a row changed together as one word. And the latched copies
+// that save and restore the screen under a window, byte after byte in one pass.
 #include <algorithm>
 #include <cstring>
 
@@ -84,4 +85,20 @@ void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell
   for (int p = 0; p < 4; ++p) g_vga.latch[p] = static_cast<uint8_t>(before_ink[p] >> (8 * (span - 1)));
   g_vga.gc[kBitMask] = byte_mask(ink[rows - 1], span, span - 1);
   g_vga.gc_index = kBitMask;
+}
+
+void vga_copy_bytes(uint16_t from, uint16_t to, uint32_t count) {
+  if ((g_vga.gc[kMode] & 3) != 1) {
+    for (uint32_t i = 0; i < count; ++i) {
+      (void)vga_read(static_cast<uint16_t>(from + i));
+      vga_write(static_cast<uint16_t>(to + i), 0);
+    }
+    return;
+  }
+  auto& planes = g_vga.planes;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t source = static_cast<uint16_t>(from + i), target = static_cast<uint16_t>(to + i);
+    for (int p = 0; p < 4; ++p) planes[p][target] = g_vga.latch[p] = planes[p][source];
+    if (target < kVisibleBytes) ++g_vga.changes;
+  }
 }
