@@ -49,3 +49,10 @@ void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell
 // pass; the adapter is left as those reads and writes one by one leave it, in
 // any mode.
 void vga_copy_bytes(uint16_t from, uint16_t to, uint32_t count);
+// count bytes from offset on (wrapping at 16 bits), each read (loading the
+// latches) and then written with value under the registers as they stand,
+// as a line's whole bytes are drawn. In write mode 0 with every plane taken
+// from set/reset, the replace function and the full bit mask, each plane's
+// bytes are filled in one pass; the adapter is left as the reads and writes
+// one by one leave it, in any mode.
+void vga_fill_bytes(uint16_t offset, uint32_t count, uint8_t value);

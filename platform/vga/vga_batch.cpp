@@ -102,3 +102,27 @@ void vga_copy_bytes(uint16_t from, uint16_t to, uint32_t count) {
     if (target < kVisibleBytes) ++g_vga.changes;
   }
 }
+
+void vga_fill_bytes(uint16_t offset, uint32_t count, uint8_t value) {
+  const bool plain_fill = (g_vga.gc[kMode] & 3) == 0 && (g_vga.gc[kRotate] & 0x18) == 0 &&
+                          (g_vga.gc[kEnableSetReset] & 0x0F) == 0x0F && g_vga.gc[kBitMask] == 0xFF;
+  if (!plain_fill || count == 0 || count > kVgaPlaneBytes) {
+    for (uint32_t i = 0; i < count; ++i) {
+      (void)vga_read(static_cast<uint16_t>(offset + i));
+      vga_write(static_cast<uint16_t>(offset + i), value);
+    }
+    return;
+  }
+  // The last read leaves its byte's old value in the latches.
+  const uint16_t last = static_cast<uint16_t>(offset + count - 1);
+  for (int p = 0; p < 4; ++p) g_vga.latch[p] = g_vga.planes[p][last];
+  // In pieces that do not wrap.
+  uint32_t at = offset, left = count;
+  while (left > 0) {
+    const uint32_t piece = std::min<uint32_t>(left, kVgaPlaneBytes - at);
+    for (int p = 0; p < 4; ++p) std::memset(g_vga.planes[p] + at, (g_vga.gc[kSetReset] >> p) & 1 ? 0xFF : 0x00, piece);
+    if (at < kVisibleBytes) g_vga.changes += std::min<uint32_t>(piece, kVisibleBytes - at);
+    left -= piece;
+    at = (at + piece) % kVgaPlaneBytes;
+  }
+}
