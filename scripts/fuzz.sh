@@ -98,8 +98,10 @@ in_group() {
 }
 
 # AFL++ wants the sanitizers to abort on the first error and leave symbols to it;
-# leaks are not faults of a single input in a persistent run.
-export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
+# leaks are not faults of a single input in a persistent run. No allocation
+# stacks are kept while fuzzing (AFL++'s own default): the replay of a crash
+# below reports with them.
+export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 # afl-fuzz's own LSAN_OPTIONS, which ASan reads too, asks for the slow unwinder
 # at every malloc and free: through libc's frames that took most of the time
