@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool held = offset >= 0 && static_cast<size_t>(offset) + 32 <= body_size;
     if (std::memcmp(glyph, held ? body + offset : before, 32) != 0) std::abort();
     // Read again, now from what was kept.
-    if ((held || always_again) && std::memcmp(hanzi_glyph(code), held ? body + offset : before, 32) != 0)
-      std::abort();
+    if ((held || always_again) && std::memcmp(hanzi_glyph(code), held ? body + offset : before, 32) != 0) std::abort();
   };
   for (uint16_t code : kFixedCodes) check(code, true);
   for (size_t i = 0; i < count; ++i) check(static_cast<uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8), false);

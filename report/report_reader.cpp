@@ -150,7 +150,8 @@ void ReportReader::read_line(char* buffer, int32_t offset) {
     const uint8_t* from = block_buffer_.get() + (at - block_begin_);
     size_t run = std::min<size_t>(static_cast<size_t>(block_end_ - at), static_cast<size_t>(kReportReadLine - n));
     for (uint8_t stop : {uint8_t{'\n'}, kTextEnd, uint8_t{'\t'}})
-      if (const void* hit = std::memchr(from, stop, run)) run = static_cast<size_t>(static_cast<const uint8_t*>(hit) - from);
+      if (const void* hit = std::memchr(from, stop, run))
+        run = static_cast<size_t>(static_cast<const uint8_t*>(hit) - from);
     std::memcpy(buffer + n, from, run);
     n += static_cast<int>(run);
     at += static_cast<int32_t>(run);
