@@ -17,6 +17,7 @@
 #include "forms/number_field.h"
 #include "forms/record_form.h"
 #include "forms/text_field.h"
+#include "fuzz/glyph_source.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
@@ -149,6 +150,7 @@ void make_demo_tables() {
 // /dev/shm): every table write syncs, which on a disk costs milliseconds per input.
 bool setup() {
   if (!enter_scratch_dir("forms-fuzz")) return false;
+  (void)link_glyph_file();
   vga_reset();
   clock_use_virtual(true);
   clock_set_wait_hook(hang_guard);
