@@ -185,18 +185,27 @@ RecordNumber record_count(TableId id) {
 
 // The tables are made once; an input changes only the loss table (its
 // notes), CHANFLAG (the change mark) and the goods (a lookup's Del), which
-// are put back when they moved: making every table afresh for each input
-// took most of its time.
+// are put back before an input that reads them when an earlier one may have
+// moved them: making every table afresh for each input took most of its
+// time, and so did looking at all three for every input.
 bool g_tables_made = false;
+bool g_goods_touched = false;  // a lookup saw Del, or a form ran
+bool g_notes_touched = false;  // a form ran
 
-void reset_demo_tables() {
+void put_back_goods() {
   if (!g_tables_made) {
     make_demo_tables();
     g_tables_made = true;
-    return;
   }
+  if (g_goods_touched && record_count(kGoods) != kGoodsCount) make_goods_table();
+  g_goods_touched = false;
+}
+
+void put_back_notes() {
+  put_back_goods();
+  if (!g_notes_touched) return;
+  g_notes_touched = false;
   if (record_count(kLoss) != 0) table_empty(table_name(kLoss));
-  if (record_count(kGoods) != kGoodsCount) make_goods_table();
   TableHandle h;
   RecordHandle r;
   if (table_open(table_name(kChangeFlags), &h, 0, 0) == 0) {
@@ -237,7 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 3: {
-      reset_demo_tables();
+      put_back_goods();
+      for (KeyCode k : keys) g_goods_touched = g_goods_touched || k == kKeyDel;
       script(keys);
       static const char columns[] = {1, 2, 3, 4, 5, 0};
       LookupField lookup(static_cast<int16_t>(width), table_name(kGoods), columns, data[0] & 0x80 ? "A" : "商品编号");
@@ -248,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      reset_demo_tables();
+      put_back_notes();
+      g_goods_touched = g_notes_touched = true;
       script(keys);
       RecordForm form;
       FormFrame frame;
