@@ -192,36 +192,12 @@ bool g_tables_made = false;
 bool g_goods_touched = false;  // a lookup saw Del, or a form ran
 bool g_notes_touched = false;  // a form ran
 
-// Each table stays open here for the whole run, as another program on the
-// installation would hold it: the forms' own opens and closes then find its
-// log in place instead of making it and removing it again every time.
-struct HeldTable {
-  TableId id;
-  TableHandle handle;
-  bool open;
-};
-HeldTable g_held[] = {{kEngch, 0, false}, {kLoss, 0, false},     {25, 0, false},
-                      {kGoods, 0, false}, {kCodeTran, 0, false}, {kChangeFlags, 0, false}};
-
-void hold(HeldTable& t) { t.open = table_open(table_name(t.id), &t.handle, 0, 0) == 0; }
-
-void let_go(HeldTable& t) {
-  if (t.open) table_close(t.handle);
-  t.open = false;
-}
-
 void put_back_goods() {
   if (!g_tables_made) {
     make_demo_tables();
     g_tables_made = true;
-    for (HeldTable& t : g_held) hold(t);
   }
-  if (g_goods_touched && record_count(kGoods) != kGoodsCount) {
-    HeldTable& goods = g_held[3];
-    let_go(goods);
-    make_goods_table();
-    hold(goods);
-  }
+  if (g_goods_touched && record_count(kGoods) != kGoodsCount) make_goods_table();
   g_goods_touched = false;
 }
 
@@ -229,12 +205,7 @@ void put_back_notes() {
   put_back_goods();
   if (!g_notes_touched) return;
   g_notes_touched = false;
-  if (record_count(kLoss) != 0) {
-    HeldTable& notes = g_held[1];
-    let_go(notes);  // emptying takes the table to itself
-    table_empty(table_name(kLoss));
-    hold(notes);
-  }
+  if (record_count(kLoss) != 0) table_empty(table_name(kLoss));
   TableHandle h;
   RecordHandle r;
   if (table_open(table_name(kChangeFlags), &h, 0, 0) == 0) {
