@@ -11,6 +11,7 @@
 
 #include "accessories/calculator.h"
 #include "accessories/calendar_program.h"
+#include "fuzz/glyph_source.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/bios/keyboard.h"
 #include "platform/clock/clock.h"
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vga_reset();
     clock_use_virtual(true);
     if (!enter_scratch_dir("accessories-fuzz")) std::abort();
+    (void)link_glyph_file();
     return true;
   }();
   (void)ready;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/glyph_source.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
 #include "platform/vga/vga.h"
@@ -40,6 +42,8 @@ void round_trip(QueryCondition& cond, QueryCondition& copy) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
+    // A folder of its own for the glyph file the error boxes draw from.
+    if (enter_scratch_dir("conditions-fuzz")) (void)link_glyph_file();
     vga_reset();
     clock_use_virtual(true);
     dos_set_stop_after_script(kDosNeverStop);

@@ -16,4 +16,8 @@ endif()
 add_library(fuzz_coverage STATIC ${CMAKE_CURRENT_LIST_DIR}/coverage.c)
 target_compile_options(fuzz_coverage PRIVATE -O2 -fno-sanitize=all)
 add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+# Optimised a little, as fuzzing builds are: at -O0 every inline helper of the
+# standard library (a unique_ptr's operator[], a string's size) is a traced
+# call of its own, which took most of the time of the report reader's target.
+add_compile_options(-O1)
 link_libraries(fuzz_coverage)

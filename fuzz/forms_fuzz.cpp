@@ -17,6 +17,7 @@
 #include "forms/number_field.h"
 #include "forms/record_form.h"
 #include "forms/text_field.h"
+#include "fuzz/glyph_source.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/dos.h"
@@ -102,6 +103,19 @@ void table(TableId id, std::vector<const char*> names, std::vector<const char*> 
   table_close(h);
 }
 
+// The goods the lookups list; the lookup's Del may delete some.
+constexpr RecordNumber kGoodsCount = 25;
+
+void make_goods_table() {
+  std::vector<std::vector<const char*>> goods;
+  static char keys[kGoodsCount][8];
+  for (int i = 0; i < kGoodsCount; ++i) {
+    std::snprintf(keys[i], sizeof keys[i], "G%03d", (i + 1) % 1000);
+    goods.push_back({keys[i], "商品", "1.5", "35000", "7"});
+  }
+  table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"}, goods);
+}
+
 void make_demo_tables() {
   table(kEngch, {"FieldName", "Kind", "Number", "Code", "Label"}, {"A24", "A1", "S", "A6", "A8"},
         {{"NoteNo", "E", "0", "", "单号"},
@@ -127,13 +141,7 @@ void make_demo_tables() {
          "Remark"},
         {"A8", "D", "A4", "A4", "A20", "N", "$", "N", "N", "A10", "A30"}, {}, false);
   table(25, {"Code", "Name"}, {"A4", "A20"}, {{"L1", "破损"}, {"L2", "丢失"}});
-  std::vector<std::vector<const char*>> goods;
-  static char keys[25][8];
-  for (int i = 0; i < 25; ++i) {
-    std::snprintf(keys[i], sizeof keys[i], "G%03d", i + 1);
-    goods.push_back({keys[i], "商品", "1.5", "35000", "7"});
-  }
-  table(kGoods, {"GoodsNo", "GoodsName", "Price", "Made", "Stock"}, {"A4", "A20", "N", "D", "S"}, goods);
+  make_goods_table();
   table(kCodeTran, {"Short", "Full"}, {"A10", "A40"}, {{"gs", "广州商务公司"}});
   table(kChangeFlags, {"Name", "Flags"}, {"A10", "A40"}, {{"one", "0000000000"}}, false);
 }
@@ -142,6 +150,7 @@ void make_demo_tables() {
 // /dev/shm): every table write syncs, which on a disk costs milliseconds per input.
 bool setup() {
   if (!enter_scratch_dir("forms-fuzz")) return false;
+  (void)link_glyph_file();
   vga_reset();
   clock_use_virtual(true);
   clock_set_wait_hook(hang_guard);
@@ -164,24 +173,40 @@ void drive(Field& field, const std::vector<KeyCode>& keys) {
   (void)field.get_value();
 }
 
-// The tables are made once; an input changes only the loss table (its
-// notes) and CHANFLAG (the change mark), which are put back when they moved:
-// making every table afresh for each input took most of its time.
-bool g_tables_made = false;
+RecordNumber record_count(TableId id) {
+  TableHandle h;
+  RecordNumber count = -1;
+  if (table_open(table_name(id), &h, 0, 0) == 0) {
+    (void)table_record_count(h, &count);
+    table_close(h);
+  }
+  return count;
+}
 
-void reset_demo_tables() {
+// The tables are made once; an input changes only the loss table (its
+// notes), CHANFLAG (the change mark) and the goods (a lookup's Del), which
+// are put back before an input that reads them when an earlier one may have
+// moved them: making every table afresh for each input took most of its
+// time, and so did looking at all three for every input.
+bool g_tables_made = false;
+bool g_goods_touched = false;  // a lookup saw Del, or a form ran
+bool g_notes_touched = false;  // a form ran
+
+void put_back_goods() {
   if (!g_tables_made) {
     make_demo_tables();
     g_tables_made = true;
-    return;
   }
+  if (g_goods_touched && record_count(kGoods) != kGoodsCount) make_goods_table();
+  g_goods_touched = false;
+}
+
+void put_back_notes() {
+  put_back_goods();
+  if (!g_notes_touched) return;
+  g_notes_touched = false;
+  if (record_count(kLoss) != 0) table_empty(table_name(kLoss));
   TableHandle h;
-  RecordNumber count = 0;
-  if (table_open(table_name(kLoss), &h, 0, 0) == 0) {
-    (void)table_record_count(h, &count);
-    table_close(h);
-    if (count > 0) table_empty(table_name(kLoss));
-  }
   RecordHandle r;
   if (table_open(table_name(kChangeFlags), &h, 0, 0) == 0) {
     char flags[48] = {};
@@ -221,7 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 3: {
-      reset_demo_tables();
+      put_back_goods();
+      for (KeyCode k : keys) g_goods_touched = g_goods_touched || k == kKeyDel;
       script(keys);
       static const char columns[] = {1, 2, 3, 4, 5, 0};
       LookupField lookup(static_cast<int16_t>(width), table_name(kGoods), columns, data[0] & 0x80 ? "A" : "商品编号");
@@ -232,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     default: {
-      reset_demo_tables();
+      put_back_notes();
+      g_goods_touched = g_notes_touched = true;
       script(keys);
       RecordForm form;
       FormFrame frame;

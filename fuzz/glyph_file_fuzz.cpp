@@ -30,17 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)fuzz_file(kGlyphFile, body, body_size);
   hanzi_glyphs_forget();
 
+  // The reader hands out one buffer; a code outside the table leaves it as it was.
+  static const uint8_t* const buffer = hanzi_glyph(0xFFFF);
   uint8_t before[32];
-  auto check = [&](uint16_t code) {
-    std::memcpy(before, hanzi_glyph(0xFFFF), sizeof before);  // a code outside the table leaves the buffer
+  // A failed read must not be kept: the fixed codes are read a second time
+  // whatever the first gave; an input's codes only when they were held (a
+  // second failing read takes the same steps as the first, one more open).
+  auto check = [&](uint16_t code, bool always_again) {
+    std::memcpy(before, buffer, sizeof before);
     const uint8_t* glyph = hanzi_glyph(code);
+    if (glyph != buffer) std::abort();
     const int32_t offset = hanzi_glyph_offset(code);
     const bool held = offset >= 0 && static_cast<size_t>(offset) + 32 <= body_size;
     if (std::memcmp(glyph, held ? body + offset : before, 32) != 0) std::abort();
     // Read again, now from what was kept.
-    if (std::memcmp(hanzi_glyph(code), held ? body + offset : before, 32) != 0) std::abort();
+    if ((held || always_again) && std::memcmp(hanzi_glyph(code), held ? body + offset : before, 32) != 0) std::abort();
   };
-  for (uint16_t code : kFixedCodes) check(code);
-  for (size_t i = 0; i < count; ++i) check(static_cast<uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8));
+  for (uint16_t code : kFixedCodes) check(code, true);
+  for (size_t i = 0; i < count; ++i) check(static_cast<uint16_t>(codes[2 * i] | codes[2 * i + 1] << 8), false);
   return 0;
 }

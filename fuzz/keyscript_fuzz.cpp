@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/glyph_source.h"
+#include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/vga/vga.h"
 #include "screen/key_source.h"
@@ -12,6 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
+    // A folder of its own for the glyph file the captions draw from.
+    if (enter_scratch_dir("keyscript-fuzz")) (void)link_glyph_file();
     vga_reset();
     clock_use_virtual(true);
     return true;

@@ -14,7 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (::chdir(fuzz_folder().c_str()) != 0 || engine_init() != 0) return false;
     const char* names[] = {"Code", "Price"};
     const char* types[] = {"A8", "N"};
-    return table_create_keyed("GOODS", 2, names, types, 1) == 0;
+    if (table_create_keyed("GOODS", 2, names, types, 1) != 0) return false;
+    // Held open for the whole run, as another program would hold it: each
+    // input's open and close then find the table's log in place instead of
+    // making it and removing it again.
+    static TableHandle held;
+    return table_open("GOODS", &held, 0, 0) == 0;
   }();
   if (!ready) return 0;
   const std::string path = fuzz_file("STOREDOC.LAY", data, size);

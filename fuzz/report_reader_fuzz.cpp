@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz/glyph_source.h"
 #include "fuzz/scratch_dir.h"
 #include "platform/clock/clock.h"
 #include "platform/vga/vga.h"
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vga_reset();
     clock_use_virtual(true);
     if (!enter_scratch_dir("report-fuzz")) std::abort();
+    (void)link_glyph_file();
     std::snprintf(name, sizeof name, "R%d.FIL", static_cast<int>(getpid()));
     return true;
   }();

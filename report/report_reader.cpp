@@ -68,25 +68,31 @@ int16_t ReportReader::load_block() {
   int32_t got = 0;
   bool text_ended = false;
   if (handle_ >= 0 && block_length_ > 0 && dos_seek(handle_, static_cast<int32_t>(from))) {
-    int32_t n = dos_read(handle_, block_buffer_.get(), static_cast<uint32_t>(block_length_));
+    uint8_t* const bytes = block_buffer_.get();
+    int32_t n = dos_read(handle_, bytes, static_cast<uint32_t>(block_length_));
     if (n < 0) n = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      uint8_t c = block_buffer_[i];
-      if (c == kTextEnd) {
-        text_ended = true;
-        break;
+    int32_t end = n;
+    if (const void* mark = std::memchr(bytes, kTextEnd, static_cast<size_t>(n))) {
+      end = static_cast<int32_t>(static_cast<const uint8_t*>(mark) - bytes);
+      text_ended = true;
+    }
+    // The bytes between two CRs move down as one run.
+    for (int32_t i = 0; i < end;) {
+      const void* cr = std::memchr(bytes + i, '\r', static_cast<size_t>(end - i));
+      const int32_t stop = cr ? static_cast<int32_t>(static_cast<const uint8_t*>(cr) - bytes) : end;
+      if (got != i) std::memmove(bytes + got, bytes + i, static_cast<size_t>(stop - i));
+      got += stop - i;
+      i = stop;
+      if (i >= end) break;
+      uint8_t next = 0;
+      bool have_next = i + 1 < n;
+      if (have_next) {
+        next = bytes[i + 1];
+      } else if (from + n < file_size_) {
+        have_next = dos_read(handle_, &next, 1) == 1;
       }
-      if (c == '\r') {
-        uint8_t next = 0;
-        bool have_next = i + 1 < n;
-        if (have_next) {
-          next = block_buffer_[i + 1];
-        } else if (from + n < file_size_) {
-          have_next = dos_read(handle_, &next, 1) == 1;
-        }
-        if (have_next && next == '\n') continue;
-      }
-      block_buffer_[got++] = c;
+      if (!have_next || next != '\n') bytes[got++] = '\r';
+      ++i;
     }
   }
   bytes_read_ = got;
@@ -130,14 +136,25 @@ uint8_t ReportReader::char_at(int32_t offset) {
 
 void ReportReader::read_line(char* buffer, int32_t offset) {
   int n = 0;
-  for (int32_t at = offset; n < kReportReadLine; ++at) {
-    uint8_t c = char_at(at);
+  int32_t at = offset;
+  while (n < kReportReadLine) {
+    uint8_t c = char_at(at);  // brings in the block that holds it
     if (c == '\n' || c == kTextEnd) break;
     if (c == '\t') {
       for (int s = 0; s < 8 && n < kReportReadLine; ++s) buffer[n++] = ' ';
-    } else {
-      buffer[n++] = static_cast<char>(c);
+      ++at;
+      continue;
     }
+    // The plain bytes that follow in this block go over in one copy, up to
+    // the line's end, the text's end mark, a tab or the block's end.
+    const uint8_t* from = block_buffer_.get() + (at - block_begin_);
+    size_t run = std::min<size_t>(static_cast<size_t>(block_end_ - at), static_cast<size_t>(kReportReadLine - n));
+    for (uint8_t stop : {uint8_t{'\n'}, kTextEnd, uint8_t{'\t'}})
+      if (const void* hit = std::memchr(from, stop, run))
+        run = static_cast<size_t>(static_cast<const uint8_t*>(hit) - from);
+    std::memcpy(buffer + n, from, run);
+    n += static_cast<int>(run);
+    at += static_cast<int32_t>(run);
   }
   std::memset(buffer + n, ' ', static_cast<size_t>(kReportReadLine - n));
   buffer[kReportReadLine] = '\0';

@@ -172,10 +172,26 @@ void draw_hline(uint16_t x, uint16_t y, uint16_t length, uint8_t colour) {
   if (!clip_hline(x, y, &length)) return;
   gc_set(kGcSetReset, colour);
   gc_set(kGcEnableSetReset, 0x0F);
-  for_each_span_byte(x, y, length, [](uint16_t offset, uint8_t mask) {
+  // The whole bytes of a run go to the adapter together.
+  uint16_t run_start = 0;
+  uint32_t run = 0;
+  auto flush = [&] {
+    if (run == 0) return;
+    gc_set(kGcBitMask, 0xFF);
+    vga_fill_bytes(run_start, run, 0xFF);
+    run = 0;
+  };
+  for_each_span_byte(x, y, length, [&](uint16_t offset, uint8_t mask) {
+    if (mask == 0xFF) {
+      if (run == 0) run_start = offset;
+      ++run;
+      return;
+    }
+    flush();
     gc_set(kGcBitMask, mask);
     gc_latch_write(offset, 0xFF);
   });
+  flush();
   gc_set(kGcBitMask, 0xFF);
   gc_set(kGcEnableSetReset, 0);
 }

@@ -32,18 +32,12 @@ void copy_area(const Area& a, uint16_t block, bool to_screen) {
   gc_set(kGcMode, 1);
   uint16_t cursor = block;
   for (uint32_t r = 0; r < rows; ++r) {
-    uint16_t line = static_cast<uint16_t>((a.y + r) * 80);
-    for (uint32_t b = first; b < last; ++b) {
-      uint16_t screen = static_cast<uint16_t>(line + b);
-      if (to_screen) {
-        (void)vga_read(cursor);
-        vga_write(screen, 0);
-      } else {
-        (void)vga_read(screen);
-        vga_write(cursor, 0);
-      }
-      ++cursor;
-    }
+    const uint16_t screen = static_cast<uint16_t>((a.y + r) * 80 + first);
+    if (to_screen)
+      vga_copy_bytes(cursor, screen, last - first);
+    else
+      vga_copy_bytes(screen, cursor, last - first);
+    cursor = static_cast<uint16_t>(cursor + (last - first));
   }
   gc_set(kGcMode, 0);
 }

@@ -98,9 +98,15 @@ in_group() {
 }
 
 # AFL++ wants the sanitizers to abort on the first error and leave symbols to it;
-# leaks are not faults of a single input in a persistent run.
-export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
+# leaks are not faults of a single input in a persistent run. No allocation
+# stacks are kept while fuzzing (AFL++'s own default): the replay of a crash
+# below reports with them.
+export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1:malloc_context_size=0
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
+# afl-fuzz's own LSAN_OPTIONS, which ASan reads too, asks for the slow unwinder
+# at every malloc and free: through libc's frames that took most of the time
+# of the targets that open files.
+export LSAN_OPTIONS=symbolize=0:fast_unwind_on_malloc=1
 export AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1
 export AFL_SUPPRESS_ERROR_WARNINGS=1 AFL_NO_WARN_INSTABILITY=1
 # The comparison log is taken for new finds only, and seeds are calibrated briefly:

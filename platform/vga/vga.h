@@ -43,3 +43,16 @@ uint32_t vga_palette_rgb(int index);
 // latches, registers, the change count), whatever the mode and function.
 void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell, const uint32_t* ink, bool opaque,
                    uint8_t fg, uint8_t bg);
+// count bytes moved as a latched copy moves them, byte i a read at from + i
+// (loading the latches) and a write at to + i (offsets wrap at 16 bits). In
+// write mode 1, where that write stores the latches, the bytes move in one
+// pass; the adapter is left as those reads and writes one by one leave it, in
+// any mode.
+void vga_copy_bytes(uint16_t from, uint16_t to, uint32_t count);
+// count bytes from offset on (wrapping at 16 bits), each read (loading the
+// latches) and then written with value under the registers as they stand,
+// as a line's whole bytes are drawn. In write mode 0 with every plane taken
+// from set/reset, the replace function and the full bit mask, each plane's
+// bytes are filled in one pass; the adapter is left as the reads and writes
+// one by one leave it, in any mode.
+void vga_fill_bytes(uint16_t offset, uint32_t count, uint8_t value);

@@ -1,6 +1,7 @@
 // The rows of a text cell in write mode 2, the inner loop of every glyph: the
 // same result as the register steps of vga.cpp one write at a time, but each
-// plane's bytes of a row changed together as one word.
+// plane's bytes of a row changed together as one word. And the latched copies
+// that save and restore the screen under a window, byte after byte in one pass.
 #include <algorithm>
 #include <cstring>
 
@@ -84,4 +85,44 @@ void vga_cell_rows(uint16_t offset, int span, int rows, int pitch, uint32_t cell
   for (int p = 0; p < 4; ++p) g_vga.latch[p] = static_cast<uint8_t>(before_ink[p] >> (8 * (span - 1)));
   g_vga.gc[kBitMask] = byte_mask(ink[rows - 1], span, span - 1);
   g_vga.gc_index = kBitMask;
+}
+
+void vga_copy_bytes(uint16_t from, uint16_t to, uint32_t count) {
+  if ((g_vga.gc[kMode] & 3) != 1) {
+    for (uint32_t i = 0; i < count; ++i) {
+      (void)vga_read(static_cast<uint16_t>(from + i));
+      vga_write(static_cast<uint16_t>(to + i), 0);
+    }
+    return;
+  }
+  auto& planes = g_vga.planes;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint16_t source = static_cast<uint16_t>(from + i), target = static_cast<uint16_t>(to + i);
+    for (int p = 0; p < 4; ++p) planes[p][target] = g_vga.latch[p] = planes[p][source];
+    if (target < kVisibleBytes) ++g_vga.changes;
+  }
+}
+
+void vga_fill_bytes(uint16_t offset, uint32_t count, uint8_t value) {
+  const bool plain_fill = (g_vga.gc[kMode] & 3) == 0 && (g_vga.gc[kRotate] & 0x18) == 0 &&
+                          (g_vga.gc[kEnableSetReset] & 0x0F) == 0x0F && g_vga.gc[kBitMask] == 0xFF;
+  if (!plain_fill || count == 0 || count > kVgaPlaneBytes) {
+    for (uint32_t i = 0; i < count; ++i) {
+      (void)vga_read(static_cast<uint16_t>(offset + i));
+      vga_write(static_cast<uint16_t>(offset + i), value);
+    }
+    return;
+  }
+  // The last read leaves its byte's old value in the latches.
+  const uint16_t last = static_cast<uint16_t>(offset + count - 1);
+  for (int p = 0; p < 4; ++p) g_vga.latch[p] = g_vga.planes[p][last];
+  // In pieces that do not wrap.
+  uint32_t at = offset, left = count;
+  while (left > 0) {
+    const uint32_t piece = std::min<uint32_t>(left, kVgaPlaneBytes - at);
+    for (int p = 0; p < 4; ++p) std::memset(g_vga.planes[p] + at, (g_vga.gc[kSetReset] >> p) & 1 ? 0xFF : 0x00, piece);
+    if (at < kVisibleBytes) g_vga.changes += std::min<uint32_t>(piece, kVisibleBytes - at);
+    left -= piece;
+    at = (at + piece) % kVgaPlaneBytes;
+  }
 }

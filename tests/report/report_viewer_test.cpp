@@ -48,7 +48,13 @@ TEST_F(Reader, LinesOfEveryEndingAndAcrossBlocks) {
       {"tabs", "a\tb\r\n", {"a        b", ""}},
       {"ctrl-z", "one\r\ntwo\x1Athree\r\n", {"one", "two"}},
       {"lone cr", "a\rb\r\n", {"a\rb", ""}},
+      {"cr cr lf", "a\r\r\nb\r", {"a\r", "b\r"}},
+      {"cr before ctrl-z", "a\r\x1A\nb", {"a\r"}},
       {"across", across, {std::string(8191, 'x').substr(0, kReportReadLine), "next", ""}},
+      // A line whose bytes, with a tab among them, run on into the second block.
+      {"run across",
+       std::string(8100, 'y') + "\n" + std::string(80, 'a') + "\t" + std::string(100, 'b') + "\n",
+       {std::string(kReportReadLine, 'y'), std::string(80, 'a') + std::string(8, ' ') + std::string(100, 'b'), ""}},
       {"blocks", long_text, long_lines},
       {"empty", "", {""}},
   };

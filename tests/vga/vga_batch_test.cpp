@@ -87,4 +87,72 @@ TEST(VgaCellRowsTest, LeavesTheAdapterAsTheStepsDo) {
   }
 }
 
+// Copies as the window save and restore take them, against the read and
+// write of each byte: overlapping, wrapping past the end of the planes and
+// across the end of the visible page, mostly in write mode 1.
+TEST(VgaCopyBytesTest, LeavesTheAdapterAsTheStepsDo) {
+  std::mt19937 random(4321);
+  static VgaAdapter before, stepped;
+  for (int round = 0; round < 400; ++round) {
+    vga_reset();
+    for (auto& plane : g_vga.planes)
+      for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
+    for (uint8_t& g : g_vga.gc) g = static_cast<uint8_t>(random());
+    if (round % 5 != 4) g_vga.gc[kMode] = static_cast<uint8_t>(1 | (random() & 8));
+    for (uint8_t& l : g_vga.latch) l = static_cast<uint8_t>(random());
+    const uint32_t count = random() % 90;
+    const unsigned where = round % 4;
+    const uint16_t from = static_cast<uint16_t>(where == 0 ? kVgaPlaneBytes - random() % 40 : random());
+    const uint16_t to = static_cast<uint16_t>(where == 1   ? kVisibleBytes - random() % 40
+                                              : where == 2 ? from + random() % 8 - 4
+                                                           : random());
+    before = g_vga;
+    for (uint32_t i = 0; i < count; ++i) {
+      (void)vga_read(static_cast<uint16_t>(from + i));
+      vga_write(static_cast<uint16_t>(to + i), 0);
+    }
+    stepped = g_vga;
+    g_vga = before;
+    vga_copy_bytes(from, to, count);
+    expect_same(stepped, round);
+  }
+}
+
+// Whole bytes of a line against the read and write of each, mostly with the
+// registers as a line draws them (write mode 0, every plane from set/reset,
+// the full bit mask), wrapping past the end of the planes and across the end
+// of the visible page.
+TEST(VgaFillBytesTest, LeavesTheAdapterAsTheStepsDo) {
+  std::mt19937 random(2468);
+  static VgaAdapter before, stepped;
+  for (int round = 0; round < 400; ++round) {
+    vga_reset();
+    for (auto& plane : g_vga.planes)
+      for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
+    for (uint8_t& g : g_vga.gc) g = static_cast<uint8_t>(random());
+    if (round % 5 != 4) {
+      g_vga.gc[kMode] = static_cast<uint8_t>(random() & 8);
+      g_vga.gc[kRotate] = static_cast<uint8_t>(random() & 7);
+      g_vga.gc[kEnableSetReset] = 0x0F;
+      g_vga.gc[kBitMask] = 0xFF;
+    }
+    for (uint8_t& l : g_vga.latch) l = static_cast<uint8_t>(random());
+    const uint32_t count = random() % 90;
+    const unsigned where = round % 3;
+    const uint16_t offset = static_cast<uint16_t>(where == 0   ? kVgaPlaneBytes - random() % 40
+                                                  : where == 1 ? kVisibleBytes - random() % 40
+                                                               : random());
+    const uint8_t value = static_cast<uint8_t>(random());
+    before = g_vga;
+    for (uint32_t i = 0; i < count; ++i) {
+      (void)vga_read(static_cast<uint16_t>(offset + i));
+      vga_write(static_cast<uint16_t>(offset + i), value);
+    }
+    stepped = g_vga;
+    g_vga = before;
+    vga_fill_bytes(offset, count, value);
+    expect_same(stepped, round);
+  }
+}
+
 }  // namespace
