@@ -33,16 +33,16 @@ bool parse_type(const std::string& type, FieldDef* f) {
 bool field_type_valid(const char* type, FieldDef* f) { return type && parse_type(type, f); }
 std::string password_hash(const std::string& salt, const std::string& password) {
   uint8_t digest[32];
-  Sha256 first;
-  first.update(salt.data(), salt.size());
-  first.update(password.data(), password.size());
-  first.finish(digest);
+  Sha256 sha;
+  sha.update(salt.data(), salt.size());
+  sha.update(password.data(), password.size());
+  sha.finish(digest);
   for (int i = 1; i < kHashRounds; ++i) {
-    Sha256 round;
-    round.update(digest, sizeof digest);
-    round.update(salt.data(), salt.size());
-    round.update(password.data(), password.size());
-    round.finish(digest);
+    sha.restart();
+    sha.update(digest, sizeof digest);
+    sha.update(salt.data(), salt.size());
+    sha.update(password.data(), password.size());
+    sha.finish(digest);
   }
   return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
 }

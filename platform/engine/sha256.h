@@ -14,8 +14,10 @@ class Sha256 {
   Sha256(const Sha256&) = delete;
   Sha256& operator=(const Sha256&) = delete;
   void update(const void* data, size_t size);
-  // Writes the 32-byte digest; the object is spent afterwards.
+  // Writes the 32-byte digest; the object is spent until restart.
   void finish(uint8_t digest[32]);
+  // Begins a new digest in the same object.
+  void restart();
 
  private:
   evp_md_ctx_st* context_;

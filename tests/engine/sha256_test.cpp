@@ -2,6 +2,8 @@
 // FIPS 180-2 (appendix B), whole and fed in uneven pieces.
 #include "platform/engine/sha256.h"
 
+#include "platform/engine/engine_state.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +50,30 @@ TEST(Sha256Test, KnownAnswersOfTheStandard) {
       EXPECT_EQ(c.digest, digest_in_pieces(c.message, piece)) << start << " in pieces of " << piece;
     }
   }
+}
+
+TEST(Sha256Test, ARestartedDigestIsAFreshOne) {
+  Sha256 sha;
+  sha.update("abc", 3);
+  uint8_t digest[32];
+  sha.finish(digest);
+  sha.restart();
+  sha.update("abc", 3);
+  sha.finish(digest);
+  EXPECT_EQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", hex(digest));
+  sha.restart();
+  sha.update("xyz", 3);
+  sha.restart();  // what was fed before counts for nothing
+  sha.finish(digest);
+  EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", hex(digest));
+}
+
+// The stored hash of a table's password: tables made by earlier versions must
+// still open, so the rounds stay what they were (computed independently).
+TEST(Sha256Test, APasswordHashIsTheRoundsOfTheStoredForm) {
+  const std::string hash = password_hash("0123456789abcdef", "seed-Q7");
+  EXPECT_EQ("a8d3953c7060b04a9132f3c540ee712d9f7eeda14a3f0fb882598b94881247ca",
+            hex(reinterpret_cast<const uint8_t*>(hash.data())));
 }
 
 }  // namespace
