@@ -67,6 +67,9 @@ struct EngineBackend {
   // The sums by group of table_select_sums (the request checked), made by
   // the backend itself (*done), else left to the front's pass over the records.
   short (*select_sums)(TableHandle source, const EngineSumsRequest& request, bool* done);
+  // Whole numbers whose magnitudes add up to at most this (2^53) add up
+  // exactly: their sums are the same double in any order of the additions.
+  static constexpr double kExactSums = 9007199254740992.0;
   // The records of source that pass into target, a table already open (of
   // either backend, its layout checked), as bulk work or one statement;
   // null when the front is to walk the source.
@@ -86,11 +89,6 @@ struct EngineBackend {
 const EngineBackend& file_backend();
 const EngineBackend& server_backend();
 
-// The backend of an open table (set when the table was opened).
-const EngineBackend& backend_of(TableHandle table);
-
 // The backend of a name, with the name resolved for it; 0, or the code of a
 // name that cannot be a table (99), also when it then goes to the files.
 short route_name(const char* name, TableName* out, const EngineBackend** backend);
-// Whether an open table (or a handle of none) is not on the server.
-bool on_file(TableHandle table);

@@ -75,19 +75,12 @@ short by_name(const char* name, Call call) {
 
 }  // namespace
 
-const EngineBackend& backend_of(TableHandle table) { return *table_of(table)->backend; }
-
 short route_name(const char* name, TableName* out, const EngineBackend** backend) {
   out->text = name;
   bool on_server = false;
   const short code = server_table_of(name, &on_server, &out->server);
   *backend = (code ? !engine_server_url().empty() : on_server) ? &server_backend() : &file_backend();
   return code;
-}
-
-bool on_file(TableHandle table) {
-  const Table* t = table_of(table);
-  return !t || t->backend == &file_backend();
 }
 
 short engine_init() {

@@ -21,20 +21,18 @@ constexpr long kProgressEvery = 4096;  // records between two calls of progress
 // on the order of the additions: then the records are read again in order.
 constexpr short kNotExact = -2;
 
-// Whole numbers whose magnitudes add up to at most 2^53 add up exactly, so
-// their sums are the same double in any order of the additions.
+// Whether the values taken so far add up to the same sums in any order.
 class ExactSums {
  public:
   bool take(double v) {
     if (std::isnan(v)) return true;  // counts as nothing
     const double m = std::fabs(v);
-    if (!(m <= kLimit) || v != std::trunc(v)) return false;
+    if (!(m <= EngineBackend::kExactSums) || v != std::trunc(v)) return false;
     magnitude_ += m;
-    return magnitude_ <= kLimit;
+    return magnitude_ <= EngineBackend::kExactSums;
   }
 
  private:
-  static constexpr double kLimit = 9007199254740992.0;  // 2^53
   double magnitude_ = 0;
 };
 

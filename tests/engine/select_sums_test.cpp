@@ -126,6 +126,17 @@ class SelectSums : public EngineTest {
   }
 };
 
+// A filter on the group field: it contains part (a 'c' test).
+EngineFilter group_contains(EngineFilterPart* part, const char* text) {
+  part->test = 'c';
+  part->text = text;
+  EngineFilter f;
+  f.field = kGroup;
+  f.part_count = 1;
+  f.parts = part;
+  return f;
+}
+
 std::vector<EngineSum> sums_asked() {
   return {EngineSum{kAmount, 0, 0, 0}, EngineSum{kAmount, kDay, 10, 20}, EngineSum{kAmount, kDay, 25, 100}};
 }
@@ -180,12 +191,7 @@ TEST_P(SelectSums, OnlyTheRecordsThatPassTheFilterCount) {
   open("SRC", &t, &r);
   // A double-byte part found only where a character starts, or the day in a range.
   EngineFilterPart part;
-  part.test = 'c';
-  part.text = "\xA1";  // inside the character B0A1: no match
-  EngineFilter by_text;
-  by_text.field = kGroup;
-  by_text.part_count = 1;
-  by_text.parts = &part;
+  const EngineFilter by_text = group_contains(&part, "\xA1");  // inside the character B0A1: no match
   Got got;
   ASSERT_EQ(sums_of(t, kGroup, true, sums_asked(), {by_text}, &got), 0);
   EXPECT_TRUE(got.groups.empty());
@@ -216,12 +222,7 @@ TEST_P(SelectSums, ADoubleBytePartIsFoundOnlyWhereACharacterStarts) {
   RecordHandle r;
   open("SRC", &t, &r);
   EngineFilterPart part;
-  part.test = 'c';
-  part.text = "\xA1\xB0";
-  EngineFilter by_text;
-  by_text.field = kGroup;
-  by_text.part_count = 1;
-  by_text.parts = &part;
+  const EngineFilter by_text = group_contains(&part, "\xA1\xB0");
   Got got;
   ASSERT_EQ(sums_of(t, kGroup, true, {EngineSum{kAmount, 0, 0, 0}}, {by_text}, &got), 0);
   EXPECT_EQ(got.groups,
@@ -252,12 +253,7 @@ TEST_P(SelectSums, AServerValueIsReadUpToItsNul) {
   RecordHandle r;
   open("SRC", &t, &r);
   EngineFilterPart part;
-  part.test = 'c';
-  part.text = "\xB0\xA1";
-  EngineFilter by_text;
-  by_text.field = kGroup;
-  by_text.part_count = 1;
-  by_text.parts = &part;
+  const EngineFilter by_text = group_contains(&part, "\xB0\xA1");
   Got got;
   ASSERT_EQ(sums_of(t, kGroup, true, sums_asked(), {by_text}, &got), 0);
   EXPECT_EQ(got.groups, std::vector<std::string>{"\xB0\xA1"});  // K03 and K05, not K01

@@ -111,10 +111,9 @@ struct FileTable : Table {
   int64_t version = 0;  // PRAGMA data_version of the last look
   Statement select_row, select_ahead, select_ahead_all, select_ahead_after, select_ahead_nonblank, insert_row,
       update_row, update_rest, delete_row, data_version, begin, commit, rollback;
-  // Steps along the table's order: the first, the last, the first after (or
-  // from, or the last before) a key, a blank key, whether a record is there.
-  Statement select_first, select_last, select_after, select_nonblank, select_from, select_before, select_blank,
-      select_exists, count_rows;
+  // Steps along the table's order: the first, the last, the first from (or
+  // the last before) a key, a blank key, whether a record is there.
+  Statement select_first, select_last, select_from, select_before, select_blank, select_exists, count_rows;
   std::vector<std::unique_ptr<FieldSearch>> searches;  // by field, made at the first search on it
   // Lazy reads. Once a walk is under way, its rows are read with only the
   // fields that record buffers of the table were asked for in at least one

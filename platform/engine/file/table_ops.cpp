@@ -285,8 +285,6 @@ short prepare_table(FileTable& t) {
   t.rollback.prepare_later(db, "ROLLBACK");
   t.select_first.prepare_later(db, step + "ORDER BY " + ord + " LIMIT 1");
   t.select_last.prepare_later(db, step + "ORDER BY " + ord + " DESC LIMIT 1");
-  t.select_after.prepare_later(db, step + "WHERE " + ord + " > ?1 ORDER BY " + ord + " LIMIT 1");
-  t.select_nonblank.prepare_later(db, step + "WHERE " + ord + " IS NOT NULL ORDER BY " + ord + " LIMIT 1");
   t.select_from.prepare_later(db, step + "WHERE " + ord + " >= ?1 ORDER BY " + ord + " LIMIT 1");
   t.select_before.prepare_later(db, step + "WHERE " + ord + " < ?1 ORDER BY " + ord + " DESC LIMIT 1");
   t.select_blank.prepare_later(db, step + "WHERE " + ord + " IS NULL LIMIT 1");

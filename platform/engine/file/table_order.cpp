@@ -55,11 +55,6 @@ KeyEntry entry_of_row(const FileTable& t, sqlite3_stmt* st, int seq_column, int 
   return e;
 }
 
-short order_first(FileTable& t, KeyEntry* out, bool* found) {
-  if (t.indexed) return at_rank(t, 0, out, found);
-  return step_entry(t, t.select_first, nullptr, out, found);
-}
-
 short order_last(FileTable& t, KeyEntry* out, bool* found) {
   if (t.indexed) {
     *found = t.keys.size() > 0;
@@ -67,23 +62,6 @@ short order_last(FileTable& t, KeyEntry* out, bool* found) {
     return kEngineOk;
   }
   return step_entry(t, t.select_last, nullptr, out, found);
-}
-
-short order_after(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found) {
-  if (t.indexed) {
-    size_t r = t.keys.lower_bound(e);
-    if (r < t.keys.size() && compare_entries(t.keys.at(r), e) == 0) ++r;
-    return at_rank(t, r, out, found);
-  }
-  // A walk finds the next record among the rows read ahead.
-  int64_t i = t.ahead.find(e.rowid);
-  if (i >= 0 && static_cast<size_t>(i) + 1 < t.ahead.rows.size()) {
-    *out = t.ahead.rows[static_cast<size_t>(i) + 1].entry;
-    *found = true;
-    return kEngineOk;
-  }
-  if (blank_order(t, e)) return step_entry(t, t.select_nonblank, nullptr, out, found);
-  return step_entry(t, t.select_after, &e, out, found);
 }
 
 short order_from(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found) {

@@ -8,10 +8,8 @@
 #include "platform/engine/file/file_table.h"
 
 // Each sets *found and gives 0, or gives the engine code of a failure.
-short order_first(FileTable& t, KeyEntry* out, bool* found);
 short order_last(FileTable& t, KeyEntry* out, bool* found);
-// The first record after e, from e on (e itself when it is there), the last before e.
-short order_after(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found);
+// The first record from e on (e itself when it is there), the last before e.
 short order_from(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found);
 short order_before(FileTable& t, const KeyEntry& e, KeyEntry* out, bool* found);
 // Whether the record of e is there with e's key.

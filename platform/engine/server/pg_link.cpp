@@ -186,9 +186,9 @@ short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& 
                             bool binary) {
   settle();
   auto it = prepared_.find(sql);
-  if (it != prepared_.end()) return run(sql, &it->second, params, out, busy, false, binary);
+  if (it != prepared_.end()) return run(sql, &it->second, params, out, busy, binary);
   if (!conn_ || lost_transaction_ || PQstatus(conn_) != CONNECTION_OK)
-    return run(sql, nullptr, params, out, busy, false, binary);
+    return run(sql, nullptr, params, out, busy, binary);
   std::string name = "s" + std::to_string(prepared_.size() + 1);
   const PGTransactionStatusType before = PQtransactionStatus(conn_);
   PgResult prep(PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr));
@@ -201,9 +201,9 @@ short PgLink::exec_prepared(const std::string& sql, const std::vector<PgParam>& 
     return kEngineHardwareError;
   }
   if (!prep.get() || PQresultStatus(prep.get()) != PGRES_COMMAND_OK)
-    return run(sql, nullptr, params, out, busy, false, binary);
+    return run(sql, nullptr, params, out, busy, binary);
   prepared_.emplace(sql, name);
-  return run(sql, &name, params, out, busy, false, binary);
+  return run(sql, &name, params, out, busy, binary);
 }
 
 short PgLink::begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy) {
@@ -309,21 +309,8 @@ short PgLink::pipeline(PgStep* steps, size_t count, short busy) {
   return kEngineOk;
 }
 
-short PgLink::exec_script(const std::string& sql, PgResult* out, short busy) {
-  return run(sql, nullptr, {}, out, busy, true);
-}
-
-std::string PgLink::quote_literal(const std::string& value) const {
-  std::string q = "'";
-  for (char c : value) {
-    if (c == '\'') q += '\'';
-    q += c;
-  }
-  return q + "'";
-}
-
 short PgLink::run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
-                  short busy, bool script, bool binary) {
+                  short busy, bool binary) {
   settle();
   if (!conn_) {
     g_connection_lost = true;
@@ -352,11 +339,10 @@ short PgLink::run(const std::string& sql, const std::string* name, const std::ve
   }
   PGTransactionStatusType before = PQtransactionStatus(conn_);
   const BoundParams b(params);
-  PgResult r(script ? PQexec(conn_, sql.c_str())
-             : name ? PQexecPrepared(conn_, name->c_str(), b.count(), b.values.data(), b.lengths.data(),
-                                     b.formats.data(), binary ? 1 : 0)
-                    : PQexecParams(conn_, sql.c_str(), b.count(), nullptr, b.values.data(), b.lengths.data(),
-                                   b.formats.data(), binary ? 1 : 0));
+  PgResult r(name ? PQexecPrepared(conn_, name->c_str(), b.count(), b.values.data(), b.lengths.data(), b.formats.data(),
+                                   binary ? 1 : 0)
+                  : PQexecParams(conn_, sql.c_str(), b.count(), nullptr, b.values.data(), b.lengths.data(),
+                                 b.formats.data(), binary ? 1 : 0));
   bool in_transaction = before == PQTRANS_INTRANS || before == PQTRANS_INERROR || sql == "BEGIN" ||
                         sql.rfind("BEGIN ", 0) == 0 || sql.rfind("BEGIN;", 0) == 0;
   if (!r.get()) {

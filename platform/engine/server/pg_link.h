@@ -104,11 +104,6 @@ class PgLink {
   // (libpq's pipeline); the result of sql. On a failure no transaction is
   // left open.
   short begin_with(const std::string& sql, const std::vector<PgParam>& params, PgResult* out, short busy);
-  // Several statements without parameters in one round trip (values only as
-  // literals made by quote_literal); the result of the last one.
-  short exec_script(const std::string& sql, PgResult* out, short busy);
-  // A value as a literal of the server's text: quoted, quotes doubled.
-  std::string quote_literal(const std::string& value) const;
   // With listen set before open, the session listens for the change notices
   // of the tables ("storedoc"), also after it logged in again.
   void set_listen(bool listen) { listen_ = listen; }
@@ -142,7 +137,7 @@ class PgLink {
  private:
   short setup(int lock_ms);
   short run(const std::string& sql, const std::string* name, const std::vector<PgParam>& params, PgResult* out,
-            short busy, bool script = false, bool binary = false);
+            short busy, bool binary = false);
   PGconn* conn_ = nullptr;
   // Reads the socket of a connection idle for a second or more, so that a
   // connection that died meanwhile shows as lost before the next statement.

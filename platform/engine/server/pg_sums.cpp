@@ -8,7 +8,6 @@
 // refuses to overflow where a reader gets infinity): then the records are
 // read and added by the program.
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,11 @@ std::string counted(FieldHandle field) {
 }
 
 bool read_double(const PgResult& r, int row, int col, double* out) {
-  if (r.is_null(row, col)) return false;
-  const std::string text = r.text(row, col);
-  char* end = nullptr;
-  *out = std::strtod(text.c_str(), &end);
-  return !text.empty() && end && *end == '\0';
+  static const FieldDef number{"", "N", 'N', 0};
+  FieldValue v;
+  if (!pg_value_of(number, r, row, col, &v) || v.blank) return false;
+  *out = v.real;
+  return true;
 }
 
 struct Statement {
@@ -103,7 +102,6 @@ enum class Order { kAny, kNeeded, kTooLarge };
 
 // Whether the sums of the result depend on the order of the additions.
 Order order_of(const PgResult& r, const Statement& s, bool* corrupt) {
-  constexpr double kExact = 9007199254740992.0;  // 2^53
   Order order = Order::kAny;
   double records = 0;
   for (int row = 0; row < r.rows(); ++row) {
@@ -122,7 +120,7 @@ Order order_of(const PgResult& r, const Statement& s, bool* corrupt) {
       magnitude += m;
       largest = std::fmax(largest, l);
     }
-    if (!(magnitude < kExact) && order == Order::kAny) order = Order::kNeeded;
+    if (!(magnitude < EngineBackend::kExactSums) && order == Order::kAny) order = Order::kNeeded;
     // No sum in order may pass the doubles' range: none larger than all of them together.
     if (!(largest * records < 1e300)) order = Order::kTooLarge;
   }
