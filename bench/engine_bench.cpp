@@ -123,6 +123,21 @@ struct Engine {
 };
 
 // One measure: seconds of each run divided by the operations of a run.
+// An open of a table, the get of its first record (added to sum) and the
+// close: the engine's, and raw SQLite's with the statement sql.
+void engine_first(const std::string& name, Sum* sum) {
+  Engine e(name);
+  check(record_get(e.t, e.r) == 0, "get after open");
+  engine_add(e.r, sum);
+}
+void raw_first(const std::string& path, const std::string& sql, Sum* sum) {
+  Raw db(path);
+  sqlite3_stmt* st = db.prepare(sql);
+  check(sqlite3_step(st) == SQLITE_ROW, "raw first");
+  raw_add(st, 0, sum);
+  sqlite3_finalize(st);
+}
+
 struct Series {
   std::vector<double> us;
   void add(double seconds, double ops) { us.push_back(seconds * 1e6 / ops); }
@@ -224,20 +239,10 @@ struct Bench {
       double te = 0, tr = 0;
       for (int block = 0; block < kBlocks; ++block) {
         double start = now();
-        for (int i = 0; i < kOpens; ++i) {
-          Engine e(name);
-          check(record_get(e.t, e.r) == 0, "get after open");
-          engine_add(e.r, &a);
-        }
+        for (int i = 0; i < kOpens; ++i) engine_first(name, &a);
         te += now() - start;
         start = now();
-        for (int i = 0; i < kOpens; ++i) {
-          Raw db((name == eng ? raw : name) + ".DB");
-          sqlite3_stmt* st = db.prepare(sql);
-          check(sqlite3_step(st) == SQLITE_ROW, "raw first");
-          raw_add(st, 0, &b);
-          sqlite3_finalize(st);
-        }
+        for (int i = 0; i < kOpens; ++i) raw_first((name == eng ? raw : name) + ".DB", sql, &b);
         tr += now() - start;
       }
       if (run < 0) continue;
@@ -273,11 +278,7 @@ struct Bench {
           check(record_append(w.t, w.r) == 0, "append before open");
         }
         double start = now();
-        {
-          Engine e(mine);
-          check(record_get(e.t, e.r) == 0, "get after open");
-          engine_add(e.r, &a);
-        }
+        engine_first(mine, &a);
         te += now() - start;
         {
           Raw w(theirs + ".DB");
@@ -287,13 +288,7 @@ struct Bench {
           sqlite3_finalize(st);
         }
         start = now();
-        {
-          Raw db(theirs + ".DB");
-          sqlite3_stmt* st = db.prepare(sql);
-          check(sqlite3_step(st) == SQLITE_ROW, "raw first");
-          raw_add(st, 0, &b);
-          sqlite3_finalize(st);
-        }
+        raw_first(theirs + ".DB", sql, &b);
         tr += now() - start;
       }
       if (run < 0) continue;

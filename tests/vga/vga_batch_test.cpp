@@ -46,9 +46,27 @@ void expect_same(const VgaAdapter& want, int round) {
   ASSERT_EQ(want.changes, g_vga.changes) << "round " << round;
 }
 
+// Every plane byte and register drawn at random.
+void randomise_planes_and_registers(std::mt19937& random) {
+  for (auto& plane : g_vga.planes)
+    for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
+  for (uint8_t& g : g_vga.gc) g = static_cast<uint8_t>(random());
+}
+
+// Runs steps and then, from the same adapter, batch: both must leave it alike.
+template <class Steps, class Batch>
+void expect_batch_as_steps(Steps steps, Batch batch, int round) {
+  static VgaAdapter before, stepped;
+  before = g_vga;
+  steps();
+  stepped = g_vga;
+  g_vga = before;
+  batch();
+  expect_same(stepped, round);
+}
+
 TEST(VgaCellRowsTest, LeavesTheAdapterAsTheStepsDo) {
   std::mt19937 random(1234);
-  static VgaAdapter before, stepped;
   for (int round = 0; round < 400; ++round) {
     vga_reset();
     Cell c{};
@@ -78,12 +96,9 @@ TEST(VgaCellRowsTest, LeavesTheAdapterAsTheStepsDo) {
     }
     g_vga.gc_index = static_cast<uint8_t>(random() % 9);
     for (uint8_t& l : g_vga.latch) l = static_cast<uint8_t>(random());
-    before = g_vga;
-    one_by_one(c);
-    stepped = g_vga;
-    g_vga = before;
-    vga_cell_rows(c.offset, c.span, c.rows, c.pitch, c.mask, c.ink, c.opaque, c.fg, c.bg);
-    expect_same(stepped, round);
+    expect_batch_as_steps(
+        [&] { one_by_one(c); },
+        [&] { vga_cell_rows(c.offset, c.span, c.rows, c.pitch, c.mask, c.ink, c.opaque, c.fg, c.bg); }, round);
   }
 }
 
@@ -92,12 +107,9 @@ TEST(VgaCellRowsTest, LeavesTheAdapterAsTheStepsDo) {
 // across the end of the visible page, mostly in write mode 1.
 TEST(VgaCopyBytesTest, LeavesTheAdapterAsTheStepsDo) {
   std::mt19937 random(4321);
-  static VgaAdapter before, stepped;
   for (int round = 0; round < 400; ++round) {
     vga_reset();
-    for (auto& plane : g_vga.planes)
-      for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
-    for (uint8_t& g : g_vga.gc) g = static_cast<uint8_t>(random());
+    randomise_planes_and_registers(random);
     if (round % 5 != 4) g_vga.gc[kMode] = static_cast<uint8_t>(1 | (random() & 8));
     for (uint8_t& l : g_vga.latch) l = static_cast<uint8_t>(random());
     const uint32_t count = random() % 90;
@@ -106,15 +118,14 @@ TEST(VgaCopyBytesTest, LeavesTheAdapterAsTheStepsDo) {
     const uint16_t to = static_cast<uint16_t>(where == 1   ? kVisibleBytes - random() % 40
                                               : where == 2 ? from + random() % 8 - 4
                                                            : random());
-    before = g_vga;
-    for (uint32_t i = 0; i < count; ++i) {
-      (void)vga_read(static_cast<uint16_t>(from + i));
-      vga_write(static_cast<uint16_t>(to + i), 0);
-    }
-    stepped = g_vga;
-    g_vga = before;
-    vga_copy_bytes(from, to, count);
-    expect_same(stepped, round);
+    expect_batch_as_steps(
+        [&] {
+          for (uint32_t i = 0; i < count; ++i) {
+            (void)vga_read(static_cast<uint16_t>(from + i));
+            vga_write(static_cast<uint16_t>(to + i), 0);
+          }
+        },
+        [&] { vga_copy_bytes(from, to, count); }, round);
   }
 }
 
@@ -124,12 +135,9 @@ TEST(VgaCopyBytesTest, LeavesTheAdapterAsTheStepsDo) {
 // of the visible page.
 TEST(VgaFillBytesTest, LeavesTheAdapterAsTheStepsDo) {
   std::mt19937 random(2468);
-  static VgaAdapter before, stepped;
   for (int round = 0; round < 400; ++round) {
     vga_reset();
-    for (auto& plane : g_vga.planes)
-      for (uint8_t& b : plane) b = static_cast<uint8_t>(random());
-    for (uint8_t& g : g_vga.gc) g = static_cast<uint8_t>(random());
+    randomise_planes_and_registers(random);
     if (round % 5 != 4) {
       g_vga.gc[kMode] = static_cast<uint8_t>(random() & 8);
       g_vga.gc[kRotate] = static_cast<uint8_t>(random() & 7);
@@ -143,15 +151,14 @@ TEST(VgaFillBytesTest, LeavesTheAdapterAsTheStepsDo) {
                                                   : where == 1 ? kVisibleBytes - random() % 40
                                                                : random());
     const uint8_t value = static_cast<uint8_t>(random());
-    before = g_vga;
-    for (uint32_t i = 0; i < count; ++i) {
-      (void)vga_read(static_cast<uint16_t>(offset + i));
-      vga_write(static_cast<uint16_t>(offset + i), value);
-    }
-    stepped = g_vga;
-    g_vga = before;
-    vga_fill_bytes(offset, count, value);
-    expect_same(stepped, round);
+    expect_batch_as_steps(
+        [&] {
+          for (uint32_t i = 0; i < count; ++i) {
+            (void)vga_read(static_cast<uint16_t>(offset + i));
+            vga_write(static_cast<uint16_t>(offset + i), value);
+          }
+        },
+        [&] { vga_fill_bytes(offset, count, value); }, round);
   }
 }
 
