@@ -95,8 +95,6 @@ bool engine_text_contains(const char* value, size_t vlen, const char* part, size
   return false;
 }
 
-namespace {}  // namespace
-
 bool engine_number_part_holds(char test, double r, double v) {
   const bool equal = engine_same_to_ten_digits(r, v);
   switch (test) {
@@ -111,8 +109,6 @@ bool engine_number_part_holds(char test, double r, double v) {
 }
 
 namespace {
-
-bool number_holds(char test, double r, double v) { return engine_number_part_holds(test, r, v); }
 
 template <class Holds>
 bool parts_hold(const EngineFilter& f, Holds holds) {
@@ -160,7 +156,7 @@ short record_passes_filters(RecordHandle buffer, const Schema& schema, short fil
       } else if (short code = get_double(buffer, f.field, &r)) {
         return code;
       }
-      *passes = parts_hold(f, [&](const EngineFilterPart& p) { return number_holds(p.test, r, p.number); });
+      *passes = parts_hold(f, [&](const EngineFilterPart& p) { return engine_number_part_holds(p.test, r, p.number); });
     }
   }
   return kEngineOk;
@@ -192,7 +188,7 @@ bool values_pass_filters(const Schema& schema, short filter_count, const EngineF
     } else {
       const double r = kind == 'S' ? (v.blank ? kEngineBlankShort : static_cast<short>(v.integer))
                                    : (v.blank ? kEngineBlankDouble : v.real);
-      passes = parts_hold(f, [&](const EngineFilterPart& p) { return number_holds(p.test, r, p.number); });
+      passes = parts_hold(f, [&](const EngineFilterPart& p) { return engine_number_part_holds(p.test, r, p.number); });
     }
     if (!passes) return false;
   }
